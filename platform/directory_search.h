@@ -1,0 +1,22 @@
+#pragma once
+// Directory search by pattern, as DOS find-first/find-next with the
+// attribute mask 63: every entry whose name matches is found, directories
+// included. The entries come back in natural order (runs of digits compared
+// by value, so 12 < 138 < 1064; otherwise byte order), not in readdir order.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The pattern is a directory prefix ("" or ending in '/') followed by a name
+// pattern with the wildcards '*' and '?'. The part of the name pattern after
+// its last '.' (the extension) is matched case-insensitively, the rest
+// exactly. A missing directory yields no entries. Returns the matching entry
+// names, without the directory prefix.
+std::vector<std::string> search_directory(std::string_view pattern);
+
+// Natural order of two names.
+bool natural_less(std::string_view a, std::string_view b);
+
+// Whether a path names an existing entry of any kind.
+bool entry_exists(std::string_view path);

@@ -1,0 +1,21 @@
+#pragma once
+// File-system operations beyond reading and writing. Every one is checked
+// and a failure ends the program through the run-time error exit.
+
+#include <string>
+#include <string_view>
+
+// Creates a new, empty temporary file in the directory of `path` (name
+// `path` + ".tmp" + a unique suffix) and returns its name. The file is
+// registered with the error exit, which removes it when the program fails.
+std::string create_temporary_beside(std::string_view path);
+
+// Renames `from` over `to` (atomically replacing `to`) and unregisters
+// `from` as a temporary.
+void replace_file(std::string_view from, std::string_view to);
+
+// Removes a file; a file that is already gone is not an error.
+void remove_file(std::string_view path);
+
+// Whether the path names a regular file.
+bool is_regular_file(std::string_view path);

@@ -1,0 +1,32 @@
+#pragma once
+// The run-time error exit: a failed file operation ends the program with the
+// DOS run-time error number of that failure and a message on stderr that
+// names the number, the file and the reason.
+
+#include <string_view>
+
+namespace dos_error {
+constexpr int file_not_found = 2;
+constexpr int path_not_found = 3;
+constexpr int access_denied = 5;  // also a directory opened as a file
+constexpr int read_error = 100;   // also a read past the end of a file
+constexpr int write_error = 101;
+constexpr int file_not_open = 103;
+}  // namespace dos_error
+
+// What was being done when the system reported a failure; decides the DOS
+// number that an errno value maps to.
+enum class file_operation { open, create, read, write, close, rename, remove };
+
+// Ends the program: "Run-time error <code>: <file>: <reason>" on stderr.
+[[noreturn]] void run_time_error(int code, std::string_view file, std::string_view reason);
+
+// Ends the program for a failed system call: maps errno to the DOS number
+// (for example ENOENT to 2 or 3, EACCES and EISDIR to 5, ENOSPC to 101).
+[[noreturn]] void system_error_exit(file_operation op, std::string_view file, int err);
+
+// Registers a temporary file that the error exit removes before the program
+// ends, so that a failed run leaves no half-written file behind; unregister
+// once the file has been renamed into place or removed.
+void register_temporary_file(std::string_view path);
+void unregister_temporary_file(std::string_view path);

@@ -1,0 +1,63 @@
+#pragma once
+// Text files. Files that the programs write end every line with CR LF; the
+// screen (standard output) ends lines with LF. Files that the programs read
+// may end lines with CR LF or LF, the last line may lack its line end, and
+// lines are returned whole whatever their length.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class text_writer {
+public:
+    // Creates the file, emptying an existing one; a failure ends the program.
+    explicit text_writer(std::string path);
+    ~text_writer();
+    text_writer(const text_writer&) = delete;
+    text_writer& operator=(const text_writer&) = delete;
+
+    // Standard output, with LF line ends.
+    static text_writer& screen();
+
+    void write(std::string_view text);
+    void write(char c);
+    // CR LF for a file, LF for the screen.
+    void end_line();
+    // Writes what is buffered; the screen is flushed at every line end and
+    // before the program ends.
+    void flush();
+    // Flushes and closes; the screen cannot be closed, only flushed.
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+    const std::string& path() const { return path_; }
+
+private:
+    text_writer(int fd, std::string name, bool crlf);
+    std::string path_;
+    int fd_ = -1;
+    bool crlf_ = true;
+    bool owns_fd_ = true;
+    std::string buffer_;
+};
+
+class text_reader {
+public:
+    explicit text_reader(std::string path);
+    ~text_reader();
+    text_reader(const text_reader&) = delete;
+    text_reader& operator=(const text_reader&) = delete;
+
+    // Reads the next line without its line end (LF, or CR LF). Returns false
+    // at the end of the file. A final line without a line end is returned.
+    bool read_line(std::string& line);
+    void close();
+    const std::string& path() const { return path_; }
+
+private:
+    bool fill();
+    std::string path_;
+    int fd_ = -1;
+    char buffer_[65536];
+    std::size_t begin_ = 0, end_ = 0;
+    bool eof_ = false;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// The library's output channels: up to four text outputs to which a number
+// or a whole factorization is written in one call. tal_init makes channel 1
+// the screen and sets channel_count to 1; the programs reassign them.
+
+#include <string_view>
+
+#include "platform/text_file.h"
+#include "tal/factor_list.h"
+#include "tal/tal.h"
+
+constexpr int channel_slots = 4;
+
+// channels[0] is channel 1. Entries above channel_count are ignored.
+extern text_writer* channels[channel_slots];
+extern int channel_count;
+
+// Writes text to every channel 1 .. channel_count, without a line end.
+void channel_write(std::string_view text);
+// Ends the line on every channel.
+void channel_end_line();
+// Writes the decimal text of t to every channel, without a line end.
+void tal_write(tal_cref t);
+// Writes the factorization, "2^3 * 3 * 5^2", to every channel, without a line
+// end; an exponent of 1 is not written.
+void write_factor_list(const factor_list& list);

@@ -1,0 +1,33 @@
+#pragma once
+// Conversions between numbers and decimal text, reals and logarithms.
+
+#include <string>
+#include <string_view>
+
+#include "tal/tal.h"
+
+// t := the number the digits of s denote (the empty text gives 0). The text
+// is not validated: another character contributes its code minus 48 (modulo
+// 65536) as a digit. A value beyond t's capacity is a broken precondition;
+// callers that read outside input use try_string_to_tal.
+void string_to_tal(std::string_view s, tal_ref t);
+// As string_to_tal, but returns false (t unspecified, nothing written beyond
+// it) when the value does not fit t's capacity.
+bool try_string_to_tal(std::string_view s, tal_ref t);
+
+// s := the decimal text of t, with blanks in front up to a multiple of w
+// characters (w >= 1). An invalid length word (odd, 0, above 120) ends the
+// current screen line, writes "*** Warning: tal_to_string called with
+// illegal argument!  " and the length word as a line, and leaves s unchanged.
+void tal_to_string(tal_cref t, unsigned w, std::string& s);
+// Appends the decimal text of t (no padding) to s; t must be valid.
+void tal_append_decimal(tal_cref t, std::string& s);
+
+// t := the integer part of x; requires 0 <= x and the result to fit t.
+void real_to_tal(double x, tal_ref t);
+// The binary logarithm of t (t >= 1): the limbs summed into a double lowest
+// first, then ln(s) / ln 2 in extended precision, rounded to double once.
+double tal_log2(tal_cref t);
+double limb_to_real(limb v);
+// x truncated toward zero, the low 16 bits of the 32-bit integer part.
+limb real_to_limb(double x);

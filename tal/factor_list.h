@@ -1,0 +1,22 @@
+#pragma once
+// The factorization of one term: distinct primes with their exponents.
+
+#include <cstdint>
+
+#include "tal/tal.h"
+
+// Every distinct prime factor a 30-limb number can have: the product of the
+// first 72 primes exceeds 2^480, so no such number has more than 71.
+constexpr int factor_list_capacity = 71;
+
+struct factor_list {
+    short_tal factor[factor_list_capacity];
+    std::uint16_t exponent[factor_list_capacity];
+    int count = 0;
+
+    bool full() const { return count == factor_list_capacity; }
+};
+
+// Sorts the entries ascending by factor (exchange sort, factor and exponent
+// together) and merges equal neighbours, adding their exponents (16-bit sum).
+void sort_factor_list(factor_list& list);

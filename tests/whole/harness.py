@@ -1,0 +1,94 @@
+"""Shared helpers of the whole-program tests: run the real programs in
+scratch directories and compare what they write byte for byte."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+SOURCE_DIR = os.environ.get("SEQTOOLS_SOURCE_DIR",
+                            os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
+BIN_DIR = os.environ.get("SEQTOOLS_BIN_DIR", os.path.join(SOURCE_DIR, "build", "bin"))
+SEQGROW = os.path.join(BIN_DIR, "seqgrow")
+SEQPACK = os.path.join(BIN_DIR, "seqpack")
+
+_prime_table = None
+
+
+def prime_table_bytes():
+    """The 13084-byte primetab.bin: the primes below 65536 as 16-bit LE words."""
+    global _prime_table
+    if _prime_table is None:
+        limit = 65536
+        sieve = bytearray([1]) * limit
+        sieve[0] = sieve[1] = 0
+        for p in range(2, 256):
+            if sieve[p]:
+                sieve[p * p::p] = bytearray(len(range(p * p, limit, p)))
+        _prime_table = b"".join(p.to_bytes(2, "little") for p in range(limit) if sieve[p])
+    return _prime_table
+
+
+class Scratch:
+    """A temporary working directory holding primetab.bin, removed on exit."""
+
+    def __init__(self, with_prime_table=True):
+        self.dir = tempfile.mkdtemp(prefix="seqtools-")
+        if with_prime_table:
+            self.write("primetab.bin", prime_table_bytes())
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        path = self.path(name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.exists(self.path(name))
+
+    def run(self, program, *args, timeout=600):
+        """Runs a program here; returns (exit code, stdout text, stderr text)."""
+        proc = subprocess.run([program, *map(str, args)], cwd=self.dir,
+                              capture_output=True, timeout=timeout)
+        return proc.returncode, proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
+
+
+PRIME_TABLE_GREETING = "Primetable is being read now!    65521\n"
+
+
+class Failures:
+    """Collects failed checks and reports them all at the end."""
+
+    def __init__(self):
+        self.messages = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.messages.append(message)
+        return condition
+
+    def equal(self, actual, expected, what):
+        if actual != expected:
+            self.messages.append(f"{what}:\n  expected {expected!r}\n  actual   {actual!r}")
+            return False
+        return True
+
+    def finish(self):
+        for m in self.messages:
+            print("FAIL:", m)
+        if self.messages:
+            sys.exit(1)
+        print("all checks passed")
