@@ -8,6 +8,7 @@
 namespace dos_error {
 constexpr int file_not_found = 2;
 constexpr int path_not_found = 3;
+constexpr int too_many_open_files = 4;
 constexpr int access_denied = 5;  // also a directory opened as a file
 constexpr int read_error = 100;   // also a read past the end of a file
 constexpr int write_error = 101;
@@ -19,11 +20,18 @@ constexpr int file_not_open = 103;
 enum class file_operation { open, create, read, write, close, rename, remove };
 
 // Ends the program: "Run-time error <code>: <file>: <reason>" on stderr.
+// What was written to the screen and to the text files still open is
+// flushed first (the screen before the message, so the two streams
+// interleave in order), and the registered temporary files are removed.
 [[noreturn]] void run_time_error(int code, std::string_view file, std::string_view reason);
 
 // Ends the program for a failed system call: maps errno to the DOS number
 // (for example ENOENT to 2 or 3, EACCES and EISDIR to 5, ENOSPC to 101).
 [[noreturn]] void system_error_exit(file_operation op, std::string_view file, int err);
+
+// The DOS number of a failed system call; `file` is the path the call was
+// given (its directory decides between "file not found" and "path not found").
+int dos_error_code(file_operation op, std::string_view file, int err);
 
 // Registers a temporary file that the error exit removes before the program
 // ends, so that a failed run leaves no half-written file behind; unregister

@@ -31,8 +31,13 @@ public:
     bool is_open() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 
+    // For the error exit: writes out what every open text file and the
+    // screen hold, ignoring failures (the program is ending already).
+    static void flush_all_quietly() noexcept;
+
 private:
     text_writer(int fd, std::string name, bool crlf);
+    void write_out(const char* data, std::size_t size);
     std::string path_;
     int fd_ = -1;
     bool crlf_ = true;

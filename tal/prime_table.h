@@ -4,12 +4,18 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "tal/tal.h"
 
 constexpr int prime_table_size = 6542;
 constexpr int prime_table_bytes = 2 * prime_table_size;
 constexpr const char* prime_table_file = "primetab.bin";
+
+// The places searched for primetab.bin, in this order: "/kq7/", "./", "../",
+// "/tal/" and the directory chosen at build time (SEQTOOLS_PRIME_DIR).
+constexpr int prime_dir_count = 5;
+extern const std::array<std::string_view, prime_dir_count> prime_dirs;
 
 // prime_table[0] = 2, ..., prime_table[6541] = 65521.
 extern std::array<limb, prime_table_size> prime_table;

@@ -1,0 +1,170 @@
+#include "formats/elf_line.h"
+
+#include <cstddef>
+
+#include "tal/conversions.h"
+#include "tal/next_number.h"
+
+namespace {
+
+// Decimal digits of the largest value a slot of `limbs` limbs can hold
+// (2^(16 limbs) - 1 has fewer than 16 * log10(2) * limbs + 1 digits, and
+// 4.82 > 16 * log10(2) = 4.8165).
+constexpr std::size_t most_digits(int limbs) { return static_cast<std::size_t>(limbs) * 482 / 100 + 1; }
+
+// Digits of a 16-bit number at most (65535).
+constexpr std::size_t small_number_digits = 5;
+
+std::string_view without_leading_zeros(std::string_view digits)
+{
+    std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos)
+        return digits.empty() ? digits : digits.substr(digits.size() - 1);
+    return digits.substr(first);
+}
+
+// Reads an index or an exponent; false when it is 65536 or more.
+bool digits_to_small(std::string_view digits, std::uint16_t& value)
+{
+    digits = without_leading_zeros(digits);
+    if (digits.size() > small_number_digits)
+        return false;
+    std::uint32_t v = 0;
+    for (char c : digits)
+        v = v * 10 + static_cast<std::uint32_t>(c - '0');
+    if (v >= elf_small_number_limit)
+        return false;
+    value = static_cast<std::uint16_t>(v);
+    return true;
+}
+
+constexpr int tal_bits = tal_capacity * limb_bits;
+
+// Significant bits of a number above 0.
+int bit_length(tal_cref a)
+{
+    int n = tal_limbs(a);
+    return n * limb_bits - leading_zero_bits(a.words[n]);
+}
+
+// 2^960 - 1, the largest number of 60 limbs.
+const tal& largest_tal()
+{
+    static const tal value = [] {
+        tal t;
+        t.words[0] = static_cast<limb>(2 * tal_capacity);
+        for (int i = 1; i <= tal_capacity; ++i)
+            t.words[i] = 0xFFFF;
+        return t;
+    }();
+    return value;
+}
+
+// product := f * product (both above 0) when the result fits 60 limbs.
+// Returns false otherwise; product is then spoilt.
+bool multiply_within_capacity(const short_tal& f, tal& product)
+{
+    int bits = bit_length(f) + bit_length(product);
+    if (bits <= tal_bits) {
+        tal_mul(f, product, product);
+        return true;
+    }
+    if (bits > tal_bits + 1)
+        return false;
+    // The product has 960 or 961 bits. With product = 2h + odd it is
+    // 2 (f h) + odd f, where f h has at most 960 bits.
+    bool odd = (product.words[1] & 1) != 0;
+    tal_shift_right(product, 1);
+    tal_mul(f, product, product);
+    if (bit_length(product) == tal_bits)
+        return false;
+    tal_shift_left(product, 1);
+    if (odd) {
+        tal room;
+        tal_sub(largest_tal(), product, room);
+        if (tal_compare(f, room) > 0)
+            return false;
+        tal_add(product, f, product);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool digits_to_slot(std::string_view digits, tal_ref slot)
+{
+    digits = without_leading_zeros(digits);
+    if (digits.size() > most_digits(slot.capacity))
+        return false;
+    return try_string_to_tal(digits, slot);
+}
+
+void parse_elf_line(std::string_view text, elf_line& line)
+{
+    line.index_too_big = false;
+    line.index = 0;
+    tal_set_small(0, line.term);
+    line.factors.count = 0;
+    line.exponents_too_big = 0;
+    line.outcome = elf_line_outcome::ok;
+
+    std::size_t pos = 0;
+    std::string_view digits;
+    // A line without digits reads as index 0 and term 0, as the empty runs
+    // give 0.
+    if (next_number(text, pos, digits) && !digits_to_small(digits, line.index)) {
+        line.index_too_big = true;
+        line.index = 0;
+    }
+    if (next_number(text, pos, digits) && !digits_to_slot(digits, line.term)) {
+        line.outcome = elf_line_outcome::term_too_big;
+        return;
+    }
+
+    factor_list& list = line.factors;
+    while (next_number(text, pos, digits)) {
+        if (list.full()) {
+            line.outcome = elf_line_outcome::too_many_factors;
+            return;
+        }
+        int n = list.count;
+        if (!digits_to_slot(digits, list.factor[n])) {
+            line.outcome = elf_line_outcome::factor_too_big;
+            return;
+        }
+        list.exponent[n] = 1;
+        list.count = n + 1;
+        if (pos < text.size() && text[pos] == '^') {
+            std::uint16_t exponent = 0;
+            if (next_number(text, pos, digits) && !digits_to_small(digits, exponent)) {
+                ++line.exponents_too_big;
+                exponent = 1;
+            }
+            list.exponent[n] = exponent;
+        }
+    }
+}
+
+bool multiply_factors(const factor_list& factors, tal& product)
+{
+    for (int i = 0; i < factors.count; ++i) {
+        if (factors.exponent[i] > 0 && tal_is_zero(factors.factor[i])) {
+            tal_set_small(0, product);
+            return true;
+        }
+    }
+    tal_set_small(1, product);
+    for (int i = 0; i < factors.count; ++i) {
+        const short_tal& f = factors.factor[i];
+        // Ones leave the product as it is; skipping them keeps the loop
+        // short whatever the exponent, since every other factor at least
+        // doubles the product and so reaches the limit within 960 rounds.
+        if (tal_is_small(f, 1))
+            continue;
+        for (unsigned e = 0; e < factors.exponent[i]; ++e) {
+            if (!multiply_within_capacity(f, product))
+                return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Reading one .elf line: index, term and factorization.
+//
+// The reader relies only on runs of decimal digits: the first run is the
+// index, the second the term, every further run a factor, except that a run
+// behind a '^' that directly follows a factor's last digit is that factor's
+// exponent (non-digits between the '^' and the exponent are skipped, and a
+// '^' with no digits after it gives the exponent 0). Everything that is not a
+// digit separates numbers. Lines are taken whole, whatever their length.
+//
+// Outside input can exceed every slot, so each capacity is checked before
+// anything is converted: a digit run far too long for its slot is rejected by
+// its length alone, which keeps the reading linear in the line's length.
+
+#include <cstdint>
+#include <string_view>
+
+#include "tal/factor_list.h"
+#include "tal/tal.h"
+
+// Indexes and exponents are 16-bit: 65536 and above do not fit.
+constexpr std::uint32_t elf_small_number_limit = 65536;
+
+// What stops a line from being stored, found while it is read.
+enum class elf_line_outcome {
+    ok,
+    term_too_big,      // the term needs more than 30 limbs
+    factor_too_big,    // a factor needs more than 30 limbs
+    too_many_factors,  // more factors than a factor_list holds
+};
+
+struct elf_line {
+    bool index_too_big = false;  // then index is 0 and means nothing
+    std::uint16_t index = 0;
+    short_tal term;
+    // The factors as read, unsorted; an exponent that was too big counts 1.
+    factor_list factors;
+    int exponents_too_big = 0;
+    elf_line_outcome outcome = elf_line_outcome::ok;
+};
+
+// Reads one line (without its line end) into `line`, all fields set afresh.
+// Reading stops at the first problem that keeps the line from being stored;
+// the exponents counted too big are those read before it.
+void parse_elf_line(std::string_view text, elf_line& line);
+
+// Reads a run of decimal digits (leading zeros allowed) into a number slot.
+// Returns false, the slot unspecified, when the value does not fit it.
+bool digits_to_slot(std::string_view digits, tal_ref slot);
+
+// product := the factors raised to their exponents, multiplied in the order
+// read. Returns false when the product needs more than 60 limbs (the working
+// number's size), which no 30-limb term can equal. A zero factor with an
+// exponent above 0 makes the product 0 whatever the rest.
+bool multiply_factors(const factor_list& factors, tal& product);

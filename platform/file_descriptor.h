@@ -1,0 +1,29 @@
+#pragma once
+// The descriptor-level steps that the file classes share. Internal to the OS
+// layer: the rest of the system uses the file classes.
+
+#include <cstddef>
+#include <string>
+
+// Opens an existing file for reading; a failure or a directory of that name
+// ends the program (2, 3, 5).
+int open_for_reading(const std::string& path);
+
+// Creates a file for writing, emptying an existing one (mode 0666 narrowed
+// by the umask); a failure ends the program.
+int create_for_writing(const std::string& path);
+
+// Writes all of `data`, retrying partial writes and interrupted calls.
+// Returns 0, or the errno of the failure.
+int write_fully(int fd, const void* data, std::size_t size);
+
+// Reads up to `size` bytes, retrying interrupted calls; a failure ends the
+// program with error 100 naming `path`. Returns 0 at the end of the file.
+std::size_t read_some(int fd, void* data, std::size_t size, const std::string& path);
+
+// Closes a descriptor that the program is done with; a failure ends the
+// program naming `path`.
+void close_checked(int fd, const std::string& path);
+
+// Closes a descriptor on a path that is being abandoned, ignoring failures.
+void close_quietly(int fd) noexcept;

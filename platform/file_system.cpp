@@ -1,0 +1,122 @@
+#include "platform/file_system.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/directory_search.h"
+#include "platform/file_descriptor.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+constexpr mode_t new_file_mode = 0666;  // the umask narrows it, as for any output
+constexpr int name_attempts = 100;
+constexpr int suffix_length = 6;
+constexpr std::string_view suffix_alphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view temporary_infix = ".tmp";
+
+// A name that no other run is likely to pick at the same moment; O_EXCL
+// settles any collision.
+std::string unique_suffix()
+{
+    static std::uint64_t state =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
+        ^ (static_cast<std::uint64_t>(::getpid()) << 32);
+    std::string suffix;
+    for (int i = 0; i < suffix_length; ++i) {
+        // xorshift64
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        suffix += suffix_alphabet[state % suffix_alphabet.size()];
+    }
+    return suffix;
+}
+
+std::string directory_of(std::string_view path)
+{
+    auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? std::string(".") : std::string(path.substr(0, slash + 1));
+}
+
+// Makes what was written to `path` durable before it takes the place of an
+// older file, so a crash cannot leave an empty file under the old name.
+void sync_file(const std::string& path)
+{
+    int fd = open_for_reading(path);
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+        int err = errno;
+        close_quietly(fd);
+        system_error_exit(file_operation::write, path, err);
+    }
+    close_quietly(fd);
+}
+
+// The rename itself is durable only once the directory is; a failure here
+// leaves the new contents in place, so it is not reported.
+void sync_directory(const std::string& path)
+{
+    std::string dir = directory_of(path);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    close_quietly(fd);
+}
+
+}  // namespace
+
+std::string create_temporary_beside(std::string_view path)
+{
+    int err = EEXIST;
+    for (int attempt = 0; attempt < name_attempts && err == EEXIST; ++attempt) {
+        std::string name = std::string(path) + std::string(temporary_infix) + unique_suffix();
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+        if (fd >= 0) {
+            register_temporary_file(name);
+            close_checked(fd, name);
+            return name;
+        }
+        err = errno;
+        if (err == EINTR)
+            err = EEXIST;
+    }
+    system_error_exit(file_operation::create, path, err);
+}
+
+void replace_file(std::string_view from, std::string_view to)
+{
+    std::string source(from), target(to);
+    sync_file(source);
+    if (::rename(source.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        // A missing entry is the target's directory once the source exists.
+        const std::string& missing = entry_exists(source) ? target : source;
+        run_time_error(dos_error_code(file_operation::rename, missing, err),
+                       source + " -> " + target, std::strerror(err));
+    }
+    unregister_temporary_file(source);
+    sync_directory(target);
+}
+
+void remove_file(std::string_view path)
+{
+    std::string p(path);
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+        system_error_exit(file_operation::remove, p, errno);
+    unregister_temporary_file(p);
+}
+
+bool is_regular_file(std::string_view path)
+{
+    std::string p(path);
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}

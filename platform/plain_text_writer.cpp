@@ -1,0 +1,61 @@
+#include "platform/plain_text_writer.h"
+
+#include <utility>
+
+#include "platform/file_descriptor.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+constexpr std::size_t buffer_capacity = 65536;
+
+}  // namespace
+
+plain_text_writer::plain_text_writer(std::string path) : path_(std::move(path))
+{
+    fd_ = create_for_writing(path_);
+    buffer_.reserve(buffer_capacity);
+}
+
+plain_text_writer::~plain_text_writer()
+{
+    // Normal paths call close(); this one only releases the descriptor.
+    if (fd_ >= 0)
+        close_quietly(fd_);
+}
+
+void plain_text_writer::write(std::string_view text)
+{
+    if (fd_ < 0)
+        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (buffer_.size() + text.size() > buffer_capacity) {
+        flush();
+        if (text.size() >= buffer_capacity) {
+            if (int err = write_fully(fd_, text.data(), text.size()))
+                system_error_exit(file_operation::write, path_, err);
+            return;
+        }
+    }
+    buffer_.append(text);
+}
+
+void plain_text_writer::end_line() { write("\n"); }
+
+void plain_text_writer::flush()
+{
+    if (buffer_.empty())
+        return;
+    if (int err = write_fully(fd_, buffer_.data(), buffer_.size()))
+        system_error_exit(file_operation::write, path_, err);
+    buffer_.clear();
+}
+
+void plain_text_writer::close()
+{
+    if (fd_ < 0)
+        run_time_error(dos_error::file_not_open, path_, "file not open");
+    flush();
+    int fd = fd_;
+    fd_ = -1;
+    close_checked(fd, path_);
+}

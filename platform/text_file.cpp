@@ -1,0 +1,226 @@
+#include "platform/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/file_descriptor.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+constexpr std::size_t writer_buffer_size = 65536;
+constexpr int screen_fd = 1;
+constexpr const char* screen_name = "standard output";
+
+// The text files open for writing. The error exit writes out what they hold,
+// so that a failed run keeps everything written before the failure (earlier
+// summary lines in seqstat.dat, the complete lines of an .elf). Never
+// destroyed: the error exit may run while statics are being torn down.
+std::vector<text_writer*>& open_writers()
+{
+    static auto* writers = new std::vector<text_writer*>;
+    return *writers;
+}
+
+// The screen once it exists, so that the error exit can flush it without
+// creating it, and not after it has been destroyed at the program's end.
+text_writer* screen_instance = nullptr;
+
+// Whether the last byte that reached the screen was not a line end, so that
+// the error report starts a line of its own.
+bool screen_mid_line = false;
+
+void forget_writer(text_writer* w)
+{
+    auto& writers = open_writers();
+    writers.erase(std::remove(writers.begin(), writers.end(), w), writers.end());
+}
+
+}  // namespace
+
+text_writer::text_writer(std::string path) : path_(std::move(path))
+{
+    fd_ = create_for_writing(path_);
+    buffer_.reserve(writer_buffer_size);
+    open_writers().push_back(this);
+}
+
+text_writer::text_writer(int fd, std::string name, bool crlf)
+    : path_(std::move(name)), fd_(fd), crlf_(crlf), owns_fd_(false)
+{
+    buffer_.reserve(writer_buffer_size);
+    screen_instance = this;
+}
+
+text_writer::~text_writer()
+{
+    if (!owns_fd_) {
+        // The screen at the program's end: what it holds must still appear.
+        flush();
+        if (screen_instance == this)
+            screen_instance = nullptr;
+        return;
+    }
+    // Normal paths call close(); this one only releases the descriptor.
+    forget_writer(this);
+    if (fd_ >= 0)
+        close_quietly(fd_);
+}
+
+text_writer& text_writer::screen()
+{
+    static text_writer instance(screen_fd, screen_name, false);
+    return instance;
+}
+
+void text_writer::write_out(const char* data, std::size_t size)
+{
+    if (fd_ < 0)
+        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!owns_fd_ && size > 0)
+        screen_mid_line = data[size - 1] != '\n';
+    if (int err = write_fully(fd_, data, size)) {
+        buffer_.clear();  // the error exit must not write this again
+        system_error_exit(file_operation::write, path_, err);
+    }
+}
+
+void text_writer::write(std::string_view text)
+{
+    if (fd_ < 0)
+        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (buffer_.size() + text.size() > writer_buffer_size) {
+        flush();
+        if (text.size() >= writer_buffer_size) {
+            write_out(text.data(), text.size());
+            return;
+        }
+    }
+    buffer_.append(text);
+}
+
+void text_writer::write(char c)
+{
+    if (fd_ < 0)
+        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (buffer_.size() >= writer_buffer_size)
+        flush();
+    buffer_.push_back(c);
+}
+
+void text_writer::end_line()
+{
+    write(crlf_ ? std::string_view("\r\n") : std::string_view("\n"));
+    // Only a terminal is flushed line by line; a pipe or a file gets whole
+    // buffers, which is much faster for long runs.
+    if (!owns_fd_) {
+        static const bool terminal = ::isatty(screen_fd) == 1;
+        if (terminal)
+            flush();
+    }
+}
+
+void text_writer::flush()
+{
+    if (buffer_.empty())
+        return;
+    write_out(buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
+
+void text_writer::close()
+{
+    if (!owns_fd_) {
+        flush();
+        return;
+    }
+    if (fd_ < 0)
+        return;
+    flush();
+    forget_writer(this);
+    int fd = fd_;
+    fd_ = -1;
+    close_checked(fd, path_);
+}
+
+void text_writer::flush_all_quietly() noexcept
+{
+    if (text_writer* screen = screen_instance) {
+        std::string& pending = screen->buffer_;
+        if (!pending.empty())
+            screen_mid_line = pending.back() != '\n';
+        if (screen_mid_line)
+            pending += '\n';
+        write_fully(screen->fd_, pending.data(), pending.size());
+        pending.clear();
+        screen_mid_line = false;
+    }
+    for (text_writer* w : open_writers()) {
+        if (w->fd_ >= 0)
+            write_fully(w->fd_, w->buffer_.data(), w->buffer_.size());
+        w->buffer_.clear();
+    }
+}
+
+text_reader::text_reader(std::string path) : path_(std::move(path))
+{
+    fd_ = open_for_reading(path_);
+}
+
+text_reader::~text_reader()
+{
+    if (fd_ >= 0)
+        close_quietly(fd_);
+}
+
+bool text_reader::fill()
+{
+    if (eof_)
+        return false;
+    if (fd_ < 0)
+        run_time_error(dos_error::file_not_open, path_, "file not open");
+    begin_ = 0;
+    end_ = read_some(fd_, buffer_, sizeof buffer_, path_);
+    if (end_ == 0)
+        eof_ = true;
+    return end_ > 0;
+}
+
+bool text_reader::read_line(std::string& line)
+{
+    line.clear();
+    bool any = false;
+    for (;;) {
+        if (begin_ == end_ && !fill())
+            break;
+        any = true;
+        const char* start = buffer_ + begin_;
+        const void* lf = std::memchr(start, '\n', end_ - begin_);
+        if (lf != nullptr) {
+            auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            line.append(start, length);
+            begin_ += length + 1;
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            return true;
+        }
+        line.append(start, end_ - begin_);
+        begin_ = end_;
+    }
+    // The last line lacks its line end; a CR there is still a line end.
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return any;
+}
+
+void text_reader::close()
+{
+    if (fd_ < 0)
+        return;
+    int fd = fd_;
+    fd_ = -1;
+    close_checked(fd, path_);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Choosing the .elf files and checking them one after the other.
+
+#include <string>
+#include <vector>
+
+#include "seqcheck/sequence_report.h"
+
+// Each name as given; a name that names no entry while name + ".elf" does
+// stands for that file, as a sequence's base name does for seqpack.
+std::vector<std::string> named_files(const std::vector<std::string>& names);
+
+// Every regular file in the current directory whose name ends in ".elf" in
+// any letter case, in natural order (directories of such names are left out).
+std::vector<std::string> elf_files_here();
+
+// Reads and checks one file. A file that cannot be read ends the program
+// with the DOS run-time error number of the failure.
+sequence_report check_elf_file(const std::string& path);
+
+// Checks the files in turn and writes each one's summary line to the
+// screen, with list_all followed by a line for every problem. Returns
+// exit_all_ok when no file has an error, otherwise exit_errors_found.
+int check_files(const std::vector<std::string>& files, bool list_all);

@@ -1,0 +1,56 @@
+// seqcheck: verifies aliquot sequences in .elf files, line by line.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "seqcheck/check_files.h"
+#include "seqcheck/command_line.h"
+
+namespace {
+
+void show_lines(const std::vector<std::string_view>& lines)
+{
+    text_writer& screen = text_writer::screen();
+    for (std::string_view line : lines) {
+        screen.write(line);
+        screen.end_line();
+    }
+    screen.flush();
+}
+
+void complain(const std::string& problem)
+{
+    std::fprintf(stderr, "seqcheck: %s\n", problem.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string_view> parameters(argv + 1, argv + argc);
+    command c = read_command_line(parameters);
+    switch (c.kind) {
+    case command_kind::help:
+        show_lines(help_lines());
+        return exit_all_ok;
+    case command_kind::version:
+        show_lines({version_line()});
+        return exit_all_ok;
+    case command_kind::wrong_usage:
+        complain(c.problem);
+        for (std::string_view line : usage_lines())
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        return exit_wrong_usage;
+    case command_kind::check:
+        break;
+    }
+    std::vector<std::string> files = c.files.empty() ? elf_files_here() : named_files(c.files);
+    if (files.empty()) {
+        complain("no .elf files in the current directory");
+        return exit_all_ok;
+    }
+    return check_files(files, c.list_all);
+}

@@ -1,0 +1,206 @@
+#include "seqgrow/expand_sequence.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "formats/alq_reader.h"
+#include "formats/index_prefix.h"
+#include "seqgrow/advance_term.h"
+#include "seqgrow/log_line.h"
+#include "seqgrow/summary_line.h"
+#include "seqgrow/trial_division.h"
+#include "seqgrow/upper_limit.h"
+#include "tal/channels.h"
+#include "tal/conversions.h"
+
+namespace {
+
+constexpr std::string_view alq_extension = ".alq";
+constexpr std::string_view elf_extension = ".elf";
+constexpr std::string_view log_extension = ".log";
+// Values by which sequences are known to enter a cycle: 1184 (amicable with
+// 1210), 2620 (amicable with 2924) and the perfect number 8128.
+constexpr limb cycle_values[] = {1184, 2620, 8128};
+// The exit code of a fault in a .alq file's contents.
+constexpr int data_fault_exit = 1;
+
+enum class sequence_ending { none, reached_one, cycle, index_bound, upper_limit, not_factorable };
+
+bool is_cycle_value(const tal& t) {
+    for (limb v : cycle_values)
+        if (tal_is_small(t, v)) return true;
+    return false;
+}
+
+// The state of one expansion. The .alq file is opened first, then the .elf
+// (channel 1 for the whole expansion), then the .log.
+struct sequence_expansion {
+    sequence_expansion(std::string_view prefix, std::string_view entry, std::string_view name, const short_tal& start_value)
+        : alq(std::string(prefix) + std::string(entry)),
+          elf(std::string(name) + std::string(elf_extension)),
+          log(std::string(name) + std::string(log_extension)) {
+        tal_copy(start_value, start);
+        tal_copy(start_value, term);
+        channels[0] = &elf;
+        channel_count = 1;
+    }
+
+    short_tal start;
+    tal term;      // may outgrow 30 limbs as the last, unfactored term
+    tal previous;  // the term before the last advance
+    tal largest;   // the largest term recorded, from index 1 on
+    std::uint32_t index = 0;
+    std::uint32_t largest_index = 0;
+    bool largest_recorded = false;
+    sequence_ending ending = sequence_ending::none;
+
+    alq_reader alq;
+    text_writer elf;
+    text_writer log;
+    stored_factors stored;
+    term_factorization work;
+};
+
+// The files of the sequence are closed so that what was written stays, the
+// summary lines of earlier sequences are on disk, and the program ends.
+[[noreturn]] void end_with_data_fault(sequence_expansion& x, text_writer& seqstat, std::string_view message) {
+    text_writer& screen = text_writer::screen();
+    screen.write(message);
+    screen.end_line();
+    x.alq.close();
+    x.log.close();
+    x.elf.close();
+    channels[0] = &screen;
+    seqstat.flush();
+    screen.flush();
+    std::exit(data_fault_exit);
+}
+
+void run_terms(sequence_expansion& x, text_writer& seqstat) {
+    if (tal_compare(x.start, tal_one) <= 0) return;
+    for (;;) {
+        write_index_prefix(x.index);
+        tal_write(x.term);
+        channel_write(" = ");
+        if (!x.alq.collect_term(x.index, x.stored)) {
+            end_with_data_fault(x, seqstat,
+                                "E R R O R:  More than " + std::to_string(factor_list_capacity) +
+                                    " stored factors for term " + std::to_string(x.index) + " in " + x.alq.path() +
+                                    ": the file is damaged.");
+        }
+        x.previous = x.term;
+        const factor_outcome outcome = advance_term(x.term, x.stored, x.alq.exhausted(), x.work);
+        if (outcome == factor_outcome::non_factor_read) end_with_data_fault(x, seqstat, "E R R O R:  Non factor read.");
+        if (outcome == factor_outcome::not_factorable) {
+            x.ending = sequence_ending::not_factorable;
+            return;
+        }
+        if (x.index == 0) log_line(x.log, 0, x.previous);
+        log_line(x.log, x.index + 1, x.term);
+        if (tal_is_small(x.term, 1)) {
+            x.ending = sequence_ending::reached_one;
+            return;
+        }
+        if (is_cycle_value(x.term)) {
+            x.ending = sequence_ending::cycle;
+            return;
+        }
+        if (x.index == last_term_index) {
+            x.ending = sequence_ending::index_bound;
+            return;
+        }
+        ++x.index;
+        channel_end_line();
+        if (!x.largest_recorded || tal_compare(x.term, x.largest) > 0) {
+            x.largest = x.term;
+            x.largest_index = x.index;
+            x.largest_recorded = true;
+        }
+        if (tal_compare(x.term, upper_limit) >= 0) {
+            x.ending = sequence_ending::upper_limit;
+            return;
+        }
+    }
+}
+
+// Writes the closing .elf line of the ending that stopped the sequence (one
+// at most, even when the last value is also at or above the limit) and
+// returns the summary's index and term.
+std::string close_expansion(sequence_expansion& x) {
+    x.alq.close();
+    std::uint32_t reported_index = x.index;
+    const tal* reported_term = &x.term;
+    switch (x.ending) {
+        case sequence_ending::reached_one:
+            // The last term above 1, a prime, is reported.
+            reported_term = &x.previous;
+            break;
+        case sequence_ending::cycle:
+            reported_index = x.index + 1;
+            channel_end_line();
+            write_index_prefix(x.index + 1);
+            tal_write(x.term);
+            break;
+        case sequence_ending::upper_limit:
+            write_index_prefix(x.index);
+            tal_write(x.term);
+            break;
+        case sequence_ending::none:
+        case sequence_ending::index_bound:
+        case sequence_ending::not_factorable:
+            break;
+    }
+    x.log.close();
+    channel_end_line();
+    x.elf.close();
+    channels[0] = &text_writer::screen();
+
+    const sequence_summary summary{x.start,
+                                   reported_index,
+                                   *reported_term,
+                                   x.largest_recorded && reported_index != x.largest_index,
+                                   x.largest_index,
+                                   x.largest};
+    return summary_line(summary);
+}
+
+}  // namespace
+
+std::string_view base_name(std::string_view entry) {
+    if (entry.size() >= alq_extension.size()) {
+        const std::string_view extension = entry.substr(entry.size() - alq_extension.size());
+        bool matches = true;
+        for (std::size_t i = 0; i < extension.size(); ++i) {
+            const char c = extension[i];
+            const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            matches = matches && lower == alq_extension[i];
+        }
+        if (matches) return entry.substr(0, entry.size() - alq_extension.size());
+    }
+    return entry;
+}
+
+std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat) {
+    const std::string_view name = base_name(entry);
+    text_writer& screen = text_writer::screen();
+    short_tal start;
+    if (!try_string_to_tal(name, start)) {
+        screen.write("Sequence ");
+        screen.write(name);
+        screen.write(" skipped: its start value is not below 2^480.");
+        screen.end_line();
+        return {};
+    }
+    sequence_expansion x(prefix, entry, name, start);
+    run_terms(x, seqstat);
+    std::string line = close_expansion(x);
+    screen.write(line);
+    screen.end_line();
+    seqstat.write(line);
+    seqstat.end_line();
+    // On disk at once: a later sequence may end the program.
+    seqstat.flush();
+    return line;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Regenerating one sequence from its .alq file into <name>.elf, <name>.log
+// and a summary line.
+
+#include <string>
+#include <string_view>
+
+#include "platform/text_file.h"
+
+// The index of the last term a sequence may reach.
+constexpr unsigned last_term_index = 65535;
+
+// Expands the sequence kept in <prefix><entry>, a .alq file found by the
+// directory search (the extension in any case). Its base name, the entry
+// without the extension, gives the start value and the names of <name>.elf
+// and <name>.log, created in the current directory. The summary line is
+// written to the screen and to seqstat and returned. A start value that does
+// not fit below 2^480 is reported and the sequence skipped (empty result).
+// A stored factor that does not divide its term, or a term with more records
+// than a term can have, ends the program with exit code 1 after the files
+// written so far have been closed.
+std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat);
+
+// The entry name without its final ".alq" (in any case).
+std::string_view base_name(std::string_view entry);

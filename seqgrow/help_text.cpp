@@ -1,0 +1,43 @@
+#include "seqgrow/help_text.h"
+
+#include <string_view>
+
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr std::string_view help_lines[] = {
+    "",
+    "",
+    "SEQGROW: a utility for regenerating Aliquot Sequences.",
+    "Expands files in .ALQ format (containing \"difficult factors\") into",
+    "a text file. The text file corresponding to a given .ALQ file has the",
+    "same name but extension .ELF. This version also produces a .LOG file",
+    "containing a line for each term of the sequence with the index and",
+    "the (base 10) logarithm. A summary is placed in file SEQSTAT.DAT.",
+    "",
+    "Examples:",
+    "",
+    "   SEQGROW             All sequences in current directory and subdirectory SEQS",
+    "",
+    "   SEQGROW ?           This text",
+    "",
+    "   SEQGROW 564         A single sequence",
+    "",
+    "   SEQGROW 1000 2000   All sequences in an interval as far as possible from",
+    "                       their .ALQ files",
+    "",
+    "   SEQGROW 1000 2000 7 59",
+    "                       All sequences in an interval up to (in this example):",
+    "                       7 * 10^59",
+};
+
+}  // namespace
+
+void show_help() {
+    text_writer& screen = text_writer::screen();
+    for (std::string_view line : help_lines) {
+        screen.write(line);
+        screen.end_line();
+    }
+}

@@ -1,0 +1,64 @@
+#include "seqgrow/upper_limit.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "tal/conversions.h"
+#include "tal/primality.h"
+
+tal upper_limit;
+
+namespace {
+
+// 2^480 has 145 decimal digits, so a product of at least 146 digits exceeds it.
+constexpr std::size_t digits_of_largest_limit = 145;
+
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view without_leading_zeros(std::string_view digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+}  // namespace
+
+void set_default_upper_limit() { real_to_tal(default_upper_limit, upper_limit); }
+
+void largest_upper_limit(tal& limit) {
+    limit = tal();
+    limit.words[0] = 2 * (short_tal_capacity + 1);
+    limit.words[short_tal_capacity + 1] = 1;
+}
+
+bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_text) {
+    if (!all_digits(mantissa_text) || !all_digits(exponent_text)) return false;
+    const std::string_view mantissa_digits = without_leading_zeros(mantissa_text);
+    const std::string_view exponent_digits = without_leading_zeros(exponent_text);
+    if (mantissa_digits.empty()) {
+        tal_set_small(0, upper_limit);
+        return true;
+    }
+    // The product has digits(mantissa) + exponent digits (or one fewer);
+    // comparing the counts first keeps the arithmetic within 145 digits.
+    std::size_t exponent = 0;
+    bool too_large = exponent_digits.size() > 3;
+    if (!too_large) {
+        for (char c : exponent_digits) exponent = exponent * 10 + static_cast<std::size_t>(c - '0');
+        too_large = mantissa_digits.size() + exponent > digits_of_largest_limit;
+    }
+    tal largest;
+    largest_upper_limit(largest);
+    if (too_large) {
+        upper_limit = largest;
+        return true;
+    }
+    tal mantissa, exponent_value, power, product;
+    string_to_tal(mantissa_digits, mantissa);
+    tal_set_small(static_cast<limb>(exponent), exponent_value);
+    tal_power(tal_ten, exponent_value, power);
+    tal_mul(mantissa, power, product);
+    upper_limit = tal_compare(product, largest) > 0 ? largest : product;
+    return true;
+}

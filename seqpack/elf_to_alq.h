@@ -1,0 +1,36 @@
+#pragma once
+// Converting one sequence's .elf text into its .alq records.
+
+#include <string_view>
+
+#include "seqpack/index_display.h"
+
+// The messages of a conversion, each written on a line of its own.
+namespace elf_message {
+constexpr std::string_view index_too_big = "   *** E R R O R   aliquot index too big.";
+constexpr std::string_view exponent_too_big = "   *** E R R O R   aliquot exponent too big.";
+constexpr std::string_view wrong_factorization = "   ***  Wrong factorization  --  nothing stored.";
+constexpr std::string_view term_too_big = "   *** E R R O R   aliquot term too big  --  nothing stored.";
+constexpr std::string_view factor_too_big = "   *** E R R O R   aliquot factor too big  --  nothing stored.";
+constexpr std::string_view too_many_factors = "   *** E R R O R   too many factors  --  nothing stored.";
+constexpr std::string_view product_too_big =
+    "   *** E R R O R   product of the factors too big  --  nothing stored.";
+constexpr std::string_view record_too_big =
+    "   *** E R R O R   aliquot factor too big for a record  --  nothing stored.";
+constexpr std::string_view index_out_of_order =
+    "   *** E R R O R   aliquot index out of order  --  no further factors stored.";
+constexpr std::string_view index_gap =
+    "   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.";
+}  // namespace elf_message
+
+// Reads elf_path line by line, checks each line's factorization and stores
+// the difficult factors of every line that passes in alq_path. Each line's
+// offset is its index minus the first line's index, modulo 65536; a line
+// whose index is too big gets the offset behind the previous line's, so its
+// records keep ascending term order. The records go to a temporary file
+// beside alq_path, which replaces alq_path only once the whole file has been
+// converted: a run that fails part-way leaves the old .alq as it was. An .elf
+// that cannot be opened ends the program before anything is created.
+//
+// The caller has begun the display line ("<name> : ") and ends it.
+void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display);

@@ -1,0 +1,18 @@
+#pragma once
+// The check of one .elf line: do the factors multiply to the term?
+
+#include "seqpack/index_display.h"
+#include "tal/factor_list.h"
+#include "tal/tal.h"
+
+enum class factorization_verdict {
+    ok,
+    wrong,            // the product is not the term
+    product_too_big,  // the product does not fit 60 limbs, so it is not the term
+};
+
+// Multiplies the factors out and compares the product with the term. When
+// they differ, the list is shown on a screen line of its own, as it was read
+// (unsorted, in the form of an .elf factorization; an empty list gives an
+// empty line).
+factorization_verdict factorization_ok(tal_cref term, const factor_list& factors, index_display& display);

@@ -1,0 +1,69 @@
+#include "seqpack/pack_sequences.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/directory_search.h"
+#include "platform/number_parameter.h"
+#include "platform/text_file.h"
+#include "seqpack/elf_to_alq.h"
+#include "seqpack/index_display.h"
+
+namespace {
+
+constexpr std::int32_t default_lower_bound = 0;
+constexpr std::int32_t default_upper_bound = 100000000;
+constexpr std::string_view elf_pattern = "*.elf";
+constexpr std::string_view elf_extension = ".elf";
+constexpr std::string_view alq_extension = ".alq";
+constexpr std::string_view illegal_parameter = "Illegal parameter";
+
+void convert(std::string_view elf_name, std::string_view base_name, index_display& display)
+{
+    display.begin(base_name);
+    elf_to_alq(elf_name, std::string(base_name) + std::string(alq_extension), display);
+    display.end();
+}
+
+std::int32_t start_value(std::string_view base_name)
+{
+    std::int32_t value = 0;
+    if (!read_number_parameter(base_name, value))
+        value = 0;
+    return value;
+}
+
+}  // namespace
+
+void pack_sequences(const std::vector<std::string>& parameters)
+{
+    text_writer& screen = text_writer::screen();
+    index_display display(screen, screen_is_terminal());
+
+    if (parameters.size() == 1) {
+        screen.end_line();
+        const std::string& name = parameters[0];
+        convert(name + std::string(elf_extension), name, display);
+        return;
+    }
+
+    std::int32_t lower = default_lower_bound;
+    std::int32_t upper = default_upper_bound;
+    if (parameters.size() >= 2) {
+        if (!read_number_parameter(parameters[0], lower) || !read_number_parameter(parameters[1], upper)) {
+            screen.write(illegal_parameter);
+            screen.end_line();
+            return;
+        }
+    }
+    screen.end_line();
+
+    for (const std::string& entry : search_directory(elf_pattern)) {
+        // The search matched the extension, in any case.
+        std::string_view base = std::string_view(entry).substr(0, entry.size() - elf_extension.size());
+        std::int32_t value = start_value(base);
+        if (lower <= value && value <= upper)
+            convert(entry, base, display);
+    }
+}

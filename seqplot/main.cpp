@@ -1,0 +1,45 @@
+// seqplot: draws the .log files of aliquot sequences as one SVG line chart.
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "seqplot/command_line.h"
+#include "seqplot/plot_sequences.h"
+
+namespace {
+
+void show_lines(const std::vector<std::string_view>& lines)
+{
+    text_writer& screen = text_writer::screen();
+    for (std::string_view line : lines) {
+        screen.write(line);
+        screen.end_line();
+    }
+    screen.flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string_view> parameters(argv + 1, argv + argc);
+    command c = read_command_line(parameters);
+    switch (c.kind) {
+    case command_kind::help:
+        show_lines(help_lines());
+        return 0;
+    case command_kind::version:
+        show_lines({version_line()});
+        return 0;
+    case command_kind::wrong_usage:
+        std::fprintf(stderr, "seqplot: %s\n", c.problem.c_str());
+        for (std::string_view line : usage_lines())
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        return exit_wrong_usage;
+    case command_kind::plot:
+        return plot_sequences(c.request);
+    }
+    return exit_wrong_usage;
+}

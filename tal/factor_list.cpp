@@ -1,0 +1,40 @@
+#include "tal/factor_list.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace {
+
+void swap_entries(factor_list& list, int i, int j) {
+    std::swap(list.factor[i], list.factor[j]);
+    std::swap(list.exponent[i], list.exponent[j]);
+}
+
+void remove_entry(factor_list& list, int i) {
+    for (int k = i; k + 1 < list.count; ++k) {
+        tal_copy(list.factor[k + 1], list.factor[k]);
+        list.exponent[k] = list.exponent[k + 1];
+    }
+    --list.count;
+}
+
+}  // namespace
+
+void sort_factor_list(factor_list& list) {
+    for (int i = 0; i < list.count; ++i) {
+        for (int j = i + 1; j < list.count; ++j) {
+            if (tal_compare(list.factor[i], list.factor[j]) > 0) {
+                swap_entries(list, i, j);
+            }
+        }
+    }
+    int i = 0;
+    while (i + 1 < list.count) {
+        if (tal_compare(list.factor[i], list.factor[i + 1]) == 0) {
+            list.exponent[i] = static_cast<std::uint16_t>(list.exponent[i] + list.exponent[i + 1]);
+            remove_entry(list, i + 1);
+        } else {
+            ++i;
+        }
+    }
+}

@@ -1,0 +1,312 @@
+#pragma once
+// Montgomery arithmetic modulo an odd number of at most 30 limbs, for the
+// modular powers of the probable-prime tests: every product is reduced by
+// multiplications instead of a long division.
+//
+// The residues are held as N 64-bit words, least significant first (four
+// limbs to a word); a residue x stands for x * R^-1 mod m with R = 2^(64 N).
+// The word count N is a template parameter so that the inner loops unroll;
+// with_word_count chooses it at run time from the modulus.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "tal/tal.h"
+
+namespace montgomery {
+
+using word = std::uint64_t;
+__extension__ typedef unsigned __int128 double_word;
+
+constexpr int word_bits = 64;
+constexpr int limbs_per_word = word_bits / limb_bits;
+// 30 limbs (480 bits) fill eight words.
+constexpr int max_words = (short_tal_capacity + limbs_per_word - 1) / limbs_per_word;
+
+constexpr int words_for_limbs(int limbs) { return (limbs + limbs_per_word - 1) / limbs_per_word; }
+
+// The value of a as N words (a has at most 4 N limbs).
+template <int N>
+void to_words(tal_cref a, word (&w)[N]) {
+    for (word& x : w) x = 0;
+    const int n = tal_limbs(a);
+    for (int i = 0; i < n; ++i) {
+        w[i / limbs_per_word] |= static_cast<word>(a.words[1 + i]) << (limb_bits * (i % limbs_per_word));
+    }
+}
+
+// t := the value of the N words, in normal form.
+template <int N>
+void from_words(const word (&w)[N], tal_ref t) {
+    int n = N * limbs_per_word;
+    while (n > 1 && static_cast<limb>(w[(n - 1) / limbs_per_word] >> (limb_bits * ((n - 1) % limbs_per_word))) == 0) {
+        --n;
+    }
+    if (!tal_fits(n, t)) tal_precondition_failed("montgomery::from_words", "result exceeds the destination");
+    for (int i = 0; i < n; ++i) {
+        t.words[1 + i] = static_cast<limb>(w[i / limbs_per_word] >> (limb_bits * (i % limbs_per_word)));
+    }
+    t.words[0] = static_cast<limb>(2 * n);
+}
+
+template <int N>
+bool words_equal(const word (&a)[N], const word (&b)[N]) {
+    word diff = 0;
+    for (int i = 0; i < N; ++i) diff |= a[i] ^ b[i];
+    return diff == 0;
+}
+
+template <int N>
+bool words_zero(const word (&a)[N]) {
+    word any = 0;
+    for (int i = 0; i < N; ++i) any |= a[i];
+    return any == 0;
+}
+
+// a >= b over N words.
+template <int N>
+bool words_at_least(const word* a, const word* b) {
+    for (int i = N - 1; i >= 0; --i) {
+        if (a[i] != b[i]) return a[i] > b[i];
+    }
+    return true;
+}
+
+// a := a - b over N words; returns the borrow.
+template <int N>
+word subtract_words(word* a, const word* b) {
+    word borrow = 0;
+    for (int i = 0; i < N; ++i) {
+        const double_word d = static_cast<double_word>(a[i]) - b[i] - borrow;
+        a[i] = static_cast<word>(d);
+        borrow = static_cast<word>(d >> word_bits) & 1;
+    }
+    return borrow;
+}
+
+// a := a + b over N words; returns the carry.
+template <int N>
+word add_words(word* a, const word* b) {
+    word carry = 0;
+    for (int i = 0; i < N; ++i) {
+        const double_word s = static_cast<double_word>(a[i]) + b[i] + carry;
+        a[i] = static_cast<word>(s);
+        carry = static_cast<word>(s >> word_bits);
+    }
+    return carry;
+}
+
+// An odd modulus m > 1 with what the reduction needs.
+template <int N>
+struct modulus {
+    word m[N];
+    word m_inverse;  // -m^-1 mod 2^64
+    word one[N];     // R mod m: the residue of 1
+    word minus_one[N];
+    word r_squared[N];  // R^2 mod m: turns a number into its residue
+
+    explicit modulus(tal_cref mod) {
+        to_words(mod, m);
+        // Newton's iteration doubles the correct low bits of the inverse
+        // each round; an odd m is its own inverse modulo 8 (3 bits).
+        word inverse = m[0];
+        for (int bits = 3; bits < word_bits; bits *= 2) inverse *= 2 - m[0] * inverse;
+        m_inverse = 0 - inverse;
+
+        tal r_power;  // R = 65536^(4 N)
+        const int top = N * limbs_per_word + 1;
+        for (int i = 1; i < top; ++i) r_power.words[i] = 0;
+        r_power.words[top] = 1;
+        r_power.words[0] = static_cast<limb>(2 * top);
+        tal quotient, remainder, square;
+        tal_divmod(r_power, mod, quotient, remainder);
+        to_words(remainder, one);
+        tal_mul(remainder, remainder, square);
+        tal_divmod(square, mod, quotient, remainder);
+        to_words(remainder, r_squared);
+        for (int i = 0; i < N; ++i) minus_one[i] = m[i];
+        subtract_words<N>(minus_one, one);
+    }
+};
+
+// A three-word accumulator for the column sums of product scanning.
+struct accumulator {
+    word low = 0, middle = 0, high = 0;
+
+    // += x * y. Adding the whole double word at once lets the compiler use
+    // one add-with-carry chain.
+    void add_product(word x, word y) {
+        const double_word p = static_cast<double_word>(x) * y;
+        double_word sum = (static_cast<double_word>(middle) << word_bits) | low;
+        sum += p;
+        high += sum < p;
+        low = static_cast<word>(sum);
+        middle = static_cast<word>(sum >> word_bits);
+    }
+    // += 2 * other.
+    void add_twice(const accumulator& other) {
+        const double_word twice = ((static_cast<double_word>(other.middle) << word_bits) | other.low) << 1;
+        double_word sum = (static_cast<double_word>(middle) << word_bits) | low;
+        sum += twice;
+        high += (other.high << 1) + (other.middle >> (word_bits - 1)) + (sum < twice);
+        low = static_cast<word>(sum);
+        middle = static_cast<word>(sum >> word_bits);
+    }
+    // Moves on to the next column: the low word has been used.
+    void next_column() {
+        low = middle;
+        middle = high;
+        high = 0;
+    }
+};
+
+// t (N words and a carry word, t < 2 m) reduced below m.
+template <int N>
+void reduce_once(const modulus<N>& md, word (&t)[N], word carry, word (&out)[N]) {
+    if (carry != 0 || words_at_least<N>(t, md.m)) subtract_words<N>(t, md.m);
+    for (int i = 0; i < N; ++i) out[i] = t[i];
+}
+
+// out := a * b * R^-1 mod m; a, b < m; out may be a or b. Product scanning
+// with the reduction interleaved column by column: the multiple q of m that
+// clears the low word of a column is chosen as soon as the column is summed.
+template <int N>
+void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word (&out)[N]) {
+    word q[N], t[N];
+    accumulator acc;
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i) {
+#pragma GCC unroll 16
+        for (int j = 0; j < i; ++j) {
+            acc.add_product(a[j], b[i - j]);
+            acc.add_product(q[j], md.m[i - j]);
+        }
+        acc.add_product(a[i], b[0]);
+        q[i] = acc.low * md.m_inverse;
+        acc.add_product(q[i], md.m[0]);
+        acc.next_column();
+    }
+#pragma GCC unroll 16
+    for (int i = N; i < 2 * N - 1; ++i) {
+#pragma GCC unroll 16
+        for (int j = i - N + 1; j < N; ++j) {
+            acc.add_product(a[j], b[i - j]);
+            acc.add_product(q[j], md.m[i - j]);
+        }
+        t[i - N] = acc.low;
+        acc.next_column();
+    }
+    t[N - 1] = acc.low;
+    reduce_once(md, t, acc.middle, out);
+}
+
+// a := a * a * R^-1 mod m; as multiply, but each cross product a[j] a[k]
+// (j < k) is formed once and doubled.
+template <int N>
+void square(const modulus<N>& md, word (&a)[N]) {
+    word q[N], t[N];
+    accumulator acc;
+#pragma GCC unroll 16
+    for (int i = 0; i < 2 * N - 1; ++i) {
+        accumulator cross;
+#pragma GCC unroll 16
+        for (int j = i < N ? 0 : i - N + 1; j < i - j; ++j) cross.add_product(a[j], a[i - j]);
+        acc.add_twice(cross);
+        if (i % 2 == 0) acc.add_product(a[i / 2], a[i / 2]);
+        if (i < N) {
+#pragma GCC unroll 16
+            for (int j = 0; j < i; ++j) acc.add_product(q[j], md.m[i - j]);
+            q[i] = acc.low * md.m_inverse;
+            acc.add_product(q[i], md.m[0]);
+        } else {
+#pragma GCC unroll 16
+            for (int j = i - N + 1; j < N; ++j) acc.add_product(q[j], md.m[i - j]);
+            t[i - N] = acc.low;
+        }
+        acc.next_column();
+    }
+    t[N - 1] = acc.low;
+    reduce_once(md, t, acc.middle, a);
+}
+
+// a := a + b mod m; a, b < m.
+template <int N>
+void add(const modulus<N>& md, word (&a)[N], const word (&b)[N]) {
+    const word carry = add_words<N>(a, b);
+    if (carry != 0 || words_at_least<N>(a, md.m)) subtract_words<N>(a, md.m);
+}
+
+// a := a - b mod m; a, b < m.
+template <int N>
+void subtract(const modulus<N>& md, word (&a)[N], const word (&b)[N]) {
+    if (subtract_words<N>(a, b) != 0) add_words<N>(a, md.m);
+}
+
+// a := -a mod m.
+template <int N>
+void negate(const modulus<N>& md, word (&a)[N]) {
+    if (words_zero(a)) return;
+    word t[N];
+    for (int i = 0; i < N; ++i) t[i] = md.m[i];
+    subtract_words<N>(t, a);
+    for (int i = 0; i < N; ++i) a[i] = t[i];
+}
+
+// a := a / 2 mod m (m odd: an odd a is made even by adding m).
+template <int N>
+void halve(const modulus<N>& md, word (&a)[N]) {
+    word top = 0;
+    if (a[0] & 1) top = add_words<N>(a, md.m);
+    for (int i = 0; i < N - 1; ++i) a[i] = (a[i] >> 1) | (a[i + 1] << (word_bits - 1));
+    a[N - 1] = (a[N - 1] >> 1) | (top << (word_bits - 1));
+}
+
+// a := a * c mod m for a small factor c >= 1, by doublings and additions:
+// far cheaper than a full product for the factors of the tests (2, 13, the
+// Lucas parameters).
+template <int N>
+void multiply_small(const modulus<N>& md, word (&a)[N], std::uint32_t c) {
+    word base[N];
+    for (int i = 0; i < N; ++i) base[i] = a[i];
+    int bit = 31;
+    while (((c >> bit) & 1) == 0) --bit;
+    for (--bit; bit >= 0; --bit) {
+        add(md, a, a);
+        if ((c >> bit) & 1) add(md, a, base);
+    }
+}
+
+// The residue of a number x < m.
+template <int N>
+void to_residue(const modulus<N>& md, tal_cref x, word (&out)[N]) {
+    word w[N];
+    to_words(x, w);
+    multiply(md, w, md.r_squared, out);
+}
+
+// The number a residue stands for.
+template <int N>
+void from_residue(const modulus<N>& md, const word (&x)[N], tal_ref out) {
+    word unit[N] = {1};
+    word w[N];
+    multiply(md, x, unit, w);
+    from_words(w, out);
+}
+
+// Calls f(std::integral_constant<int, N>{}) with the word count N of a
+// modulus of the given limb count (1 .. 30 limbs).
+template <typename F>
+decltype(auto) with_word_count(int limbs, F&& f) {
+    switch (words_for_limbs(limbs)) {
+        case 1: return f(std::integral_constant<int, 1>{});
+        case 2: return f(std::integral_constant<int, 2>{});
+        case 3: return f(std::integral_constant<int, 3>{});
+        case 4: return f(std::integral_constant<int, 4>{});
+        case 5: return f(std::integral_constant<int, 5>{});
+        case 6: return f(std::integral_constant<int, 6>{});
+        case 7: return f(std::integral_constant<int, 7>{});
+        default: return f(std::integral_constant<int, 8>{});
+    }
+}
+
+}  // namespace montgomery

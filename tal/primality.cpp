@@ -1,0 +1,434 @@
+#include "tal/primality.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+#include "tal/montgomery.h"
+
+namespace {
+
+using montgomery::modulus;
+using montgomery::word;
+
+constexpr int max_sqrt_limbs = tal_capacity - 1;
+constexpr int max_modulus_limbs = short_tal_capacity;
+constexpr std::uint32_t fermat_base = 13;
+constexpr std::uint32_t miller_rabin_base = 2;
+constexpr int window_bits = 4;
+
+// Numbers of up to this many limbs fit one 64-bit word.
+constexpr int word_limbs = montgomery::limbs_per_word;
+
+// Every odd prime below 256: a multi-limb number divisible by one of them is
+// composite, and the trial costs far less than one modular squaring.
+constexpr int trial_bound = 256;
+constexpr auto small_odd_primes = [] {
+    std::array<std::uint16_t, 53> primes{};
+    int found = 0;
+    for (int c = 3; c < trial_bound; c += 2) {
+        bool prime = true;
+        for (int d = 3; d * d <= c; d += 2) {
+            if (c % d == 0) prime = false;
+        }
+        if (prime) primes[found++] = static_cast<std::uint16_t>(c);
+    }
+    return primes;
+}();
+static_assert(small_odd_primes.back() == 251);
+
+// Selfridge's parameter search tries D = 5, -7, 9, -11, ...; only a perfect
+// square has no D with Jacobi symbol -1, so squares are ruled out once a few
+// candidates have failed.
+constexpr int square_check_after = 5;
+// The search always ends far below this bound for a number that is not a
+// square; reaching it would be a fault of the search itself.
+constexpr std::int32_t selfridge_limit = 65535;
+
+int bit_length(tal_cref a) {
+    const int n = tal_limbs(a);
+    return limb_bits * (n - 1) + std::bit_width(static_cast<unsigned>(a.words[n]));
+}
+
+bool is_odd(tal_cref a) { return (a.words[1] & 1) != 0; }
+
+// Bits low .. top - 1 of a number (top = its bit length): an exponent.
+struct exponent_bits {
+    const limb* limbs;
+    int low;
+    int top;
+
+    bool operator[](int i) const { return ((limbs[i / limb_bits] >> (i % limb_bits)) & 1) != 0; }
+};
+
+exponent_bits bits_of(tal_cref a, int low = 0) { return {a.words + 1, low, bit_length(a)}; }
+
+// The lowest set bit of a number that is not zero.
+int lowest_set_bit(tal_cref a) {
+    int i = 0;
+    while (a.words[1 + i / limb_bits] == 0) i += limb_bits;
+    return i + std::countr_zero(static_cast<unsigned>(a.words[1 + i / limb_bits]));
+}
+
+void check_modulus_size(tal_cref m, const char* routine) {
+    if (tal_limbs(m) > max_modulus_limbs) tal_precondition_failed(routine, "modulus of more than 30 limbs");
+}
+
+// ---- integer square root -------------------------------------------------
+
+using u128 = montgomery::double_word;
+
+// Numbers of up to eight limbs fit 128 bits; their root is computed exactly.
+constexpr int exact_root_limbs = 2 * word_limbs;
+
+// The value of limbs from..n of a (from >= 1), at most eight of them.
+u128 top_limbs_value(tal_cref a, int from) {
+    u128 v = 0;
+    for (int i = tal_limbs(a); i >= from; --i) v = (v << limb_bits) | a.words[i];
+    return v;
+}
+
+std::uint64_t isqrt128(u128 v) {
+    // The rounded root may reach 2^64, which does not convert.
+    constexpr long double two_64 = 18446744073709551616.0L;
+    const long double approx = std::sqrt(static_cast<long double>(v));
+    std::uint64_t r = approx >= two_64 ? UINT64_MAX : static_cast<std::uint64_t>(approx);
+    while (static_cast<u128>(r) * r > v) --r;
+    while (r != UINT64_MAX && static_cast<u128>(r + 1) * (r + 1) <= v) ++r;
+    return r;
+}
+
+// t := v * 65536^offset.
+void set_shifted(std::uint64_t v, int offset, tal_ref t) {
+    int n = offset;
+    for (int i = 1; i <= offset; ++i) t.words[i] = 0;
+    do {
+        t.words[++n] = static_cast<limb>(v);
+        v >>= limb_bits;
+    } while (v != 0);
+    t.words[0] = static_cast<limb>(2 * n);
+}
+
+// A first estimate of sqrt(a) for a of more than eight limbs: the exact root
+// of a's top seven or eight limbs (an even number of limbs is dropped below
+// them), scaled; correct to about 56 bits, so that Newton's iteration, which
+// doubles the correct bits each round, needs only a few rounds.
+void first_estimate(tal_cref a, tal& x) {
+    const int n = tal_limbs(a);
+    int dropped = n - exact_root_limbs;
+    if (dropped % 2 != 0) ++dropped;
+    std::uint64_t root = isqrt128(top_limbs_value(a, dropped + 1));
+    if (root != UINT64_MAX) ++root;  // from above, the iteration falls steadily
+    set_shifted(root, dropped / 2, x);
+}
+
+// ---- modular powers ------------------------------------------------------
+
+// x := the residue of base^e for a small base; e is not zero.
+template <int N>
+void power_small_base(const modulus<N>& md, std::uint32_t base, exponent_bits e, word (&x)[N]) {
+    for (int i = 0; i < N; ++i) x[i] = md.one[i];
+    montgomery::multiply_small(md, x, base);
+    for (int i = e.top - 2; i >= e.low; --i) {
+        montgomery::square(md, x);
+        if (e[i]) montgomery::multiply_small(md, x, base);
+    }
+}
+
+// x := the residue of b^e (b a residue) by fixed windows of four bits.
+template <int N>
+void power_windowed(const modulus<N>& md, const word (&b)[N], exponent_bits e, word (&x)[N]) {
+    constexpr int table_size = 1 << window_bits;
+    word table[table_size][N];
+    for (int i = 0; i < N; ++i) {
+        table[0][i] = md.one[i];
+        table[1][i] = b[i];
+    }
+    for (int k = 2; k < table_size; ++k) montgomery::multiply(md, table[k - 1], b, table[k]);
+
+    for (int i = 0; i < N; ++i) x[i] = md.one[i];
+    bool started = false;
+    for (int i = e.top - 1; i >= e.low;) {
+        const int width = std::min(window_bits, i - e.low + 1);
+        unsigned digit = 0;
+        for (int j = 0; j < width; ++j) digit = (digit << 1) | (e[i - j] ? 1u : 0u);
+        if (started) {
+            for (int j = 0; j < width; ++j) montgomery::square(md, x);
+            if (digit != 0) montgomery::multiply(md, x, table[digit], x);
+        } else {
+            for (int j = 0; j < N; ++j) x[j] = table[digit][j];
+            started = true;
+        }
+        i -= width;
+    }
+}
+
+// base^e mod m by products and long divisions: for an even modulus, where
+// the Montgomery reduction does not apply. base < m.
+void power_by_division(tal_cref base, exponent_bits e, tal_cref m, tal_ref r) {
+    tal result, b, product, quotient;
+    tal_set_small(1, result);
+    tal_copy(base, b);
+    for (int i = e.low; i < e.top; ++i) {
+        if (e[i]) {
+            tal_mul(b, result, product);
+            tal_divmod(product, m, quotient, result);
+        }
+        if (i + 1 == e.top) break;
+        tal_mul(b, b, product);
+        tal_divmod(product, m, quotient, b);
+    }
+    tal_copy(result, r);
+}
+
+// ---- the strong test -----------------------------------------------------
+
+bool small_is_prime(std::uint32_t v) {
+    if (v < 2) return false;
+    if (v % 2 == 0) return v == 2;
+    for (std::uint32_t d = 3; d * d <= v; d += 2) {
+        if (v % d == 0) return false;
+    }
+    return true;
+}
+
+bool has_small_factor(tal_cref n) {
+    if (!is_odd(n)) return true;
+    for (std::uint16_t p : small_odd_primes) {
+        if (tal_mod_small(n, p) == 0) return true;
+    }
+    return false;
+}
+
+bool is_perfect_square(tal_cref n) {
+    tal root, square;
+    tal_isqrt(n, root);
+    tal_mul(root, root, square);
+    return tal_compare(square, n) == 0;
+}
+
+std::uint32_t gcd(std::uint32_t a, std::uint32_t b) {
+    while (b != 0) {
+        const std::uint32_t t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+// The Jacobi symbol (a / n) for an odd n.
+int jacobi(std::uint32_t a, std::uint32_t n) {
+    int result = 1;
+    a %= n;
+    while (a != 0) {
+        while (a % 2 == 0) {
+            a /= 2;
+            if (n % 8 == 3 || n % 8 == 5) result = -result;
+        }
+        std::swap(a, n);
+        if (a % 4 == 3 && n % 4 == 3) result = -result;
+        a %= n;
+    }
+    return n == 1 ? result : 0;
+}
+
+// The Jacobi symbol (d / n) for a small odd d and an odd n, by reciprocity.
+int jacobi(std::int32_t d, tal_cref n) {
+    const unsigned n_mod_4 = n.words[1] & 3;
+    int result = 1;
+    if (d < 0 && n_mod_4 == 3) result = -result;
+    const auto a = static_cast<std::uint32_t>(std::abs(d));
+    if (a % 4 == 3 && n_mod_4 == 3) result = -result;
+    return result * jacobi(tal_mod_small(n, static_cast<limb>(a)), a);
+}
+
+// Strong probable prime to base 2: with n - 1 = d 2^s and d odd, 2^d = 1 or
+// 2^(d 2^r) = -1 for some r < s.
+template <int N>
+bool strong_base_2(const modulus<N>& md, tal_cref n) {
+    // n is odd, so n - 1 has the bits of n above bit 0.
+    const exponent_bits n_bits = bits_of(n);
+    int s = 1;
+    while (!n_bits[s]) ++s;
+    word x[N];
+    power_small_base(md, miller_rabin_base, bits_of(n, s), x);
+    if (montgomery::words_equal(x, md.one) || montgomery::words_equal(x, md.minus_one)) return true;
+    for (int r = 1; r < s; ++r) {
+        montgomery::square(md, x);
+        if (montgomery::words_equal(x, md.minus_one)) return true;
+        if (montgomery::words_equal(x, md.one)) return false;
+    }
+    return false;
+}
+
+// r := c * r mod m for a small signed c.
+template <int N>
+void multiply_signed(const modulus<N>& md, word (&r)[N], std::int32_t c) {
+    montgomery::multiply_small(md, r, static_cast<std::uint32_t>(std::abs(c)));
+    if (c < 0) montgomery::negate(md, r);
+}
+
+// Strong Lucas probable prime with Selfridge's parameters (P = 1, Q = (1 -
+// D) / 4, D the first of 5, -7, 9, -11, ... with (D / n) = -1): with n + 1 =
+// d 2^s and d odd, U_d = 0 or V_(d 2^r) = 0 for some r < s.
+template <int N>
+bool strong_lucas(const modulus<N>& md, tal_cref n) {
+    std::int32_t d_param = 5;
+    for (int tries = 1;; ++tries) {
+        const int j = jacobi(d_param, n);
+        if (j == -1) break;
+        // n exceeds |D|, so a common factor makes n composite.
+        if (j == 0) return false;
+        if (tries == square_check_after && is_perfect_square(n)) return false;
+        d_param = d_param > 0 ? -(d_param + 2) : -(d_param - 2);
+        if (std::abs(d_param) > selfridge_limit) {
+            tal_precondition_failed("strong_prime_test", "no Selfridge parameter found");
+        }
+    }
+    const std::int32_t q_param = (1 - d_param) / 4;
+    const auto q_abs = static_cast<std::uint32_t>(std::abs(q_param));
+    if (q_abs > 1 && gcd(tal_mod_small(n, static_cast<limb>(q_abs)), q_abs) != 1) return false;
+
+    tal n_plus_1;
+    tal_add(n, tal_one, n_plus_1);
+    const int s = lowest_set_bit(n_plus_1);
+    const exponent_bits d = bits_of(n_plus_1, s);
+
+    word u[N], v[N], qk[N], t[N];
+    for (int i = 0; i < N; ++i) u[i] = v[i] = qk[i] = md.one[i];
+    multiply_signed(md, qk, q_param);
+    for (int i = d.top - 2; i >= d.low; --i) {
+        // k -> 2k: U_2k = U_k V_k, V_2k = V_k^2 - 2 Q^k.
+        montgomery::multiply(md, u, v, u);
+        montgomery::square(md, v);
+        for (int w = 0; w < N; ++w) t[w] = qk[w];
+        montgomery::add(md, t, qk);
+        montgomery::subtract(md, v, t);
+        montgomery::square(md, qk);
+        if (d[i]) {
+            // 2k -> 2k + 1: U' = (U + V) / 2, V' = (D U + V) / 2.
+            for (int w = 0; w < N; ++w) t[w] = u[w];
+            multiply_signed(md, t, d_param);
+            montgomery::add(md, u, v);
+            montgomery::halve(md, u);
+            montgomery::add(md, v, t);
+            montgomery::halve(md, v);
+            multiply_signed(md, qk, q_param);
+        }
+    }
+    if (montgomery::words_zero(u) || montgomery::words_zero(v)) return true;
+    for (int r = 1; r < s; ++r) {
+        montgomery::square(md, v);
+        for (int w = 0; w < N; ++w) t[w] = qk[w];
+        montgomery::add(md, t, qk);
+        montgomery::subtract(md, v, t);
+        if (montgomery::words_zero(v)) return true;
+        if (r + 1 < s) montgomery::square(md, qk);
+    }
+    return false;
+}
+
+}  // namespace
+
+void tal_isqrt(tal_cref a, tal_ref s) {
+    const int n = tal_limbs(a);
+    if (n > max_sqrt_limbs) tal_precondition_failed("tal_isqrt", "operand of more than 59 limbs");
+    tal x;
+    if (n <= exact_root_limbs) {
+        set_shifted(isqrt128(top_limbs_value(a, 1)), 0, x);
+        tal_copy(x, s);
+        return;
+    }
+    // Newton's iteration x := (x + a div x) div 2 until a value repeats the
+    // last or the one before it. It never falls below floor(sqrt(a)) and
+    // falls strictly while above it, so the only repeat of the one before is
+    // the alternation between floor(sqrt(a)) and floor(sqrt(a)) + 1, of which
+    // the smaller is the root.
+    tal prev, prev2, quotient, remainder;
+    first_estimate(a, x);
+    do {
+        tal_copy(prev, prev2);
+        tal_copy(x, prev);
+        tal_divmod(a, x, quotient, remainder);
+        tal_add(x, quotient, x);
+        tal_shift_right(x, 1);
+    } while (tal_compare(x, prev) != 0 && tal_compare(x, prev2) != 0);
+    if (tal_compare(x, prev) > 0) tal_copy(prev, x);
+    tal_copy(x, s);
+}
+
+void tal_power(tal_cref base, tal_cref e, tal_ref r) {
+    tal result, b;
+    tal_set_small(1, result);
+    tal_copy(base, b);
+    const exponent_bits bits = bits_of(e);
+    for (int i = 0; i < bits.top; ++i) {
+        if (bits[i]) tal_mul(b, result, result);
+        // The last square is not needed, so no intermediate exceeds the result.
+        if (i + 1 == bits.top) break;
+        tal_mul(b, b, b);
+    }
+    tal_copy(result, r);
+}
+
+void tal_powmod(tal_cref base, tal_cref e, tal_cref m, tal_ref r) {
+    check_modulus_size(m, "tal_powmod");
+    if (tal_is_zero(m)) tal_precondition_failed("tal_powmod", "zero modulus");
+    if (tal_is_zero(e)) {
+        tal_set_small(1, r);
+        return;
+    }
+    tal b, quotient;
+    if (tal_compare(base, m) >= 0) {
+        tal_divmod(base, m, quotient, b);
+    } else {
+        tal_copy(base, b);
+    }
+    if (!is_odd(m) || tal_is_small(m, 1)) {
+        power_by_division(b, bits_of(e), m, r);
+        return;
+    }
+    montgomery::with_word_count(tal_limbs(m), [&](auto words) {
+        constexpr int N = decltype(words)::value;
+        const modulus<N> md(m);
+        word residue[N], x[N];
+        montgomery::to_residue(md, b, residue);
+        power_windowed(md, residue, bits_of(e), x);
+        montgomery::from_residue(md, x, r);
+    });
+}
+
+bool primtest(tal_cref n) {
+    check_modulus_size(n, "primtest");
+    if (tal_mod_small(n, fermat_base) == 0) return false;
+    tal n_minus_1;
+    tal_sub(n, tal_one, n_minus_1);
+    if (!is_odd(n) || tal_is_small(n, 1)) {
+        tal base, power;
+        tal_set_small(fermat_base, base);
+        tal_powmod(base, n_minus_1, n, power);
+        return tal_is_small(power, 1);
+    }
+    return montgomery::with_word_count(tal_limbs(n), [&](auto words) {
+        constexpr int N = decltype(words)::value;
+        const modulus<N> md(n);
+        word x[N];
+        power_small_base(md, fermat_base, bits_of(n_minus_1), x);
+        return montgomery::words_equal(x, md.one);
+    });
+}
+
+bool strong_prime_test(tal_cref n) {
+    check_modulus_size(n, "strong_prime_test");
+    if (tal_limbs(n) == 1) return small_is_prime(n.words[1]);
+    if (has_small_factor(n)) return false;
+    return montgomery::with_word_count(tal_limbs(n), [&](auto words) {
+        constexpr int N = decltype(words)::value;
+        const modulus<N> md(n);
+        return strong_base_2(md, n) && strong_lucas(md, n);
+    });
+}

@@ -1,0 +1,140 @@
+// Writing .alq records: the difficult-factor rule, the index stamp, and the
+// bytes on disk.
+
+#include "formats/alq_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/platform/scratch_directory.h"
+#include "tests/tal/gmp_reference.h"
+
+namespace {
+
+// A sorted and merged list from (factor, exponent) pairs.
+factor_list make_list(const std::vector<std::pair<mpz_class, unsigned>>& entries)
+{
+    factor_list list;
+    for (const auto& [f, e] : entries) {
+        gmp_reference::from_mpz(f, list.factor[list.count]);
+        list.exponent[list.count++] = static_cast<std::uint16_t>(e);
+    }
+    return list;
+}
+
+std::vector<std::uint16_t> words_of(const record_buffer& records)
+{
+    return {records.words, records.words + records.count};
+}
+
+std::string bytes_of(std::initializer_list<unsigned> bytes)
+{
+    std::string s;
+    for (unsigned b : bytes)
+        s += static_cast<char>(b);
+    return s;
+}
+
+// Term 2 = 2^2 * 3 * 257^2 * 4294967311 stores 257; term 3 =
+// 2 * 65539 * 4294967311^2 stores 65539 and 4294967311. Nine words.
+TEST(AlqWriter, WorkedExampleByteForByte)
+{
+    scratch_directory dir;
+    const std::string path = dir.path("564.alq");
+    record_buffer records;
+    {
+        word_writer file(path);
+        ASSERT_TRUE(collect_difficult(make_list({{2, 2}, {3, 1}, {257, 2}, {4294967311u, 1}}), records));
+        EXPECT_EQ(words_of(records), (std::vector<std::uint16_t>{0x0001, 0x0101}));
+        stamp_term_index(2, records);
+        EXPECT_EQ(words_of(records), (std::vector<std::uint16_t>{0x0021, 0x0101}));
+        append_records(records, file);
+
+        ASSERT_TRUE(collect_difficult(make_list({{2, 1}, {65539, 1}, {4294967311u, 2}}), records));
+        stamp_term_index(3, records);
+        append_records(records, file);
+        file.close();
+    }
+    EXPECT_EQ(dir.read("564.alq"), bytes_of({0x21, 0x00, 0x01, 0x01, 0x32, 0x00, 0x03, 0x00, 0x01,
+                                             0x00, 0x33, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x01, 0x00}));
+}
+
+TEST(CollectDifficult, TheRule)
+{
+    const mpz_class big = (mpz_class(1) << 200) + 235;  // 13 limbs
+    struct rule_case {
+        const char* what;
+        std::vector<std::pair<mpz_class, unsigned>> list;
+        std::vector<std::uint16_t> words;
+    };
+    const rule_case cases[] = {
+        {"an empty list", {}, {}},
+        {"a prime alone", {{65537, 1}}, {}},
+        {"a prime power alone", {{65537, 3}}, {0x0002, 0x0001, 0x0001}},
+        {"256 is never stored, 257 is", {{256, 2}, {257, 1}, {263, 1}}, {0x0001, 257}},
+        {"the largest with exponent 1 is left out", {{2, 1}, {3, 1}, {1009, 1}}, {}},
+        {"the largest with exponent 2 is stored", {{7, 2}, {1009, 2}}, {0x0001, 1009}},
+        {"several, ascending",
+         {{3, 1}, {257, 1}, {65539, 1}, {big, 1}, {big + 2, 1}},
+         {0x0001, 257, 0x0002, 0x0003, 0x0001, 0x000D, 235, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0100}},
+    };
+    record_buffer records;
+    for (const rule_case& c : cases) {
+        ASSERT_TRUE(collect_difficult(make_list(c.list), records)) << c.what;
+        EXPECT_EQ(words_of(records), c.words) << c.what;
+    }
+}
+
+// A factor of 16 limbs or more has no record; only a list whose product is
+// no 30-limb term can hold one (for example with a factor 0 in it).
+TEST(CollectDifficult, RefusesFactorsBeyondFifteenLimbs)
+{
+    const mpz_class fifteen = (mpz_class(1) << 239) + 1;
+    const mpz_class sixteen = (mpz_class(1) << 240) + 1;
+    record_buffer records;
+    EXPECT_TRUE(collect_difficult(make_list({{fifteen, 2}}), records));
+    EXPECT_EQ(records.count, 16);
+    EXPECT_FALSE(collect_difficult(make_list({{0, 1}, {sixteen, 1}, {sixteen + 2, 1}}), records));
+    EXPECT_EQ(records.count, 0);
+    EXPECT_TRUE(collect_difficult(make_list({{0, 1}, {sixteen, 1}}), records));
+    EXPECT_EQ(records.count, 0);
+}
+
+// A full list of 71 factors of 15 limbs fills the buffer exactly.
+TEST(CollectDifficult, FullListFitsTheBuffer)
+{
+    std::vector<std::pair<mpz_class, unsigned>> entries;
+    for (int i = 0; i < factor_list_capacity; ++i)
+        entries.emplace_back((mpz_class(1) << 239) + 2 * i + 1, 2);
+    record_buffer records;
+    ASSERT_TRUE(collect_difficult(make_list(entries), records));
+    EXPECT_EQ(records.count, record_buffer::capacity);
+}
+
+// Only the offset's low 12 bits reach the head words: term 4100 is stored as
+// 4, and a wrapped offset 65534 as 4094.
+TEST(StampTermIndex, KeepsTwelveBits)
+{
+    struct stamp_case {
+        std::uint16_t offset;
+        std::uint16_t first_head;
+    };
+    for (auto [offset, head] : {stamp_case{0, 0x0001}, stamp_case{4100, 0x0041}, stamp_case{4095, 0xFFF1},
+                                stamp_case{65534, 0xFFE1}}) {
+        record_buffer records;
+        ASSERT_TRUE(collect_difficult(make_list({{1009, 1}, {65539, 1}, {1 << 20, 1}}), records));
+        stamp_term_index(offset, records);
+        ASSERT_EQ(records.count, 5);
+        EXPECT_EQ(records.words[0], head) << offset;
+        EXPECT_EQ(records.words[1], 1009);
+        EXPECT_EQ(records.words[2], static_cast<std::uint16_t>((head & 0xFFF0) | 2)) << offset;
+        EXPECT_EQ(records.words[3], 3);
+        EXPECT_EQ(records.words[4], 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// Reading .elf lines: the digit-run rules, the capacity checks, and garbage.
+
+#include "formats/elf_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tal/conversions.h"
+#include "tal/next_number.h"
+#include "tests/tal/gmp_reference.h"
+
+namespace {
+
+using gmp_reference::to_mpz;
+
+// The list in the form of an .elf factorization, exponents of 1 left out.
+std::string list_text(const factor_list& list)
+{
+    std::string text;
+    for (int i = 0; i < list.count; ++i) {
+        if (i > 0)
+            text += " * ";
+        tal_append_decimal(list.factor[i], text);
+        if (list.exponent[i] != 1) {
+            text += '^';
+            text += std::to_string(list.exponent[i]);
+        }
+    }
+    return text;
+}
+
+std::string power_of_two(int k) { return mpz_class(mpz_class(1) << k).get_str(); }
+
+std::string hex_dump(const std::string& bytes)
+{
+    std::ostringstream out;
+    out << std::hex;
+    for (unsigned char c : bytes)
+        out << static_cast<int>(c) << ' ';
+    return out.str();
+}
+
+TEST(NextNumber, FindsEachRunOfDigitsInTurn)
+{
+    std::string_view text = "ab12..0034^x5";
+    std::size_t pos = 0;
+    std::string_view digits;
+    std::vector<std::string> runs;
+    while (next_number(text, pos, digits))
+        runs.emplace_back(digits);
+    EXPECT_EQ(runs, (std::vector<std::string>{"12", "0034", "5"}));
+    EXPECT_EQ(pos, text.size());
+    EXPECT_FALSE(next_number("", pos = 0, digits));
+    EXPECT_FALSE(next_number(" = * ^ ", pos = 0, digits));
+}
+
+struct parse_case {
+    const char* what;
+    std::string text;
+    bool index_too_big;
+    int index;
+    std::string term;
+    std::string factors;  // as list_text writes them
+    int exponents_too_big;
+    elf_line_outcome outcome;
+};
+
+class ParseElfLine : public testing::TestWithParam<parse_case> {};
+
+TEST_P(ParseElfLine, Reads)
+{
+    const parse_case& c = GetParam();
+    elf_line line;
+    // A previous line must leave nothing behind.
+    parse_elf_line(" 9 .     1000 = 2^3 * 5^3 * 7^2", line);
+    parse_elf_line(c.text, line);
+    EXPECT_EQ(line.outcome, c.outcome) << c.what;
+    EXPECT_EQ(line.index_too_big, c.index_too_big) << c.what;
+    EXPECT_EQ(line.index, c.index) << c.what;
+    EXPECT_EQ(line.exponents_too_big, c.exponents_too_big) << c.what;
+    if (c.outcome == elf_line_outcome::ok) {
+        EXPECT_EQ(to_mpz(line.term).get_str(), c.term) << c.what;
+        EXPECT_EQ(list_text(line.factors), c.factors) << c.what;
+    }
+}
+
+const std::string two_480 = power_of_two(480);
+const std::string largest_slot = mpz_class(mpz_class(two_480) - 1).get_str();
+
+std::string many_factors(int n)
+{
+    std::string text = " 1 .     1 = ";
+    for (int i = 0; i < n; ++i)
+        text += i ? " * 1" : "1";
+    return text;
+}
+
+using enum elf_line_outcome;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseElfLine,
+    testing::Values(
+        parse_case{"a term line", " 0 .     3630 = 2 * 3 * 5 * 11^2", false, 0, "3630", "2 * 3 * 5 * 11^2", 0, ok},
+        parse_case{"a line without factorization", " 2 .     1184", false, 2, "1184", "", 0, ok},
+        parse_case{"an unfinished line", " 7 .     1184 = ", false, 7, "1184", "", 0, ok},
+        parse_case{"an empty line", "", false, 0, "0", "", 0, ok},
+        parse_case{"no digits at all", "\x01\xff = * ^", false, 0, "0", "", 0, ok},
+        parse_case{"a blank before the caret", " 3 .     9 = 3 ^2", false, 3, "9", "3 * 2", 0, ok},
+        parse_case{"a blank after the caret", " 3 .     9 = 3^ 2", false, 3, "9", "3^2", 0, ok},
+        parse_case{"a caret at the end", " 4 .     1009 = 1009^", false, 4, "1009", "1009^0", 0, ok},
+        parse_case{"a caret behind an exponent", " 5 .     8 = 2^3^4", false, 5, "8", "2^3 * 4", 0, ok},
+        parse_case{"leading zeros", "00012 . 0006 = 0002 * 03^00002", false, 12, "6", "2 * 3^2", 0, ok},
+        parse_case{"letters and signs separate", "x1y+6=-2z3", false, 1, "6", "2 * 3", 0, ok},
+        parse_case{"a CR inside the line", " 1 .     6\r= 2 *\t3", false, 1, "6", "2 * 3", 0, ok},
+        parse_case{"the largest index", " 65535 . 2 = 2", false, 65535, "2", "2", 0, ok},
+        parse_case{"an index too big", " 65536 . 2 = 2", true, 0, "2", "2", 0, ok},
+        parse_case{"the largest exponent", " 1 .     1 = 1^65535", false, 1, "1", "1^65535", 0, ok},
+        parse_case{"exponents too big count 1", " 1 .     6 = 2^65536 * 3^99999999999", false, 1, "6", "2 * 3", 2, ok},
+        parse_case{"the largest term", " 1 .     " + largest_slot, false, 1, largest_slot, "", 0, ok},
+        parse_case{"a term beyond 30 limbs", " 1 .     " + two_480 + " = 2^480", false, 1, "", "", 0, term_too_big},
+        parse_case{"the largest factor", " 1 .     1 = " + largest_slot, false, 1, "1", largest_slot, 0, ok},
+        parse_case{"a factor beyond 30 limbs", " 1 .     1 = 3^70000 * " + two_480, false, 1, "", "", 1, factor_too_big},
+        parse_case{"a full factor list", many_factors(factor_list_capacity), false, 1, "1",
+                   list_text([] {
+                       factor_list l;
+                       for (int i = 0; i < factor_list_capacity; ++i) {
+                           tal_set_small(1, l.factor[i]);
+                           l.exponent[i] = 1;
+                       }
+                       l.count = factor_list_capacity;
+                       return l;
+                   }()),
+                   0, ok},
+        parse_case{"one factor more than the list holds", many_factors(factor_list_capacity + 1), false, 1, "", "", 0,
+                   too_many_factors}));
+
+// A digit run far beyond any slot is rejected by its length, without being
+// converted; leading zeros do not count.
+TEST(ParseElfLine, HugeDigitRuns)
+{
+    const std::string run(1 << 20, '7');
+    const std::string zeros(1 << 20, '0');
+    elf_line line;
+
+    parse_elf_line(run + " . 1 = 1", line);
+    EXPECT_TRUE(line.index_too_big);
+    EXPECT_EQ(line.outcome, ok);
+
+    parse_elf_line("1 . " + run + " = 7", line);
+    EXPECT_EQ(line.outcome, term_too_big);
+
+    parse_elf_line("1 . 7 = " + run, line);
+    EXPECT_EQ(line.outcome, factor_too_big);
+
+    parse_elf_line("1 . 7 = 7^" + run, line);
+    EXPECT_EQ(line.outcome, ok);
+    EXPECT_EQ(line.exponents_too_big, 1);
+    EXPECT_EQ(list_text(line.factors), "7");
+
+    parse_elf_line(zeros + "3 . " + zeros + "21 = " + zeros + "3 * " + zeros + "7^" + zeros + "1", line);
+    EXPECT_EQ(line.outcome, ok);
+    EXPECT_EQ(line.index, 3);
+    EXPECT_EQ(to_mpz(line.term).get_str(), "21");
+    EXPECT_EQ(list_text(line.factors), "3 * 7");
+}
+
+// A megabyte of separators and small numbers: the list fills and the line is
+// refused at the first factor too many.
+TEST(ParseElfLine, MegabyteLines)
+{
+    std::string text = "1 . 2 = ";
+    while (text.size() < (1u << 20))
+        text += "2 * ";
+    elf_line line;
+    parse_elf_line(text, line);
+    EXPECT_EQ(line.outcome, too_many_factors);
+    EXPECT_EQ(line.factors.count, factor_list_capacity);
+
+    parse_elf_line(std::string(1 << 20, '^') + "5", line);
+    EXPECT_EQ(line.outcome, ok);
+    EXPECT_EQ(line.index, 5);
+}
+
+// Random bytes, digits and separators: whatever the line, every slot holds a
+// number in normal form and the list stays within its capacity.
+TEST(ParseElfLine, RandomGarbageKeepsEverySlotValid)
+{
+    std::mt19937 engine(4242);
+    const std::string alphabet = "0123456789000999 ^^*=.\r\x01\xfe";
+    elf_line line;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(std::uniform_int_distribution<int>(0, 600)(engine), ' ');
+        bool binary = round % 2 == 0;
+        for (char& c : text) {
+            int r = std::uniform_int_distribution<int>(0, 255)(engine);
+            c = binary ? static_cast<char>(r) : alphabet[static_cast<std::size_t>(r) % alphabet.size()];
+        }
+        parse_elf_line(text, line);
+        SCOPED_TRACE("line bytes: " + hex_dump(text));
+        ASSERT_TRUE(gmp_reference::is_normal(line.term, short_tal_capacity));
+        ASSERT_GE(line.factors.count, 0);
+        ASSERT_LE(line.factors.count, factor_list_capacity);
+        for (int i = 0; i < line.factors.count; ++i)
+            ASSERT_TRUE(gmp_reference::is_normal(line.factors.factor[i], short_tal_capacity));
+    }
+}
+
+TEST(DigitsToSlot, TakesWhatFitsTheSlot)
+{
+    short_tal slot;
+    EXPECT_TRUE(digits_to_slot("", slot));
+    EXPECT_EQ(to_mpz(slot).get_str(), "0");
+    EXPECT_TRUE(digits_to_slot("0000", slot));
+    EXPECT_EQ(to_mpz(slot).get_str(), "0");
+    EXPECT_TRUE(digits_to_slot("0065536", slot));
+    EXPECT_EQ(slot.words[0], 4);
+    EXPECT_TRUE(digits_to_slot("000" + largest_slot, slot));
+    EXPECT_EQ(to_mpz(slot).get_str(), largest_slot);
+    EXPECT_FALSE(digits_to_slot(two_480, slot));
+    EXPECT_FALSE(digits_to_slot(largest_slot + "0", slot));
+    tal full;
+    EXPECT_TRUE(digits_to_slot(two_480, full));
+    EXPECT_EQ(to_mpz(full).get_str(), two_480);
+}
+
+// The product, multiplied out, against GMP; false exactly when the product
+// is 2^960 or more.
+TEST(MultiplyFactors, MatchesGmpUpToSixtyLimbs)
+{
+    gmp_reference::operand_source source(777);
+    const mpz_class limit = mpz_class(1) << (tal_capacity * limb_bits);
+    for (int round = 0; round < 4000; ++round) {
+        factor_list list;
+        list.count = source.between(0, 6);
+        mpz_class expected = 1;
+        for (int i = 0; i < list.count; ++i) {
+            mpz_class f = source.between(0, 9) == 0 ? mpz_class(source.between(0, 3))
+                                                     : source.random_mpz(source.between(1, short_tal_capacity));
+            gmp_reference::from_mpz(f, list.factor[i]);
+            list.exponent[i] = static_cast<std::uint16_t>(source.between(0, 4));
+            mpz_class power;
+            mpz_pow_ui(power.get_mpz_t(), f.get_mpz_t(), list.exponent[i]);
+            expected *= power;
+        }
+        tal product;
+        bool fits = multiply_factors(list, product);
+        std::string input = list_text(list);
+        ASSERT_EQ(fits, expected < limit) << input;
+        if (fits) {
+            ASSERT_EQ(to_mpz(product).get_str(), expected.get_str()) << input;
+        }
+    }
+}
+
+// Products whose operands have 961 bits together: the product has 960 or
+// 961 bits, which only the exact check tells apart.
+TEST(MultiplyFactors, NearTheLimit)
+{
+    gmp_randclass random(gmp_randinit_default);
+    random.seed(31337);
+    const mpz_class limit = mpz_class(1) << (tal_capacity * limb_bits);
+    auto with_bits = [&](unsigned bits) {
+        mpz_class z = random.get_z_bits(bits);
+        mpz_setbit(z.get_mpz_t(), bits - 1);
+        return z;
+    };
+    int fitting = 0;
+    for (int round = 0; round < 2000; ++round) {
+        factor_list list;
+        mpz_class x = with_bits(static_cast<unsigned>(241 + round % 240));
+        mpz_class y = with_bits(480);
+        mpz_class xy = x * y;
+        auto rest = static_cast<unsigned>(961 - mpz_sizeinbase(xy.get_mpz_t(), 2));
+        mpz_class f = with_bits(rest);
+        if (round % 3 == 0)
+            f = (mpz_class(1) << rest) - 1;  // the largest of its length
+        for (const mpz_class* z : {&x, &y, &f}) {
+            gmp_reference::from_mpz(*z, list.factor[list.count]);
+            list.exponent[list.count++] = 1;
+        }
+        tal product;
+        bool fits = multiply_factors(list, product);
+        ASSERT_EQ(fits, xy * f < limit) << list_text(list);
+        if (fits) {
+            ASSERT_EQ(to_mpz(product).get_str(), mpz_class(xy * f).get_str()) << list_text(list);
+            ++fitting;
+        }
+    }
+    EXPECT_GT(fitting, 100);
+    EXPECT_LT(fitting, 1900);
+}
+
+TEST(MultiplyFactors, Boundaries)
+{
+    struct boundary {
+        std::vector<std::pair<mpz_class, unsigned>> factors;
+        bool fits;
+    };
+    const mpz_class two_240 = mpz_class(1) << 240;
+    const mpz_class two_480_less = (mpz_class(1) << 480) - 1;
+    const boundary cases[] = {
+        {{{2, 959}}, true},
+        {{{2, 960}}, false},
+        {{{two_480_less, 2}}, true},
+        {{{2, 480}, {(mpz_class(1) << 479) + 1, 1}}, true},  // 481 + 480 bits, a product of 960
+        {{{2, 480}, {two_480_less, 1}}, true},
+        {{{3, 1}, {2, 480}, {(mpz_class(1) << 479) + 1, 1}}, false},
+        {{{two_480_less, 2}, {2, 1}}, false},
+        {{{two_240, 3}, {2, 240}}, false},
+        {{{two_240, 3}, {2, 239}}, true},
+        {{{2, 65535}, {0, 1}}, true},  // a zero factor makes the product 0
+        {{{1, 65535}, {7, 0}}, true},
+        {{{0, 0}, {5, 1}}, true},
+    };
+    const mpz_class limit = mpz_class(1) << 960;
+    for (const boundary& b : cases) {
+        factor_list list;
+        mpz_class expected = 1;
+        bool zero = false;
+        for (auto [f, e] : b.factors) {
+            gmp_reference::from_mpz(f, list.factor[list.count]);
+            list.exponent[list.count++] = static_cast<std::uint16_t>(e);
+            mpz_class power;
+            mpz_pow_ui(power.get_mpz_t(), f.get_mpz_t(), e);
+            expected *= power;
+            zero = zero || (f == 0 && e > 0);
+        }
+        tal product;
+        ASSERT_EQ(multiply_factors(list, product), b.fits) << list_text(list);
+        if (b.fits) {
+            EXPECT_EQ(to_mpz(product).get_str(), (zero ? mpz_class(0) : expected).get_str()) << list_text(list);
+        }
+        EXPECT_EQ(b.fits, zero || expected < limit);
+    }
+}
+
+}  // namespace

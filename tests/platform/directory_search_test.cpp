@@ -1,0 +1,155 @@
+#include "platform/directory_search.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/scratch_directory.h"
+
+namespace {
+
+using names_t = std::vector<std::string>;
+
+class DirectorySearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"564.ALQ", "12.alq", "138.Alq", "1064.alq", "0564.alq", "X564.alq",
+                                 "a.b.alq", "564.elf", "564.alqx", "564alq", "README"})
+            dir.write(name, "");
+        std::filesystem::create_directory(dir.path("dir.alq"));
+        std::filesystem::create_symlink("nowhere", dir.path("broken.alq"));
+        std::filesystem::create_directory(dir.path("seqs"));
+        dir.write("seqs/9.ELF", "");
+        dir.write("seqs/10.elf", "");
+    }
+    names_t search(const std::string& name_pattern) const
+    {
+        return search_directory(dir.path("") + name_pattern);
+    }
+    scratch_directory dir;
+};
+
+TEST_F(DirectorySearch, ExtensionIgnoresCaseAndEveryKindOfEntryIsFound)
+{
+    EXPECT_EQ(search("*.alq"), (names_t{"12.alq", "138.Alq", "564.ALQ", "0564.alq", "1064.alq",
+                                        "X564.alq", "a.b.alq", "broken.alq", "dir.alq"}));
+    EXPECT_EQ(search("*.ELF"), (names_t{"564.elf"}));
+    EXPECT_EQ(search("seqs/*.elf"), (names_t{"9.ELF", "10.elf"}));
+}
+
+TEST_F(DirectorySearch, PatternsAndWildcards)
+{
+    struct case_t {
+        std::string pattern;
+        names_t names;
+    };
+    const case_t cases[] = {
+        {"564.alq", {"564.ALQ"}},  // the base is exact: 0564.alq and X564.alq are other names
+        {"564.Alq", {"564.ALQ"}},
+        {"x564.alq", {}},
+        {"X564.alq", {"X564.alq"}},
+        {"1?.alq", {"12.alq"}},
+        {"1??.alq", {"138.Alq"}},
+        {"*64.alq", {"564.ALQ", "0564.alq", "1064.alq", "X564.alq"}},
+        {"564.*", {"564.ALQ", "564.alqx", "564.elf"}},
+        {"564.a?q", {"564.ALQ"}},
+        {"564.alq*", {"564.ALQ", "564.alqx"}},
+        {"*.b.alq", {"a.b.alq"}},
+        {"564*", {"564.ALQ", "564.alqx", "564.elf", "564alq"}},  // no '.': the whole name is exact
+        {"readme", {}},
+        {"README", {"README"}},
+        {"*", {"12.alq", "138.Alq", "564.ALQ", "0564.alq", "564.alqx", "564.elf", "564alq", "1064.alq",
+               "README", "X564.alq", "a.b.alq", "broken.alq", "dir.alq", "seqs"}},
+        {"", {}},
+        {"missing/*.alq", {}},
+        {"README/*", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(search(c.pattern), c.names) << "pattern \"" << c.pattern << '"';
+}
+
+TEST(NaturalOrder, Table)
+{
+    // Each name is before the next.
+    const names_t ordered = {
+        "",
+        "!",
+        "0",
+        "00",
+        "01",
+        "1",
+        "2",
+        "9",
+        "12",
+        "138",
+        "0564",
+        "564",
+        "1064",
+        "99999999999999999999999999",
+        "100000000000000000000000000",
+        "A",
+        "a",
+        "a1",
+        "a9",
+        "a10",
+        "a010b",
+        "a10b",
+        "a10c",
+        "ab",
+        "file2.alq",
+        "file10.alq",
+    };
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+        for (std::size_t j = 0; j < ordered.size(); ++j)
+            EXPECT_EQ(natural_less(ordered[i], ordered[j]), i < j)
+                << '"' << ordered[i] << "\" < \"" << ordered[j] << '"';
+}
+
+TEST(NaturalOrder, IsATotalOrderOnRandomNames)
+{
+    // Short names over a small alphabet, so that equal values with leading
+    // zeros and shared prefixes are frequent.
+    std::mt19937 rng(20240601);
+    const std::string alphabet = "0019a.A";
+    std::uniform_int_distribution<std::size_t> length(0, 5), pick(0, alphabet.size() - 1);
+    names_t names;
+    for (int i = 0; i < 300; ++i) {
+        std::string s;
+        for (std::size_t n = length(rng); n > 0; --n)
+            s += alphabet[pick(rng)];
+        names.push_back(s);
+    }
+    for (const auto& a : names)
+        for (const auto& b : names) {
+            bool ab = natural_less(a, b), ba = natural_less(b, a);
+            ASSERT_EQ(ab || ba, a != b) << '"' << a << "\" vs \"" << b << '"';
+            ASSERT_FALSE(ab && ba) << '"' << a << "\" vs \"" << b << '"';
+        }
+    auto sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const std::string& a, const std::string& b) { return natural_less(a, b); });
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        for (std::size_t j = i + 1; j < sorted.size(); ++j)
+            ASSERT_FALSE(natural_less(sorted[j], sorted[i]))
+                << '"' << sorted[i] << "\" before \"" << sorted[j] << '"';
+}
+
+TEST(EntryExists, AnyKindOfEntry)
+{
+    scratch_directory dir;
+    dir.write("primetab.bin", "");
+    std::filesystem::create_directory(dir.path("d"));
+    std::filesystem::create_symlink("nowhere", dir.path("broken"));
+    EXPECT_TRUE(entry_exists(dir.path("primetab.bin")));
+    EXPECT_TRUE(entry_exists(dir.path("d")));
+    EXPECT_TRUE(entry_exists(dir.path("broken")));
+    EXPECT_FALSE(entry_exists(dir.path("missing")));
+    EXPECT_FALSE(entry_exists(dir.path("missing/primetab.bin")));
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+#include "platform/file_system.h"
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/directory_search.h"
+#include "platform/run_time_error.h"
+#include "platform/word_file.h"
+#include "tests/platform/scratch_directory.h"
+
+namespace {
+
+TEST(FileSystem, TemporaryBesideThenReplace)
+{
+    scratch_directory dir;
+    dir.write("564.alq", "old");
+    std::string target = dir.path("564.alq");
+    std::string first = create_temporary_beside(target);
+    std::string second = create_temporary_beside(target);
+    EXPECT_NE(first, second);
+    for (const auto& name : {first, second}) {
+        EXPECT_EQ(name.rfind(target + ".tmp", 0), 0u) << name;
+        EXPECT_TRUE(is_regular_file(name)) << name;
+        EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
+    }
+
+    word_writer out(first);
+    out.write_word(0x6E6E);
+    out.close();
+    EXPECT_EQ(dir.read("564.alq"), "old") << "the old file stays until the replacement";
+    replace_file(first, target);
+    EXPECT_EQ(dir.read("564.alq"), "nn");
+    EXPECT_FALSE(entry_exists(first));
+
+    remove_file(second);
+    remove_file(second);  // already gone: not an error
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"564.alq"}));
+}
+
+TEST(FileSystem, IsRegularFile)
+{
+    scratch_directory dir;
+    dir.write("f", "x");
+    std::filesystem::create_directory(dir.path("d"));
+    std::filesystem::create_symlink(dir.path("f"), dir.path("link"));
+    std::filesystem::create_symlink("nowhere", dir.path("broken"));
+    EXPECT_TRUE(is_regular_file(dir.path("f")));
+    EXPECT_TRUE(is_regular_file(dir.path("link")));
+    EXPECT_FALSE(is_regular_file(dir.path("d")));
+    EXPECT_FALSE(is_regular_file(dir.path("broken")));
+    EXPECT_FALSE(is_regular_file(dir.path("missing")));
+}
+
+TEST(FileSystemDeathTest, FailuresNameTheFiles)
+{
+    scratch_directory dir;
+    dir.write("a.alq", "keep");
+    std::filesystem::create_directory(dir.path("d.alq"));
+    dir.write("d.alq/inside", "");
+    std::string a = dir.path("a.alq");
+    EXPECT_EXIT(create_temporary_beside(dir.path("none/x.alq")), ::testing::ExitedWithCode(3),
+                "Run-time error 3: .*none/x\\.alq: No such file or directory");
+    EXPECT_EXIT(replace_file(dir.path("gone.tmp"), a), ::testing::ExitedWithCode(2),
+                "Run-time error 2: .*gone\\.tmp");
+    EXPECT_EXIT(replace_file(a, dir.path("none/a.alq")), ::testing::ExitedWithCode(3),
+                "Run-time error 3: .*a\\.alq -> .*none/a\\.alq: No such file or directory");
+    EXPECT_EXIT(replace_file(a, dir.path("d.alq")), ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*a\\.alq -> .*d\\.alq: ");
+    EXPECT_EXIT(remove_file(dir.path("d.alq")), ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*d\\.alq: ");
+    EXPECT_EQ(dir.read("a.alq"), "keep");
+}
+
+TEST(FileSystemDeathTest, UnwritableDirectoryIsError5)
+{
+    if (running_as_root())
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    scratch_directory dir;
+    std::filesystem::create_directory(dir.path("ro"));
+    std::filesystem::permissions(dir.path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EXIT(create_temporary_beside(dir.path("ro/x.alq")), ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*ro/x\\.alq: Permission denied");
+}
+
+TEST(FileSystemDeathTest, ErrorExitRemovesOnlyTheTemporaries)
+{
+    scratch_directory dir;
+    dir.write("564.alq", "old factors");
+    dir.write("276.alq", "old");
+    EXPECT_EXIT(
+        {
+            std::string replaced = create_temporary_beside(dir.path("276.alq"));
+            {
+                word_writer out(replaced);
+                out.write_word(0x7777);
+                out.close();
+            }
+            replace_file(replaced, dir.path("276.alq"));
+            std::string temporary = create_temporary_beside(dir.path("564.alq"));
+            word_writer out(temporary);
+            for (int i = 0; i < 10000; ++i)
+                out.write_word(1);
+            run_time_error(101, temporary, "No space left on device");
+        },
+        ::testing::ExitedWithCode(101), "Run-time error 101: .*564\\.alq\\.tmp");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"276.alq", "564.alq"}));
+    EXPECT_EQ(dir.read("564.alq"), "old factors");
+    EXPECT_EQ(dir.read("276.alq"), "ww");
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "platform/text_file.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/run_time_error.h"
+#include "tests/platform/scratch_directory.h"
+
+namespace {
+
+std::vector<std::string> read_all_lines(const std::string& path)
+{
+    text_reader in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (in.read_line(line))
+        lines.push_back(line);
+    EXPECT_FALSE(in.read_line(line)) << "the end stays the end";
+    in.close();
+    return lines;
+}
+
+using lines_t = std::vector<std::string>;
+
+TEST(TextReader, LineEndsAndLastLine)
+{
+    struct case_t {
+        std::string bytes;
+        lines_t lines;
+    };
+    const case_t cases[] = {
+        {"", {}},
+        {"\n", {""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb\r", {"a", "b"}},      // a lone CR at the end is a line end too
+        {"a\r\r\n", {"a\r"}},        // only the CR right before LF belongs to the line end
+        {"a\rb\n", {"a\rb"}},        // a CR inside a line is kept
+        {std::string("x\0y\n\x01\xff", 6), {std::string("x\0y", 3), "\x01\xff"}},
+    };
+    scratch_directory dir;
+    for (const auto& c : cases) {
+        dir.write("t.elf", c.bytes);
+        EXPECT_EQ(read_all_lines(dir.path("t.elf")), c.lines) << "bytes: \"" << c.bytes << '"';
+    }
+}
+
+TEST(TextReader, LongLinesAreWholeAcrossBuffers)
+{
+    scratch_directory dir;
+    // A CR LF split across the 64 KiB reading buffer, and a line much longer
+    // than any buffer.
+    for (std::size_t length : {65534u, 65535u, 65536u, 65537u, 1u << 20}) {
+        std::string line(length, 'x');
+        for (std::size_t i = 0; i < length; i += 997)
+            line[i] = static_cast<char>('0' + i % 10);
+        dir.write("t.elf", line + "\r\n" + line + "\nend");
+        EXPECT_EQ(read_all_lines(dir.path("t.elf")), (lines_t{line, line, "end"})) << "length " << length;
+    }
+    std::string huge(10u << 20, '7');
+    dir.write("t.elf", huge);
+    auto lines = read_all_lines(dir.path("t.elf"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], huge);
+}
+
+TEST(TextWriterDeathTest, FilesGetCrLf)
+{
+    scratch_directory dir;
+    std::string big(200000, 'b');
+    text_writer out(dir.path("t.log"));
+    out.write("abc");
+    out.end_line();
+    out.write('d');
+    out.end_line();
+    out.end_line();
+    out.write(big);
+    out.write('!');
+    out.end_line();
+    out.close();
+    EXPECT_FALSE(out.is_open());
+    EXPECT_EQ(dir.read("t.log"), "abc\r\nd\r\n\r\n" + big + "!\r\n");
+    // A line written after the close would be lost without a word.
+    EXPECT_EXIT(out.write('x'), ::testing::ExitedWithCode(103), "Run-time error 103: .*t\\.log: file not open");
+}
+
+TEST(TextWriter, CreateEmptiesAnExistingFile)
+{
+    scratch_directory dir;
+    dir.write("seqstat.dat", "old line\r\n");
+    text_writer out(dir.path("seqstat.dat"));
+    out.close();
+    EXPECT_EQ(dir.read("seqstat.dat"), "");
+}
+
+TEST(TextFileDeathTest, OpenAndWriteFailures)
+{
+    scratch_directory dir;
+    std::filesystem::create_directory(dir.path("d.elf"));
+    std::filesystem::create_symlink("/dev/full", dir.path("full.elf"));
+    EXPECT_EXIT(text_reader{dir.path("d.elf")}, ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*d\\.elf: is a directory");
+    EXPECT_EXIT(text_reader{dir.path("none.elf")}, ::testing::ExitedWithCode(2),
+                "Run-time error 2: .*none\\.elf: No such file or directory");
+    EXPECT_EXIT(text_reader{dir.path("none/x.elf")}, ::testing::ExitedWithCode(3),
+                "Run-time error 3: .*none/x\\.elf: ");
+    EXPECT_EXIT(text_writer{dir.path("d.elf")}, ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*d\\.elf: Is a directory");
+    EXPECT_EXIT(text_writer{dir.path("none/x.elf")}, ::testing::ExitedWithCode(3),
+                "Run-time error 3: .*none/x\\.elf: ");
+    // Opening a full device succeeds; the write reports the full disk.
+    EXPECT_EXIT(
+        {
+            text_writer out(dir.path("full.elf"));
+            out.write("0 .   12 = 2^2 * 3");
+            out.end_line();
+            out.close();
+        },
+        ::testing::ExitedWithCode(101), "Run-time error 101: .*full\\.elf: No space left on device");
+}
+
+// Points standard output and standard error of a death test's child at one
+// file, so the test sees both streams in the order they arrived.
+void redirect_output_to(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
+        std::abort();
+    ::close(fd);
+}
+
+TEST(ScreenDeathTest, ScreenUsesLfAndIsFlushedAtTheNormalEnd)
+{
+    scratch_directory dir;
+    text_writer::screen().flush();
+    EXPECT_EXIT(
+        {
+            redirect_output_to(dir.path("out"));
+            auto& screen = text_writer::screen();
+            screen.write("564 : ");
+            screen.write('7');
+            screen.end_line();
+            screen.write("no line end");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(dir.read("out"), "564 : 7\nno line end");
+}
+
+TEST(ScreenDeathTest, ErrorExitKeepsScreenOrderAndOpenFiles)
+{
+    scratch_directory dir;
+    text_writer::screen().flush();
+    EXPECT_EXIT(
+        {
+            redirect_output_to(dir.path("out"));
+            text_writer summary(dir.path("seqstat.dat"));
+            summary.write("276 summary");
+            summary.end_line();
+            text_writer::screen().write("before");
+            text_writer::screen().end_line();
+            text_writer::screen().write("partial");
+            run_time_error(100, "564.alq", "read past end of file");
+        },
+        ::testing::ExitedWithCode(100), "");
+    EXPECT_EQ(dir.read("out"), "before\npartial\nRun-time error 100: 564.alq: read past end of file\n"
+                               "");
+    EXPECT_EQ(dir.read("seqstat.dat"), "276 summary\r\n");
+}
+
+TEST(ScreenDeathTest, FullStandardOutputIsError101)
+{
+    text_writer::screen().flush();
+    EXPECT_EXIT(
+        {
+            int fd = ::open("/dev/full", O_WRONLY);
+            if (fd < 0 || ::dup2(fd, 1) < 0)
+                std::abort();
+            text_writer::screen().write("lost");
+            text_writer::screen().end_line();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(101), "Run-time error 101: standard output: No space left on device");
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// Shared by the seqgrow tests: the prime table, numbers from decimal text,
+// and capturing what the channels receive.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "platform/text_file.h"
+#include "tal/channels.h"
+#include "tal/prime_table.h"
+#include "tests/tal/gmp_reference.h"
+
+namespace seqgrow_test {
+
+// The table of all 6542 primes, computed once (its report goes to the screen).
+inline void ensure_prime_table() {
+    static const bool done = [] {
+        make_prime_table(prime_table_size);
+        return true;
+    }();
+    (void)done;
+}
+
+template <int C = short_tal_capacity>
+inline tal_slot<C> number(const char* decimal) {
+    return gmp_reference::make_tal<C>(mpz_class(decimal));
+}
+
+inline std::string decimal(tal_cref t) { return gmp_reference::to_mpz(t).get_str(); }
+
+// A fresh name in the system's temporary directory.
+inline std::string scratch_path(const std::string& what) {
+    static std::mt19937_64 names{std::random_device{}()};
+    return (std::filesystem::temp_directory_path() / ("seqgrow-test-" + what + "-" + std::to_string(names()))).string();
+}
+
+inline std::string file_contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Makes channel 1 a scratch file for the lifetime of the object; text()
+// closes it and returns what was written.
+class channel_capture {
+public:
+    channel_capture() {
+        path_ = scratch_path("channel");
+        writer_ = new text_writer(path_);
+        saved_ = channels[0];
+        saved_count_ = channel_count;
+        channels[0] = writer_;
+        channel_count = 1;
+    }
+    ~channel_capture() {
+        finish();
+        std::remove(path_.c_str());
+    }
+    channel_capture(const channel_capture&) = delete;
+    channel_capture& operator=(const channel_capture&) = delete;
+
+    std::string text() {
+        finish();
+        return file_contents(path_);
+    }
+
+private:
+    void finish() {
+        if (writer_ == nullptr) return;
+        writer_->close();
+        delete writer_;
+        writer_ = nullptr;
+        channels[0] = saved_;
+        channel_count = saved_count_;
+    }
+    std::string path_;
+    text_writer* writer_ = nullptr;
+    text_writer* saved_ = nullptr;
+    int saved_count_ = 0;
+};
+
+}  // namespace seqgrow_test

@@ -1,0 +1,308 @@
+// Converting .elf files: the records stored, the messages and the display.
+
+#include "seqpack/elf_to_alq.h"
+
+#include <gtest/gtest.h>
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "seqpack/index_display.h"
+#include "tal/channels.h"
+#include "tests/platform/scratch_directory.h"
+
+namespace {
+
+struct conversion_result {
+    std::string screen;
+    std::vector<std::uint16_t> words;
+};
+
+// Runs one conversion as the program does (the display line begun and ended
+// around it) and returns what the screen showed and what the .alq holds.
+class ElfToAlq : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        channels[0] = &text_writer::screen();
+        channel_count = 1;
+    }
+
+    conversion_result convert(const std::string& elf_bytes)
+    {
+        dir.write("t.elf", elf_bytes);
+        index_display display(text_writer::screen(), false);
+        testing::internal::CaptureStdout();
+        display.begin("t");
+        elf_to_alq(dir.path("t.elf"), dir.path("t.alq"), display);
+        display.end();
+        text_writer::screen().flush();
+        conversion_result result{testing::internal::GetCapturedStdout(), {}};
+        std::string alq = dir.read("t.alq");
+        for (std::size_t i = 0; i + 1 < alq.size(); i += 2)
+            result.words.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(alq[i]) |
+                                                              static_cast<unsigned char>(alq[i + 1]) << 8));
+        EXPECT_EQ(alq.size() % 2, 0u);
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.alq", "t.elf"})) << "no temporary stays behind";
+        return result;
+    }
+
+    scratch_directory dir;
+};
+
+constexpr const char* wrong = "   ***  Wrong factorization  --  nothing stored.\n";
+
+struct conversion_case {
+    const char* what;
+    std::string elf;
+    std::vector<std::uint16_t> words;
+    std::string screen;
+};
+
+// A line of 562 characters, 2 * 3 * ... * 59 * q * p^2 (q < p) with blanks
+// in between, whose difficult factors lie where the old 255-character pieces
+// cut or dropped them: q across columns 255/256, p beyond column 510. Both
+// are stored.
+std::vector<std::uint16_t> limbs_of(mpz_class v)
+{
+    std::vector<std::uint16_t> limbs;
+    for (; v > 0; v >>= 16)
+        limbs.push_back(static_cast<std::uint16_t>(mpz_class(v & 0xFFFF).get_ui()));
+    return limbs;
+}
+
+std::string long_line(std::vector<std::uint16_t>& records)
+{
+    mpz_class p, q;
+    mpz_nextprime(p.get_mpz_t(), mpz_class("1000000000000000000000000000000000000000").get_mpz_t());
+    mpz_nextprime(q.get_mpz_t(), mpz_class("10000000000000000000000000000000000").get_mpz_t());
+    mpz_class term = p * p * q;
+    std::string factors;
+    for (int prime : {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59}) {
+        term *= prime;
+        factors += std::to_string(prime) + " * ";
+    }
+    std::string line = " 1 .     " + term.get_str() + " = " + factors;
+    line += std::string(240 - line.size(), ' ') + q.get_str() + " * ";
+    line += std::string(520 - line.size(), ' ') + p.get_str() + "^2";
+    records.clear();
+    for (const mpz_class& f : {q, p}) {
+        std::vector<std::uint16_t> limbs = limbs_of(f);
+        records.push_back(static_cast<std::uint16_t>(0x0010 | limbs.size()));
+        records.insert(records.end(), limbs.begin(), limbs.end());
+    }
+    return line;
+}
+
+std::vector<std::uint16_t> long_line_records()
+{
+    std::vector<std::uint16_t> records;
+    long_line(records);
+    return records;
+}
+
+std::string long_line_file()
+{
+    std::vector<std::uint16_t> unused;
+    return " 0 .     1 = 1\r\n" + long_line(unused) + "\r\n";
+}
+
+const std::string two_480 = mpz_class(mpz_class(1) << 480).get_str();
+
+std::vector<conversion_case> conversion_cases()
+{
+    return {
+        {"the worked example: term 0 stores nothing, term 2 stores 257, term 3 65539 and 4294967311",
+         " 0 .     3630 = 2 * 3 * 5 * 11^2\r\n"
+         " 1 .     6 = 2 * 3\r\n"
+         " 2 .     3404139551090868 = 2^2 * 3 * 257^2 * 4294967311\r\n"
+         " 3 .     2417962336582972332967238 = 2 * 65539 * 4294967311^2\r\n",
+         {0x0021, 0x0101, 0x0032, 0x0003, 0x0001, 0x0033, 0x000F, 0x0000, 0x0001},
+         "t : 3  \n"},
+        {"an empty file", "", {}, "t : \n"},
+        {"LF line ends and no final line end", " 0 .     49885969 = 7^2 * 1009^2\n 1 .     6054 = 2 * 3 * 1009",
+         {0x0001, 1009},
+         "t : 1  \n"},
+        {"a line without factorization, last in the file",
+         " 0 .     1064 = 2^3 * 7 * 19\r\n 1 .     1336 = 2^3 * 167\r\n 2 .     1184\r\n", {},
+         "t : 2  \n\n" + std::string(wrong)},
+        {"a closing line of 1 passes", " 0 .     7 = 7\r\n 1 .     1\r\n", {}, "t : 1  \n"},
+        {"an empty line, the whole file of 0", "\r\n", {}, "t : 0  \n\n" + std::string(wrong)},
+        {"3 ^2 gives a factor 2, 3^ 2 the exponent 2",
+         " 0 .     9 = 3 ^2\r\n 1 .     9 = 3^ 2\r\n", {},
+         "t : 0  \n3 * 2\n" + std::string(wrong) + "t : 1  \n"},
+        {"a trailing caret gives the exponent 0",
+         " 0 .     1009 = 1009^\r\n 1 .     4 = 2^2\r\n", {},
+         "t : 0  \n1009^0\n" + std::string(wrong) + "t : 1  \n"},
+        {"the list of a failed line is shown as read",
+         " 0 .     30 = 5 * 3 * 2 * 1\r\n 1 .     31 = 5 * 3 * 2 * 1\r\n 2 .     1 = 1\r\n", {},
+         "t : 1  \n5 * 3 * 2 * 1\n" + std::string(wrong) + "t : 2  \n"},
+        {"duplicates are merged: 1009 * 1009 stores 1009", " 0 .     1018081 = 1009 * 1009\r\n", {0x0001, 1009},
+         "t : 0  \n"},
+        {"the largest factor squared is stored, alone it is not",
+         " 0 .     49885969 = 7^2 * 1009^2\r\n 1 .     6054 = 2 * 3 * 1009\r\n", {0x0001, 1009}, "t : 1  \n"},
+        {"a long line: the factor across column 255 is read whole", long_line_file(), long_line_records(),
+         "t : 1  \n"},
+        {"a first index of 5: offsets count from it",
+         " 5 .     1018081 = 1009^2\r\n 6 .     66049 = 257^2\r\n", {0x0001, 1009, 0x0011, 257}, "t : 1  \n"},
+        {"an index below the first: the offset wraps, the records cannot be placed",
+         " 5 .     1018081 = 1009^2\r\n 3 .     66049 = 257^2\r\n 6 .     66049 = 257^2\r\n", {0x0001, 1009},
+         "t : 65534  \n"
+         "   *** E R R O R   aliquot index out of order  --  no further factors stored.\n"
+         "t : 1  \n"},
+        {"the same index twice", " 1 .     66049 = 257^2\r\n 1 .     66049 = 257^2\r\n", {0x0001, 257},
+         "t : 0  \n   *** E R R O R   aliquot index out of order  --  no further factors stored.\n"},
+        {"records 4095 terms apart still reach their terms",
+         " 0 .     66049 = 257^2\r\n 4095 .  66049 = 257^2\r\n", {0x0001, 257, 0xFFF1, 257}, "t : 4095  \n"},
+        {"records 4096 terms apart cannot be told from the same term",
+         " 0 .     66049 = 257^2\r\n 4096 .  66049 = 257^2\r\n 4097 .  66049 = 257^2\r\n", {0x0001, 257},
+         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\nt : 4097  \n"},
+        {"a first record at 4096 or beyond",
+         " 0 .     6 = 2 * 3\r\n 4096 .  66049 = 257^2\r\n", {},
+         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\n"},
+        {"an index too big takes the offset behind the previous line",
+         " 0 .     66049 = 257^2\r\n 65536 . 1018081 = 1009^2\r\n 2 .     6 = 2 * 3\r\n",
+         {0x0001, 257, 0x0011, 1009},
+         "t : 0  \n   *** E R R O R   aliquot index too big.\nt : 2  \n"},
+        {"an index too big on the first line",
+         " 99999 . 66049 = 257^2\r\n 7 .     1018081 = 1009^2\r\n", {0x0001, 257, 0x0011, 1009},
+         "t : \n   *** E R R O R   aliquot index too big.\nt : 1  \n"},
+        {"an exponent too big counts 1 and the line goes on to the check",
+         " 0 .     6 = 2^65536 * 3\r\n 1 .     6 = 2^65536 * 3^65537 * 1\r\n", {},
+         "t : 0  \n   *** E R R O R   aliquot exponent too big.\n"
+         "t : 1  \n   *** E R R O R   aliquot exponent too big.\n   *** E R R O R   aliquot exponent too big.\n"},
+        {"a term beyond 30 limbs", " 0 .     " + two_480 + " = 2^480\r\n 1 .     4 = 2^2\r\n", {},
+         "t : 0  \n   *** E R R O R   aliquot term too big  --  nothing stored.\nt : 1  \n"},
+        {"a factor beyond 30 limbs", " 0 .     2 = " + two_480 + "\r\n", {},
+         "t : 0  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n"},
+        {"more factors than the list holds", " 0 .     1 = 1" + [] {
+             std::string s;
+             for (int i = 0; i < 80; ++i)
+                 s += " * 1";
+             return s;
+         }() + "\r\n",
+         {}, "t : 0  \n   *** E R R O R   too many factors  --  nothing stored.\n"},
+        {"a product beyond 60 limbs", " 0 .     6 = 2 * 3 * 2^960\r\n", {},
+         "t : 0  \n2 * 3 * 2^960\n   *** E R R O R   product of the factors too big  --  nothing stored.\n"},
+        {"a factor of 16 limbs cannot be stored",
+         " 0 .     0 = 0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\r\n", {},
+         "t : 0  \n   *** E R R O R   aliquot factor too big for a record  --  nothing stored.\n"},
+    };
+}
+
+TEST_F(ElfToAlq, Cases)
+{
+    for (const conversion_case& c : conversion_cases()) {
+        conversion_result r = convert(c.elf);
+        EXPECT_EQ(r.screen, c.screen) << c.what;
+        EXPECT_EQ(r.words, c.words) << c.what;
+    }
+}
+
+// The old .alq is replaced by the new one.
+TEST_F(ElfToAlq, ReplacesTheOldAlq)
+{
+    dir.write("t.alq", std::string(100, '\x55'));
+    conversion_result r = convert(" 0 .     66049 = 257^2\r\n");
+    EXPECT_EQ(r.words, (std::vector<std::uint16_t>{0x0001, 257}));
+}
+
+// Binary bytes, lines without line ends, megabyte lines and digit runs: the
+// conversion ends with messages and a well-formed .alq.
+TEST_F(ElfToAlq, GarbageGivesMessagesNoCrash)
+{
+    std::mt19937 engine(9001);
+    std::vector<std::pair<std::string, std::string>> inputs;
+    std::string binary(1 << 16, '\0');
+    for (char& c : binary)
+        c = static_cast<char>(engine());
+    inputs.emplace_back("64 KiB of random bytes", binary);
+    inputs.emplace_back("a megabyte digit run, no line end", std::string(1 << 20, '9'));
+    inputs.emplace_back("a megabyte line of factors", " 0 .     8 = " + [] {
+        std::string s;
+        while (s.size() < (1u << 20))
+            s += "2^3 * ";
+        return s;
+    }());
+    inputs.emplace_back("a megabyte run inside a valid-looking line",
+                        " 0 .     6 = 2 * 3^" + std::string(1 << 20, '7') + "\r\n 1 .     " +
+                            std::string(1 << 20, '5') + " = 5\r\n");
+    std::string lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "\r\n";
+    inputs.emplace_back("20000 empty lines", lines);
+    for (const auto& [what, bytes] : inputs) {
+        conversion_result r = convert(bytes);
+        EXPECT_FALSE(r.screen.empty()) << what;
+        EXPECT_EQ(r.screen.back(), '\n') << what;
+    }
+}
+
+// A line whose records were stored is never stored twice, however the lines
+// of a file are shuffled: the records that reach the .alq always ascend.
+TEST_F(ElfToAlq, StoredRecordsAscendWhateverTheLineOrder)
+{
+    std::mt19937 engine(77);
+    for (int round = 0; round < 40; ++round) {
+        std::string elf;
+        int n = std::uniform_int_distribution<int>(1, 30)(engine);
+        for (int i = 0; i < n; ++i) {
+            // Below 4096 every stored position is its own stamp.
+            int index = std::uniform_int_distribution<int>(0, 4095)(engine);
+            elf += ' ';
+            elf += std::to_string(index);
+            elf += " .     66049 = 257^2\r\n";
+        }
+        conversion_result r = convert(elf);
+        ASSERT_EQ(r.words.size() % 2, 0u) << elf;
+        std::uint16_t previous = 0;
+        for (std::size_t i = 0; i < r.words.size(); i += 2) {
+            ASSERT_EQ(r.words[i + 1], 257) << elf;
+            std::uint16_t index = r.words[i] >> 4;
+            ASSERT_TRUE(i == 0 || index > previous) << elf;
+            previous = index;
+        }
+    }
+}
+
+class IndexDisplay : public testing::Test {
+protected:
+    std::string run(bool terminal)
+    {
+        index_display display(text_writer::screen(), terminal);
+        testing::internal::CaptureStdout();
+        display.begin("564");
+        display.show(0);
+        display.show(12);
+        display.show(3);
+        display.message("   *** message");
+        display.show(4);
+        display.end();
+        display.begin("1064");
+        display.end();
+        display.begin("7");
+        display.show(1);
+        display.message("   *** last");
+        display.end();
+        text_writer::screen().flush();
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(IndexDisplay, WithoutTerminalWritesOnlyFinalValues)
+{
+    EXPECT_EQ(run(false), "564 : 3  \n   *** message\n564 : 4  \n1064 : \n7 : 1  \n   *** last\n");
+}
+
+TEST_F(IndexDisplay, OnTerminalRedrawsInPlace)
+{
+    EXPECT_EQ(run(true),
+              "564 : \r564 : 0  \r564 : 12  \r564 : 3  \n   *** message\n\r564 : 4  \n1064 : \n"
+              "7 : \r7 : 1  \n   *** last\n");
+}
+
+}  // namespace
