@@ -12,7 +12,6 @@ and seqpack also run once per sequence, to show that peak memory does not
 grow with the length of a sequence."""
 import argparse
 import os
-import resource
 import shutil
 import statistics
 import subprocess

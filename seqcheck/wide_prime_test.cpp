@@ -191,9 +191,6 @@ void multiply_signed(const wide_modulus& md, residue& r, std::int32_t c)
         md.negate(r);
 }
 
-// Strong Lucas probable prime with P = 1, Q = (1 - D) / 4: with
-// n + 1 = d 2^s and d odd, U_d = 0 or V_(d 2^r) = 0 for some r < s.
-// n is odd, above 65536 and without a factor below 256.
 bool strong_lucas(const wide_modulus& md, tal_cref n)
 {
     std::int32_t d_param = 5;
@@ -202,7 +199,7 @@ bool strong_lucas(const wide_modulus& md, tal_cref n)
         if (j == -1)
             break;
         if (j == 0)
-            return false;  // |D| divides n, which is larger
+            return false;  // |D| and n have a common factor
         if (tries == square_check_after && is_perfect_square(n))
             return false;
         d_param = d_param > 0 ? -(d_param + 2) : -(d_param - 2);
@@ -261,6 +258,12 @@ bool strong_probable_prime(tal_cref n, limb base)
 {
     const wide_modulus md(n);
     return strong_round(md, n, base);
+}
+
+bool strong_lucas_probable_prime(tal_cref n)
+{
+    const wide_modulus md(n);
+    return strong_lucas(md, n);
 }
 
 bool wide_strong_prime_test(tal_cref n)

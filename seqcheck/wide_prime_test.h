@@ -10,6 +10,13 @@
 // n is odd and above the base.
 bool strong_probable_prime(tal_cref n, limb base);
 
+// Whether n passes the strong Lucas test with Selfridge's parameters: D the
+// first of 5, -7, 9, -11, ... with (D / n) = -1, P = 1, Q = (1 - D) / 4, and
+// with n + 1 = d 2^s and d odd, U_d = 0 or V_(d 2^r) = 0 for some r < s. A
+// perfect square fails. n is odd and above every |D| tried (above 65535
+// suffices; smaller ones qualify unless a D divides them).
+bool strong_lucas_probable_prime(tal_cref n);
+
 // Baillie-PSW: trial division by the primes below 256, a strong round to
 // base 2 and a strong Lucas test with Selfridge's parameters. No composite
 // is known to pass it; none below 2^64 does. Numbers below 65536 are decided

@@ -89,70 +89,75 @@ std::string_view outcome_message(elf_line_outcome outcome)
     return {};
 }
 
-struct conversion {
-    index_display& display;
-    word_writer& alq;
-    line_positions positions;
-    record_order order;
-    bool storing = true;
-    elf_line line;
-    record_buffer records;
-
+// The state of one file's conversion, line by line.
+class conversion {
+public:
+    conversion(index_display& display, word_writer& alq) : display_(display), alq_(alq) {}
     void convert(std::string_view text);
+
+private:
     void store(std::int64_t position);
+
+    index_display& display_;
+    word_writer& alq_;
+    line_positions positions_;
+    record_order order_;
+    bool storing_ = true;  // cleared once records could not be placed
+    elf_line line_;
+    record_buffer records_;
 };
 
 void conversion::convert(std::string_view text)
 {
-    parse_elf_line(text, line);
-    if (line.index_too_big)
-        display.message(elf_message::index_too_big);
-    std::int64_t position = positions.next(line);
-    display.show(static_cast<std::uint16_t>(position));
-    for (int i = 0; i < line.exponents_too_big; ++i)
-        display.message(elf_message::exponent_too_big);
-    if (line.outcome != elf_line_outcome::ok) {
-        display.message(outcome_message(line.outcome));
+    parse_elf_line(text, line_);
+    if (line_.index_too_big)
+        display_.message(elf_message::index_too_big);
+    std::int64_t position = positions_.next(line_);
+    display_.show(static_cast<std::uint16_t>(position));
+    for (int i = 0; i < line_.exponents_too_big; ++i)
+        display_.message(elf_message::exponent_too_big);
+    if (line_.outcome != elf_line_outcome::ok) {
+        display_.message(outcome_message(line_.outcome));
         return;
     }
-    switch (factorization_ok(line.term, line.factors, display)) {
+    switch (factorization_ok(line_.term, line_.factors, display_)) {
     case factorization_verdict::wrong:
-        display.message(elf_message::wrong_factorization);
+        display_.message(elf_message::wrong_factorization);
         return;
     case factorization_verdict::product_too_big:
-        display.message(elf_message::product_too_big);
+        display_.message(elf_message::product_too_big);
         return;
     case factorization_verdict::ok:
         break;
     }
-    if (line.factors.count > 0)
+    if (line_.factors.count > 0)
         store(position);
 }
 
 void conversion::store(std::int64_t position)
 {
-    sort_factor_list(line.factors);
-    if (!collect_difficult(line.factors, records)) {
-        display.message(elf_message::record_too_big);
+    sort_factor_list(line_.factors);
+    if (!collect_difficult(line_.factors, records_)) {
+        display_.message(elf_message::record_too_big);
         return;
     }
-    if (records.count == 0 || !storing)
+    if (records_.count == 0 || !storing_)
         return;
-    switch (order.check(position)) {
+    switch (order_.check(position)) {
     case record_order::placement::out_of_order:
-        display.message(elf_message::index_out_of_order);
-        storing = false;
+        display_.message(elf_message::index_out_of_order);
+        storing_ = false;
         return;
     case record_order::placement::gap:
-        display.message(elf_message::index_gap);
-        storing = false;
+        display_.message(elf_message::index_gap);
+        storing_ = false;
         return;
     case record_order::placement::reachable:
         break;
     }
-    stamp_term_index(static_cast<std::uint16_t>(position), records);
-    append_records(records, alq);
-    order.stored(position);
+    stamp_term_index(static_cast<std::uint16_t>(position), records_);
+    append_records(records_, alq_);
+    order_.stored(position);
 }
 
 }  // namespace
@@ -162,7 +167,7 @@ void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_disp
     text_reader elf{std::string(elf_path)};
     const std::string temporary = create_temporary_beside(alq_path);
     word_writer alq{temporary};
-    conversion state{display, alq, {}, {}, true, {}, {}};
+    conversion state(display, alq);
     std::string text;
     while (elf.read_line(text))
         state.convert(text);

@@ -57,6 +57,8 @@ BIG_STARTS = {
     "prime_above_limit": (1, [f"nextprime({g.DEFAULT_LIMIT})"]),
     # two large primes: not factorable without the stored one
     "two_large_primes": (2, ["nextprime(10^70)", "nextprime(10^73)"]),
+    # the same above the limit: the unfinished line of term 0 is the last
+    "two_large_above_limit": (2, ["nextprime(10^71)", "nextprime(10^73)"]),
     # 61 distinct primes (all primes up to 281 and a large one), six stored
     "many_primes": (PRIMORIAL_281, [f"nextprime(3 * 10^143 \\ {PRIMORIAL_281})"]),
     # the square of a prime above the table: stored as the single record
@@ -261,11 +263,11 @@ BIG_FULL_UPTO = {
     "between": 0, "prime_above_limit": g.ALL_TERMS, "two_large_primes": 0,
     "many_primes": g.ALL_TERMS, "square_above_table": g.ALL_TERMS, "largest_squared": g.ALL_TERMS,
     "fifteen_limbs": 0, "prime_below_slot": g.ALL_TERMS, "power_of_two": g.ALL_TERMS,
-    "carmichael_cofactor": g.ALL_TERMS,
+    "carmichael_cofactor": g.ALL_TERMS, "two_large_above_limit": 0,
 }
 # The big start values that are also expanded from an empty .alq.
 BIG_UNGUIDED = ["two_large_primes", "many_primes", "square_above_table", "largest_squared", "fifteen_limbs",
-                "carmichael_cofactor"]
+                "carmichael_cofactor", "two_large_above_limit"]
 
 
 def case_sequences():

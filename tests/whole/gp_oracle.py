@@ -24,6 +24,8 @@ from dataclasses import dataclass, field
 from decimal import Decimal, localcontext
 from fractions import Fraction
 
+from harness import PRIME_TABLE_GREETING
+
 # The double nearest to 1e144, taken as the integer it represents exactly.
 DEFAULT_LIMIT = 5770611636116085 << 426
 # A term slot holds 30 limbs of 16 bits: a successor at or above this ends
@@ -47,7 +49,6 @@ DOUBLE_BITS = 53
 INV_LN2_TEXT = "1.4426950408889634001235"
 LOG10_2_TEXT = "0.3010299957"
 
-PRIME_TABLE_GREETING = "Primetable is being read now!    65521\n"
 # full_upto meaning every term is factored completely.
 ALL_TERMS = 10 ** 9
 

@@ -94,7 +94,7 @@ def main():
     endings = {e.name: e.ending for e in expected}
     for name, want in (("many_primes", "limit"), ("square_above_table", "unfactorable"),
                        ("largest_squared", "unfactorable"), ("fifteen_limbs", "unfactorable"),
-                       ("carmichael_cofactor", "unfactorable")):
+                       ("carmichael_cofactor", "unfactorable"), ("two_large_above_limit", "unfactorable")):
         failures.check(endings.get(str(big[name][0])) == want, f"set-up: '{name}' unguided does not end by '{want}'")
 
     failures.finish()
