@@ -44,7 +44,11 @@ bool word_reader::fill()
 
 bool word_reader::at_end()
 {
-    return end_ - begin_ < word_bytes && !fill();
+    // A stray odd byte is not the end: the next read_word fails with 100, so
+    // a file of odd length is reported as damaged instead of passing as whole.
+    if (end_ - begin_ < word_bytes)
+        fill();
+    return end_ == begin_;
 }
 
 std::uint16_t word_reader::read_word()

@@ -16,7 +16,8 @@ public:
     word_reader(const word_reader&) = delete;
     word_reader& operator=(const word_reader&) = delete;
 
-    // True when no further whole word can be read.
+    // True when no byte is left; a stray odd byte is not the end (reading it
+    // fails with error 100).
     bool at_end();
     // Reads the next word; a read past the end (an odd length, a truncated
     // file) ends the program with error 100.

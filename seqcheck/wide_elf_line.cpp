@@ -8,7 +8,9 @@ namespace {
 std::string_view without_leading_zeros(std::string_view digits)
 {
     std::size_t first = digits.find_first_not_of('0');
-    return first == std::string_view::npos ? digits.substr(digits.size() - 1) : digits.substr(first);
+    if (first == std::string_view::npos)
+        return digits.empty() ? digits : digits.substr(digits.size() - 1);
+    return digits.substr(first);
 }
 
 // Reads a small number; false when it is above `largest`.

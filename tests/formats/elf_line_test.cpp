@@ -70,6 +70,8 @@ struct parse_case {
     elf_line_outcome outcome;
 };
 
+void PrintTo(const parse_case& c, std::ostream* out) { *out << c.what; }
+
 class ParseElfLine : public testing::TestWithParam<parse_case> {};
 
 TEST_P(ParseElfLine, Reads)

@@ -66,10 +66,10 @@ TEST(WordFileDeathTest, ReadPastTheEndIsError100)
                     "Run-time error 100: .*empty\\.alq: read past end of file");
     }
     {
-        // A trailing odd byte is no whole word.
+        // A trailing odd byte is no whole word, and not the end either.
         word_reader in(dir.path("odd.alq"));
         EXPECT_EQ(in.read_word(), 0x0201);
-        EXPECT_TRUE(in.at_end());
+        EXPECT_FALSE(in.at_end());
         EXPECT_EXIT(in.read_word(), ::testing::ExitedWithCode(100),
                     "Run-time error 100: .*odd\\.alq: read past end of file");
     }
