@@ -12,9 +12,14 @@
 #include "tal/channels.h"
 #include "tal/prime_table.h"
 
+#ifndef SEQTOOLS_VERSION
+#error "SEQTOOLS_VERSION is set by the build"
+#endif
+
 namespace {
 
 constexpr std::string_view seqstat_file = "seqstat.dat";
+constexpr std::string_view version_line = "seqgrow " SEQTOOLS_VERSION;
 
 void write_screen_line(std::string_view text) {
     text_writer& screen = text_writer::screen();
@@ -36,9 +41,32 @@ void limit_mode(std::string_view low, std::string_view high, std::string_view ma
     expand_interval(low, high, seqstat);
 }
 
+// The conventional options, taken only as the sole parameter and spelled
+// exactly so: "-5 10" stays an interval and "--help 10" an illegal one. They
+// come before the start-up, so that asking for help or the version neither
+// reads nor writes the prime table and leaves seqstat.dat alone.
+bool answer_option(int argc, char** argv) {
+    if (argc != 2) {
+        return false;
+    }
+    const std::string_view parameter = argv[1];
+    if (parameter == "-h" || parameter == "--help") {
+        show_help();
+    } else if (parameter == "--version") {
+        write_screen_line(version_line);
+    } else {
+        return false;
+    }
+    text_writer::screen().flush();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answer_option(argc, argv)) {
+        return 0;
+    }
     tal_init();
     fill_small_primes(small_prime_count);
     text_writer seqstat{std::string(seqstat_file)};

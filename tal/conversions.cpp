@@ -179,7 +179,6 @@ double tal_log2(tal_cref t) {
     static constexpr const char* routine = "tal_log2";
     const limb L = t.words[0];
     if (!valid_length_word(L)) tal_precondition_failed(routine, "invalid length word");
-    if (tal_is_zero(t)) tal_precondition_failed(routine, "logarithm of zero");
     double s = 0.0;
     double w = 1.0;
     const int n = limb_count(L);
@@ -188,6 +187,7 @@ double tal_log2(tal_cref t) {
         s = term + s;
         w = limb_radix * w;
     }
+    if (s == 0.0) tal_precondition_failed(routine, "logarithm of zero");
     return static_cast<double>(std::log(static_cast<long double>(s)) * inverse_ln2);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/text_file.h"
 #include "tal/word_arithmetic.h"
 
 using namespace tal_words;
@@ -175,6 +176,8 @@ constinit const tal_slot<1> tal_five = one_limb_constant(5);
 constinit const tal_slot<1> tal_ten = one_limb_constant(10);
 
 void tal_precondition_failed(const char* routine, const char* what) {
+    // What the program wrote before the fault stays in its files.
+    text_writer::flush_all_quietly();
     std::fprintf(stderr, "tal: %s: %s\n", routine, what);
     std::fflush(stderr);
     std::abort();

@@ -1,0 +1,374 @@
+#!/usr/bin/env python3
+"""Speed report: seqtools side by side with GMP, in one run.
+
+    python3 bench/run_speed_report.py [--bin DIR] [--corpus DIR | --cache DIR] [--repeat N]
+                                      [--kernel-repetitions R] [--unguided-count N] [--skip-kernel]
+
+Four parts, each ratio printed beside its target:
+  kernel     seqtools_bench (Google Benchmark, JSON, repetitions interleaved at
+             random): the median time of each BM_tal_<op> over its BM_gmp_<op>
+             twin on the same operands;
+  corpus     seqgrow over the benchmark corpus and seqpack over the .elf files
+             it wrote, against seqgrow_peer and seqpack_peer (bench/peers/,
+             minimal programs on GMP's mpz with the same algorithms and the
+             same output): median wall time of --repeat runs, the two programs
+             of a pair run alternately in identical fresh copies;
+  unguided   seqgrow against its peer on empty .alq files named after terms
+             of 30 to 60 digits taken from the corpus's GP results, so that
+             every term goes through the full pass over the primes below
+             65536 and the probable-prime test: terms per second;
+  memory     the peak resident set (GNU time's %M) of each program run alone
+             on each sequence of the corpus.
+
+Every run's output files must equal its peer's (.elf, .log, seqstat.dat;
+.alq also the corpus's); a difference ends the report with exit code 1.
+With --strict a missed target gives exit code 2."""
+import argparse
+import json
+import os
+import random
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(HERE, "corpus"))
+sys.path.insert(0, os.path.join(REPO, "tests", "whole"))
+
+import gp_oracle  # noqa: E402
+import harness  # noqa: E402
+import make_corpus  # noqa: E402
+
+KIB_PER_MIB = 1024
+PEAK_LIMIT_MIB = 8
+GNU_TIME = "/usr/bin/time"
+KERNEL_TARGET = 1.5
+CORPUS_TARGET = 1.0
+UNGUIDED_TARGET = 1.5
+# The kernel operations with a target, and those shown for information.
+KERNEL_PAIRS = [
+    ("mul_30x30", "tal_mul 30x30 limbs", KERNEL_TARGET),
+    ("divmod_60by30", "tal_divmod 60/30 limbs", KERNEL_TARGET),
+    ("mod_small_30", "tal_mod_small 30 limbs", KERNEL_TARGET),
+    ("to_string_145", "tal_to_string 145 digits", KERNEL_TARGET),
+    ("primtest_480", "primtest 480-bit prime", KERNEL_TARGET),
+    ("isqrt_59", "tal_isqrt 59 limbs", None),
+    ("powmod_480", "tal_powmod 480 bits", None),
+    ("strong_prime_test_480", "strong_prime_test 480", None),
+]
+UNGUIDED_DIGITS = (30, 60)
+UNGUIDED_SEED = 20240611
+OUTPUT_SUFFIXES = (".elf", ".log")
+
+
+# ---------------------------------------------------------------------------
+# Running a program.
+
+def run(cmd, cwd):
+    """(wall seconds, CPU seconds) of one run; fails loudly on a non-zero exit."""
+    t0 = time.perf_counter()
+    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    wall = time.perf_counter() - t0
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    if proc.returncode != 0:
+        raise SystemExit(f"{' '.join(cmd)} in {cwd} failed with {proc.returncode}: {err[:2000]}")
+    return wall, usage.ru_utime + usage.ru_stime
+
+
+def peak_kib(cmd, cwd):
+    """The peak resident set of one run in KiB, from GNU time."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+        proc = subprocess.run([GNU_TIME, "-o", report.name, "-f", "%x %M", *cmd], cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        fields = report.read().split()[-2:]
+    if proc.returncode != 0 or len(fields) != 2 or int(fields[0]) != 0:
+        raise SystemExit(f"{' '.join(cmd)} in {cwd} failed: {fields} {proc.stderr[:2000]}")
+    return int(fields[1])
+
+
+def scratch(files_from, names):
+    """A fresh directory holding primetab.bin and copies of the named files."""
+    work = tempfile.mkdtemp(prefix="seqtools-speed-")
+    with open(os.path.join(work, "primetab.bin"), "wb") as f:
+        f.write(harness.prime_table_bytes())
+    for name in names:
+        shutil.copyfile(os.path.join(files_from, name), os.path.join(work, name))
+    return work
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def differing_outputs(ours, peer, bases, suffixes):
+    """Names of the output files that differ between two directories."""
+    bad = []
+    for base in bases:
+        for suffix in suffixes:
+            a, b = os.path.join(ours, base + suffix), os.path.join(peer, base + suffix)
+            if not (os.path.exists(a) and os.path.exists(b) and read(a) == read(b)):
+                bad.append(base + suffix)
+    return bad
+
+
+def elf_lines(work, bases):
+    return sum(read(os.path.join(work, b + ".elf")).count(b"\n") for b in bases)
+
+
+def median_pair(samples):
+    return statistics.median(w for w, _ in samples), statistics.median(c for _, c in samples)
+
+
+# ---------------------------------------------------------------------------
+# The parts of the report.
+
+def kernel_part(bench, repetitions, min_time):
+    cmd = [bench, "--benchmark_format=json", f"--benchmark_repetitions={repetitions}",
+           "--benchmark_report_aggregates_only=true", "--benchmark_enable_random_interleaving=true",
+           f"--benchmark_min_time={min_time}", "--benchmark_filter=BM_(tal|gmp)_"]
+    proc = subprocess.run(cmd, capture_output=True, text=True)
+    if proc.returncode != 0:
+        raise SystemExit(f"{bench} failed: {proc.stderr[:2000]}")
+    report = json.loads(proc.stdout)
+    scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+    medians = {}
+    for b in report["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            medians[b["run_name"]] = b["cpu_time"] * scale[b["time_unit"]]
+    rows = []
+    for op, label, target in KERNEL_PAIRS:
+        ours, peer = medians.get(f"BM_tal_{op}"), medians.get(f"BM_gmp_{op}")
+        if ours is None or peer is None:
+            continue
+        rows.append(row(f"{label} (ns)", ours, peer, ours / peer, target))
+    return rows
+
+
+def corpus_part(bins, corpus, files, repeat):
+    """seqgrow and seqpack over the corpus against their peers; returns rows
+    and a list of output files that differ."""
+    bases = [n[:-4] for n in files]
+    grow = {"ours": [], "peer": []}
+    pack = {"ours": [], "peer": []}
+    bad = []
+    terms = 0
+    for r in range(repeat):
+        dirs = {side: scratch(corpus, files) for side in ("ours", "peer")}
+        try:
+            order = ("ours", "peer") if r % 2 == 0 else ("peer", "ours")
+            for side in order:
+                grow[side].append(run([bins["seqgrow" if side == "ours" else "seqgrow_peer"]], dirs[side]))
+            if r == 0:
+                terms = elf_lines(dirs["ours"], bases)
+                bad += differing_outputs(dirs["ours"], dirs["peer"], bases, OUTPUT_SUFFIXES)
+                bad += differing_outputs(dirs["ours"], dirs["peer"], ["seqstat"], [".dat"])
+            for side in order:
+                for n in files:
+                    os.remove(os.path.join(dirs[side], n))
+            for side in order:
+                pack[side].append(run([bins["seqpack" if side == "ours" else "seqpack_peer"]], dirs[side]))
+            if r == 0:
+                for side in order:
+                    bad += [f"{side}: {n}" for n in files
+                            if not os.path.exists(os.path.join(dirs[side], n))
+                            or read(os.path.join(dirs[side], n)) != read(os.path.join(corpus, n))]
+        finally:
+            for d in dirs.values():
+                shutil.rmtree(d, ignore_errors=True)
+    rows = []
+    for label, samples in ((f"seqgrow, corpus of {terms} terms (s)", grow),
+                           ("seqpack, the same .elf files (s)", pack)):
+        (ow, oc), (pw, pc) = median_pair(samples["ours"]), median_pair(samples["peer"])
+        rows.append(row(label, ow, pw, ow / pw, CORPUS_TARGET))
+        rows.append(row("  CPU time, user + system (s)", oc, pc, oc / pc, None))
+    return rows, bad
+
+
+def unguided_starts(cache, count, digits):
+    """Terms of the corpus's GP sequences with a digit count in range, each
+    the first of a run of terms that the full pass and the probable-prime
+    test factor (or the term that stops it): empty .alq files named after
+    them make seqgrow work the unguided way on every term."""
+    specs = make_corpus.draw_specs(make_corpus.DEFAULT_COUNT, make_corpus.DEFAULT_SEED)
+    seqs = make_corpus.gp_with_cache(specs, cache, 4)
+    lo, hi = digits
+    starts = set()
+    for seq in seqs:
+        ok = [f is not None and gp_oracle.unguided_factorable(f) for f in seq.factors]
+        in_range = [lo <= len(str(t)) <= hi for t in seq.terms]
+        for k, t in enumerate(seq.terms):
+            if not in_range[k] or not ok[k] or (k > 0 and in_range[k - 1] and ok[k - 1]):
+                continue
+            # The run must end within GP's terms, at a term that stops seqgrow.
+            end = k
+            while end < len(ok) and ok[end]:
+                end += 1
+            if end < len(ok):
+                starts.add(t)
+    chosen = sorted(starts)
+    if len(chosen) > count:
+        chosen = sorted(random.Random(UNGUIDED_SEED).sample(chosen, count))
+    return chosen
+
+
+def unguided_part(bins, cache, count, repeat):
+    starts = unguided_starts(cache, count, UNGUIDED_DIGITS)
+    source = tempfile.mkdtemp(prefix="seqtools-unguided-")
+    bases = [str(t) for t in starts]
+    files = [b + ".alq" for b in bases]
+    for name in files:
+        open(os.path.join(source, name), "wb").close()
+    samples = {"ours": [], "peer": []}
+    bad = []
+    terms = 0
+    try:
+        for r in range(repeat):
+            dirs = {side: scratch(source, files) for side in ("ours", "peer")}
+            try:
+                order = ("ours", "peer") if r % 2 == 0 else ("peer", "ours")
+                for side in order:
+                    samples[side].append(run([bins["seqgrow" if side == "ours" else "seqgrow_peer"]], dirs[side]))
+                if r == 0:
+                    terms = elf_lines(dirs["ours"], bases)
+                    bad += differing_outputs(dirs["ours"], dirs["peer"], bases, OUTPUT_SUFFIXES)
+            finally:
+                for d in dirs.values():
+                    shutil.rmtree(d, ignore_errors=True)
+    finally:
+        shutil.rmtree(source, ignore_errors=True)
+    (ow, _), (pw, _) = median_pair(samples["ours"]), median_pair(samples["peer"])
+    label = f"seqgrow unguided, {len(starts)} starts of {UNGUIDED_DIGITS[0]}-{UNGUIDED_DIGITS[1]} digits, {terms} terms (terms/s)"
+    return [row(label, terms / ow, terms / pw, ow / pw, UNGUIDED_TARGET)], bad
+
+
+def memory_part(bins, corpus, files):
+    """The largest peak of each program over per-sequence runs: the sequence
+    alone in a directory, the program without parameters."""
+    peaks = {"seqgrow": [0, 0], "seqpack": [0, 0]}
+    work = scratch(corpus, [])
+    try:
+        for name in files:
+            base = name[:-4]
+            for i, (grow, pack) in enumerate((("seqgrow", "seqpack"), ("seqgrow_peer", "seqpack_peer"))):
+                shutil.copyfile(os.path.join(corpus, name), os.path.join(work, name))
+                peaks["seqgrow"][i] = max(peaks["seqgrow"][i], peak_kib([bins[grow]], work))
+                os.remove(os.path.join(work, name))
+                peaks["seqpack"][i] = max(peaks["seqpack"][i], peak_kib([bins[pack]], work))
+                for suffix in (".alq", ".elf", ".log"):
+                    p = os.path.join(work, base + suffix)
+                    if os.path.exists(p):
+                        os.remove(p)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    rows = []
+    for program in ("seqgrow", "seqpack"):
+        ours, peer = (v / KIB_PER_MIB for v in peaks[program])
+        r = row(f"{program} peak memory, largest of {len(files)} runs (MiB)", ours, peer, ours / peer, None)
+        r["target"] = f"< {PEAK_LIMIT_MIB} MiB"
+        r["verdict"] = "PASS" if ours < PEAK_LIMIT_MIB else "FAIL"
+        rows.append(r)
+    return rows
+
+
+# ---------------------------------------------------------------------------
+# The table.
+
+def row(measure, ours, peer, ratio, target):
+    r = {"measure": measure, "ours": ours, "peer": peer, "ratio": ratio}
+    if target is None:
+        r["target"], r["verdict"] = "-", "info"
+    else:
+        r["target"] = f"<= {target:.1f}x"
+        r["verdict"] = "PASS" if ratio <= target else "FAIL"
+    return r
+
+
+def number(x):
+    if x >= 10000:
+        return f"{x:.0f}"
+    if x >= 100:
+        return f"{x:.1f}"
+    return f"{x:.3f}"
+
+
+def print_table(rows):
+    width = max(len(r["measure"]) for r in rows)
+    print(f"{'measure':<{width}}  {'ours':>10}  {'peer':>10}  {'ratio':>7}  {'target':>9}  verdict")
+    for r in rows:
+        print(f"{r['measure']:<{width}}  {number(r['ours']):>10}  {number(r['peer']):>10}  "
+              f"{r['ratio']:>6.2f}x  {r['target']:>9}  {r['verdict']}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--bin", default=os.environ.get("SEQTOOLS_BIN_DIR", os.path.join(REPO, "build", "bin")),
+                        help="directory holding seqgrow, seqpack, the peers and seqtools_bench "
+                             "(a build with -DSEQTOOLS_BENCH=ON; default build/bin)")
+    parser.add_argument("--corpus", help="an existing corpus directory (default: make one)")
+    parser.add_argument("--cache", help="GP cache of the corpus (default: <bin>/../corpus-cache)")
+    parser.add_argument("--repeat", type=int, default=7, help="runs of each whole program (median)")
+    parser.add_argument("--kernel-repetitions", type=int, default=9)
+    parser.add_argument("--kernel-min-time", type=float, default=0.2, help="seconds per benchmark repetition")
+    parser.add_argument("--unguided-count", type=int, default=400, help="start values of the unguided part")
+    parser.add_argument("--skip-kernel", action="store_true")
+    parser.add_argument("--skip-memory", action="store_true")
+    parser.add_argument("--json", help="also write the rows to this file")
+    parser.add_argument("--strict", action="store_true", help="exit with 2 when a target is missed")
+    args = parser.parse_args()
+
+    bin_dir = os.path.abspath(args.bin)
+    names = ["seqgrow", "seqpack", "seqgrow_peer", "seqpack_peer"] + ([] if args.skip_kernel else ["seqtools_bench"])
+    bins = {p: os.path.join(bin_dir, p) for p in names}
+    for path in bins.values():
+        if not os.access(path, os.X_OK):
+            raise SystemExit(f"no program {path}; build with -DSEQTOOLS_BENCH=ON or pass --bin")
+    if not args.skip_memory and not os.access(GNU_TIME, os.X_OK):
+        raise SystemExit(f"the memory part needs GNU time ({GNU_TIME}, Debian package 'time'), or --skip-memory")
+
+    cache = args.cache or os.path.join(os.path.dirname(bin_dir), "corpus-cache")
+    made = None
+    corpus = args.corpus
+    if corpus is None:
+        made = corpus = tempfile.mkdtemp(prefix="seqtools-corpus-")
+        make_corpus.make_corpus(corpus, cache)
+    try:
+        files = sorted(n for n in os.listdir(corpus) if n.lower().endswith(".alq"))
+        rows = []
+        if not args.skip_kernel:
+            rows += kernel_part(bins["seqtools_bench"], args.kernel_repetitions, args.kernel_min_time)
+        corpus_rows, bad = corpus_part(bins, corpus, files, args.repeat)
+        rows += corpus_rows
+        unguided_rows, bad_unguided = unguided_part(bins, cache, args.unguided_count, args.repeat)
+        rows += unguided_rows
+        bad += bad_unguided
+        if not args.skip_memory:
+            rows += memory_part(bins, corpus, files)
+    finally:
+        if made:
+            shutil.rmtree(made, ignore_errors=True)
+
+    print(f"seqtools against GMP: kernel medians of {args.kernel_repetitions} repetitions (CPU time), "
+          f"programs medians of {args.repeat} runs (wall time); ratio = ours / peer "
+          "(for terms/s: peer's rate / ours)")
+    print_table(rows)
+    if args.json:
+        with open(args.json, "w") as f:
+            json.dump(rows, f, indent=1)
+    if bad:
+        print(f"FAIL: {len(bad)} output files differ from the peer's or the corpus's: " + " ".join(bad[:20]))
+        sys.exit(1)
+    print("every output file equals its peer's; seqpack's and its peer's .alq files equal the corpus's")
+    if args.strict and any(r["verdict"] == "FAIL" for r in rows):
+        sys.exit(2)
+
+
+if __name__ == "__main__":
+    main()

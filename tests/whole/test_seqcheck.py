@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""seqcheck on whole files.
+
+GP-made sequences pass in every dialect of the .elf text; a table of single
+faults made in them is each caught on its line with its message; the .elf
+files that seqgrow writes always pass, with the counts and the ending that
+PARI/GP implies; terms of up to 60 limbs are checked and longer ones are
+reported as beyond the range; and the exit codes, options and the search of
+the current directory behave as documented. Every disagreement is printed
+with the file's text or how it was made."""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import gp_cases as c  # noqa: E402
+import gp_oracle as g  # noqa: E402
+import harness  # noqa: E402
+
+SEQCHECK = os.path.join(harness.BIN_DIR, "seqcheck")
+WHOLE_DIGITS = 40  # longer numbers are shown by their ends in messages
+END_DIGITS = 12
+LIMIT_30 = 10 ** 30
+
+
+def shown(n):
+    s = str(n)
+    if len(s) <= WHOLE_DIGITS:
+        return s
+    return f"{s[:END_DIGITS]}...{s[-END_DIGITS:]} ({len(s)} digits)"
+
+
+def counted(n, word):
+    return f"{n} {word}" + ("" if n == 1 else "s")
+
+
+def line_value(line):
+    """(index text, value) of an .elf line with a value."""
+    head = line.partition("=")[0]
+    numbers = re.findall(r"\d+", head)
+    return str(int(numbers[0])), int(numbers[1])
+
+
+def summary_prefix(name, lines, ending):
+    """The summary line up to its status, for .elf lines (blank ones skipped)."""
+    lines = [x for x in lines if re.search(r"\d", x)]
+    if not lines:
+        return f"{name}: 0 terms, empty"
+    index, value = line_value(lines[-1])
+    return f"{name}: {counted(len(lines), 'term')}, last index {index}, {counted(len(str(value)), 'digit')}, {ending}"
+
+
+def ending_words(e, seq):
+    """How seqcheck names the ending of a sequence that seqgrow wrote."""
+    if e.ending == "cycle":
+        return f"cycle {line_value(e.elf_lines[-1])[1]}"
+    if e.ending == "bound":
+        # At the index bound the last term may lead into a cycle or be a
+        # perfect number, its own successor.
+        term = seq.terms[len(e.elf_lines) - 1]
+        succ = g.sigma(seq.factors[len(e.elf_lines) - 1]) - term
+        return f"cycle {succ}" if succ in g.CYCLE_VALUES or succ == term else "open"
+    return {"one": "ends in 1", "limit": "limit", "unfactorable": "unfinished", "empty": "empty"}[e.ending]
+
+
+def elf_lines(seq, count=None):
+    """The term lines of a GP sequence as seqgrow writes them."""
+    n = len(seq.terms) if count is None else count
+    return [g.index_prefix(i) + str(seq.terms[i]) + " = " + g.factor_text(seq.factors[i]) for i in range(n)]
+
+
+def crlf(lines):
+    return "".join(x + "\r\n" for x in lines)
+
+
+def run_check(failures, files, *args, what):
+    """Writes the files (name -> text) into a scratch directory and runs
+    seqcheck there; returns (exit code, stdout, stderr)."""
+    with harness.Scratch(with_prime_table=False) as s:
+        for name, text in files.items():
+            s.write(name, text)
+        code, out, err = s.run(SEQCHECK, *args)
+        failures.check(not os.path.exists(s.path("primetab.bin")), f"{what}: seqcheck wrote primetab.bin")
+    return code, out, err
+
+
+# ---------------------------------------------------------------------------
+# Dialects: the same sequence in the forms other writers use.
+
+def dialects(lines):
+    tokens = [x.split() for x in lines]
+    spaced = [" ".join(t) for t in tokens]
+    return {
+        "CR LF": crlf(lines),
+        "LF": "".join(x + "\n" for x in lines),
+        "no final line end": "\n".join(lines),
+        "tabs": "".join("\t".join(t) + "\r\n" for t in tokens),
+        "compact": "".join(re.sub(r" ?([=*^]) ?", r"\1", x) + "\n" for x in spaced),
+        "wide, blank lines, trailing blanks": "\n" + "".join("  " + "   ".join(t) + "  \n\n" for t in tokens),
+    }
+
+
+def check_dialects(failures, name, lines, ending):
+    expected = summary_prefix(name, lines, ending) + ": ok\n"
+    for dialect, text in dialects(lines).items():
+        code, out, err = run_check(failures, {name: text}, name, what=dialect)
+        failures.equal((code, out, err), (0, expected, ""), f"{name} written {dialect}")
+
+
+# ---------------------------------------------------------------------------
+# Single faults.
+
+def first_line(seq, test, start=10):
+    """The first index from `start` on whose factorization passes `test`."""
+    for k in range(start, len(seq.terms) - 2):
+        if test(seq.factors[k]):
+            return k
+    raise g.ModelError(f"no line of {seq.start} fits the fault")
+
+
+def fault_table(seq, base, other):
+    """(what, lines, exit code, status) for single faults made in the lines
+    `base` of the sequence `seq`; `other` lends a line of another sequence."""
+    rows = []
+
+    def row(what, lines, code, status):
+        rows.append((what, lines, code, status))
+
+    k = first_line(seq, lambda f: len(f) >= 2 and f[-1][1] == 1 and f[-2][1] == 1)
+    f = seq.factors[k]
+    merged = f[:-2] + [(f[-2][0] * f[-1][0], 1)]
+    lines = list(base)
+    lines[k] = g.index_prefix(k) + str(seq.terms[k]) + " = " + g.factor_text(merged)
+    row("a composite factor, the product right", lines, 1,
+        f"error in line {k + 1}: the factor {shown(merged[-1][0])} is not prime")
+
+    k = 20
+    lines = list(base)
+    lines[k] = g.index_prefix(k) + str(seq.terms[k] + 1) + " = " + g.factor_text(seq.factors[k])
+    row("a term off by one", lines, 1,
+        f"error in line {k + 1}: the term does not follow from the previous one, expected {shown(seq.terms[k])}"
+        " (2 errors)")
+
+    lines = base[:k] + [g.index_prefix(i + 1) + x[9:] for i, x in zip(range(k, len(base)), base[k:])]
+    row("a skipped index", lines, 1, f"error in line {k + 1}: index {k + 1}, expected {k}")
+
+    lines = base[:k] + base[k + 1:]
+    row("a lost line", lines, 1, f"error in line {k + 1}: index {k + 1}, expected {k} (2 errors)")
+
+    lines = base[:k + 1] + base[k:]
+    row("a line written twice", lines, 1, f"error in line {k + 2}: index {k}, expected {k + 1} (2 errors)")
+
+    k = first_line(seq, lambda f: len(f) >= 2)
+    f = seq.factors[k]
+    swapped = [f[1], f[0]] + f[2:]
+    lines = list(base)
+    lines[k] = g.index_prefix(k) + str(seq.terms[k]) + " = " + g.factor_text(swapped)
+    row("a swapped pair of factors", lines, 0,
+        f"ok (1 warning in line {k + 1}: the factors are not in ascending order: {f[0][0]} after {f[1][0]})")
+
+    k = first_line(seq, lambda f: any(e > 1 for _, e in f))
+    f = seq.factors[k]
+    j = next(i for i, (_, e) in enumerate(f) if e > 1)
+    lost = f[:j] + [(f[j][0], 1)] + f[j + 1:]
+    lines = list(base)
+    lines[k] = g.index_prefix(k) + str(seq.terms[k]) + " = " + g.factor_text(lost)
+    product = seq.terms[k] // f[j][0] ** (f[j][1] - 1)
+    row("a lost exponent", lines, 1, f"error in line {k + 1}: the factors multiply to {shown(product)}, not to the term")
+
+    k = 30
+    lines = list(base)
+    lines[k] = elf_lines(other, k + 1)[k]
+    row(f"line {k} of {other.start} spliced in", lines, 1,
+        f"error in line {k + 1}: the term does not follow from the previous one, expected {shown(seq.terms[k])}"
+        " (2 errors)")
+
+    lines = list(base)
+    lines[k] = g.index_prefix(k) + str(seq.terms[k])
+    row("a closing line inside", lines, 1, f"error in line {k + 1}: a closing line before the last line")
+    return rows
+
+
+def big_fault_rows(big, seqs):
+    """Composites that the cheap tests pass: a Carmichael number (a base-13
+    Fermat pseudoprime) and a product of two primes of 70 and 73 digits, each
+    written as one factor with the product right."""
+    rows = []
+    for name in ("carmichael_cofactor", "two_large_primes"):
+        seq = seqs[name]
+        primes = big[name][1]
+        f = [(p, e) for p, e in seq.factors[0] if p not in primes]
+        composite = 1
+        for p in primes:
+            composite *= p
+        line = g.index_prefix(0) + str(seq.terms[0]) + " = " + g.factor_text(f + [(composite, 1)])
+        rows.append((f"{name}: its large primes as one factor", [line], 1,
+                     f"error in line 1: the factor {shown(composite)} is not prime"))
+    return rows
+
+
+def check_faults(failures, rows, name, ending):
+    for what, lines, code, status in rows:
+        text = crlf(lines)
+        got = run_check(failures, {name: text}, name, what=what)
+        expected = summary_prefix(name, lines, ending) + ": " + status + "\n"
+        failures.equal(got, (code, expected, ""), f"{what} (file:\n{text[:3000]})")
+
+
+def check_list_all(failures, seq, base):
+    """-a lists every error and warning of a file, in line order."""
+    lines = list(base)
+    lines[3] = g.index_prefix(3) + str(seq.terms[3] + 2) + " = " + g.factor_text(seq.factors[3])
+    k = first_line(seq, lambda f: len(f) >= 2, start=7)
+    f = seq.factors[k]
+    lines[k] = g.index_prefix(k) + str(seq.terms[k]) + " = " + g.factor_text(list(reversed(f)))
+    # A wrong index is out of step with both neighbours.
+    lines[k + 5] = g.index_prefix(k + 7) + lines[k + 5][9:]
+    code, out, _ = run_check(failures, {"x.elf": crlf(lines)}, "-a", "x.elf", what="-a")
+    first = (f"error in line 4: the term does not follow from the previous one, expected {shown(seq.terms[3])}"
+             " (4 errors)")
+    expected = [
+        summary_prefix("x.elf", lines, "limit") + ": " + first,
+        f"  line 4: error: the term does not follow from the previous one, expected {shown(seq.terms[3])}",
+        f"  line 4: error: the factors multiply to {shown(seq.terms[3])}, not to the term",
+        f"  line {k + 1}: warning: the factors are not in ascending order: {f[-2][0]} after {f[-1][0]}",
+        f"  line {k + 6}: error: index {k + 7}, expected {k + 5}",
+        f"  line {k + 7}: error: index {k + 6}, expected {k + 8}",
+    ]
+    failures.equal((code, out), (1, "\n".join(expected) + "\n"), "-a lists every problem")
+    code, out2, _ = run_check(failures, {"x.elf": crlf(lines)}, "x.elf", what="without -a")
+    failures.equal(out2, expected[0] + "\n", "without -a only the summary line")
+
+
+# ---------------------------------------------------------------------------
+# seqgrow's output.
+
+def check_seqgrow_output(failures, title, files, params, limit):
+    """Expands the files with seqgrow, then checks every .elf of the
+    directory with seqcheck: all pass, with the oracle's counts and endings."""
+    order = c.expansion_order(files, params)
+    expected = {f.name: g.expected_seqgrow(f.seq, f.alq, limit) for f in order}
+    seqs = {f.name: f.seq for f in order}
+    with harness.Scratch() as s:
+        c.write_files(s, files)
+        code, _, err = s.run(harness.SEQGROW, *params, timeout=900)
+        failures.check(code == 0, f"[{title}] seqgrow exit {code}: {err[:500]}")
+        code, out, err = s.run(SEQCHECK, timeout=900)
+    failures.equal((code, err), (0, ""), f"[{title}] seqcheck exit code and stderr")
+    got = {line.split(".elf: ", 1)[0]: line for line in out.splitlines()}
+    names = sorted(expected, key=g.natural_key)
+    failures.equal(sorted(got, key=g.natural_key), names, f"[{title}] files checked")
+    for name in names:
+        e = expected[name]
+        want = summary_prefix(name + ".elf", e.elf_lines, ending_words(e, seqs[name])) + ": ok"
+        failures.equal(got.get(name), want, f"[{title}] {name}.elf")
+    print(f"[{title}] {len(names)} .elf files passed")
+
+
+# ---------------------------------------------------------------------------
+# 60 limbs.
+
+def check_sixty_limbs(failures):
+    p, q = g.gp_values(["nextprime(10^139)", "nextprime(10^140)"])
+    n = 2 * p * q  # 280 digits
+    succ = 3 * (p + 1) * (q + 1) - n
+    term = g.index_prefix(0) + f"{n} = 2 * {p} * {q}"
+    cases = [
+        ("a 280-digit term and its successor", [term, g.index_prefix(1) + str(succ)], 0, "ok"),
+        ("the successor off by one", [term, g.index_prefix(1) + str(succ + 1)], 1,
+         f"error in line 2: the term does not follow from the previous one, expected {shown(succ)}"),
+        ("two 140-digit primes as one factor", [g.index_prefix(0) + f"{n} = 2 * {p * q}"], 1,
+         f"error in line 1: the factor {shown(p * q)} is not prime"),
+        ("a 300-digit term", [term, g.index_prefix(1) + "9" * 300], 1,
+         "error in line 2: a term of 300 digits, beyond the 60-limb range"),
+    ]
+    for what, lines, code, status in cases:
+        got = run_check(failures, {"big.elf": crlf(lines)}, "big.elf", what=what)
+        ending = "limit" if len(lines) > 1 else "open"
+        failures.equal(got, (code, summary_prefix("big.elf", lines, ending) + ": " + status + "\n", ""), what)
+
+
+# ---------------------------------------------------------------------------
+# Command line, exit codes, the directory search.
+
+def check_front_door(failures):
+    ten = crlf([" 0 .     10 = 2 * 5", " 1 .     8 = 2^3", " 2 .     7 = 7"])
+    bad = crlf([" 0 .     10 = 2 * 5", " 1 .     9 = 3^2"])
+    ok10 = "10.elf: 3 terms, last index 2, 1 digit, ends in 1: ok\n"
+
+    code, out, err = run_check(failures, {}, "--version", what="--version")
+    failures.equal((code, out, err), (0, "seqcheck 1.0.0\n", ""), "--version")
+    for option in ("-h", "--help"):
+        code, out, err = run_check(failures, {}, option, what=option)
+        failures.check(code == 0 and "Usage:" in out and "seqcheck [-a] [FILE.elf...]" in out and err == "",
+                       f"{option}: exit {code}, {out[:200]!r} {err!r}")
+    code, out, err = run_check(failures, {}, "-x", "10.elf", what="-x")
+    failures.equal((code, out), (64, ""), "unknown option: exit code 64, nothing checked")
+    failures.check("unknown option -x" in err and "Usage: seqcheck" in err, f"unknown option: stderr {err!r}")
+
+    # A name without .elf stands for the .elf file; "--" ends the options.
+    code, out, _ = run_check(failures, {"10.elf": ten, "-a.elf": ten}, "10", "--", "-a.elf", what="names")
+    failures.equal((code, out), (0, ok10 + ok10.replace("10.elf", "-a.elf")), "10 and -- -a.elf")
+
+    # Exit code 1 when any file has an error; every file is reported.
+    code, out, _ = run_check(failures, {"10.elf": ten, "9.elf": bad}, "9.elf", "10.elf", what="mixed")
+    failures.equal((code, out), (1, "9.elf: 2 terms, last index 1, 1 digit, open: error in line 2: the term does "
+                                    "not follow from the previous one, expected 8\n" + ok10), "one bad file of two")
+
+    # A missing file and a directory end the run with the DOS error numbers,
+    # after the files before them.
+    with harness.Scratch(with_prime_table=False) as s:
+        s.write("10.elf", ten)
+        os.mkdir(s.path("dir.elf"))
+        code, out, err = s.run(SEQCHECK, "10.elf", "missing.elf", "dir.elf")
+        failures.equal((code, out), (2, ok10), "missing file: exit 2 after the file before it")
+        failures.check("missing.elf" in err and "2" in err, f"missing file: stderr {err!r}")
+        code, out, err = s.run(SEQCHECK, "dir.elf")
+        failures.equal((code, out), (5, ""), "directory named: exit 5")
+        failures.check("dir.elf" in err, f"directory named: stderr {err!r}")
+        code, out, err = s.run(SEQCHECK, "nodir/x.elf")
+        failures.equal(code, 3, "file in a missing directory: exit 3")
+
+        # The search: natural order, any letter case of the extension,
+        # directories left out.
+        s.write("2.ELF", crlf([" 0 .     2 = 2"]))
+        s.write("100.Elf", crlf([" 0 .     100 = 2^2 * 5^2"]))
+        s.write("notes.txt", "1 2 3")
+        code, out, err = s.run(SEQCHECK)
+        failures.equal((code, out, err), (0, "2.ELF: 1 term, last index 0, 1 digit, ends in 1: ok\n" + ok10 +
+                                          "100.Elf: 1 term, last index 0, 3 digits, open: ok\n", ""),
+                       "every .elf here, in natural order")
+
+    code, out, err = run_check(failures, {"a.txt": "x"}, what="no .elf")
+    failures.equal((code, out), (0, ""), "no .elf files: exit 0, no output")
+    failures.check("no .elf files" in err, f"no .elf files: stderr {err!r}")
+
+
+def main():
+    failures = harness.Failures()
+    cases = c.case_sequences()
+    by_start = {q.start: q for q in cases.growers}
+
+    # GP-made sequences in every dialect.
+    for start, limit in ((276, LIMIT_30), (552, LIMIT_30)):
+        seq = g.gp_sequence(start, limit)
+        e = g.expected_seqgrow(seq, g.alq_bytes(seq), limit)
+        check_dialects(failures, f"{start}.elf", e.elf_lines, "limit")
+    for seq in cases.terminating:
+        e = g.expected_seqgrow(seq, g.alq_bytes(seq), g.DEFAULT_LIMIT)
+        if 1 < len(e.elf_lines) < 1000:
+            check_dialects(failures, f"{seq.start}.elf", e.elf_lines, ending_words(e, seq))
+
+    # Single faults, each on its line with its message.
+    seq552 = g.gp_sequence(552, LIMIT_30)
+    e552 = g.expected_seqgrow(seq552, g.alq_bytes(seq552), LIMIT_30)
+    check_faults(failures, fault_table(seq552, e552.elf_lines, by_start[564]), "552.elf", "limit")
+    check_faults(failures, big_fault_rows(cases.big_values, cases.big), "big.elf", "open")
+    check_list_all(failures, seq552, e552.elf_lines)
+
+    check_sixty_limbs(failures)
+    check_front_door(failures)
+
+    # seqgrow's .elf files always pass.
+    low, high = c.INTERVAL
+    check_seqgrow_output(failures, "growers, limit 10^40", [c.rule_file(q) for q in cases.growers],
+                         [low, high, 1, c.LIMIT_EXPONENT], 10 ** c.LIMIT_EXPONENT)
+    check_seqgrow_output(failures, "terminating, default limit", [c.rule_file(q) for q in cases.terminating],
+                         [], g.DEFAULT_LIMIT)
+    trunc_files = [c.rule_file(q, upto=k) for q, k in cases.truncated]
+    for n, group in enumerate(c.unique_groups(trunc_files)):
+        check_seqgrow_output(failures, f"truncated .alq, group {n + 1}", group,
+                             [low, high, 1, c.LIMIT_EXPONENT], 10 ** c.LIMIT_EXPONENT)
+    big_files = [c.rule_file(q) for name, q in cases.big.items() if name != "two_large_primes"]
+    big_files.append(c.rule_file(cases.big_unguided["two_large_primes"], upto=-1))
+    check_seqgrow_output(failures, "near 10^144", big_files, [], g.DEFAULT_LIMIT)
+    failures.finish()
+
+
+if __name__ == "__main__":
+    main()
