@@ -208,3 +208,81 @@ void BM_gmp_isqrt_59(benchmark::State& state) {
 BENCHMARK(BM_gmp_isqrt_59);
 
 }  // namespace
+
+namespace {
+
+// The fixed cost of a call: a short sum, and the comparison of two equal
+// full-length numbers (the worst case: every limb is read).
+void BM_tal_add_6(benchmark::State& state) {
+    const operand_set a(6, 8), b(6, 9);
+    tal c;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        tal_add(a[i].t, b[i].t, c);
+        benchmark::DoNotOptimize(c);
+        ++i;
+    }
+}
+BENCHMARK(BM_tal_add_6);
+
+void BM_gmp_add_6(benchmark::State& state) {
+    const operand_set a(6, 8), b(6, 9);
+    scratch_mpz c;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        mpz_add(c.z, a[i].z, b[i].z);
+        benchmark::DoNotOptimize(c.z);
+        ++i;
+    }
+}
+BENCHMARK(BM_gmp_add_6);
+
+void BM_tal_compare_59_equal(benchmark::State& state) {
+    const operand_set a(59, 10), b(59, 10);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tal_compare(a[i].t, b[i].t));
+        ++i;
+    }
+}
+BENCHMARK(BM_tal_compare_59_equal);
+
+void BM_gmp_compare_59_equal(benchmark::State& state) {
+    const operand_set a(59, 10), b(59, 10);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mpz_cmp(a[i].z, b[i].z));
+        ++i;
+    }
+}
+BENCHMARK(BM_gmp_compare_59_equal);
+
+void BM_tal_divmod_small_30(benchmark::State& state) {
+    const operand_set a(30, 5);
+    const auto& d = small_divisors();
+    tal x;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        // The copy (31 words) is part of the time: the quotient replaces the operand.
+        x = a[i].t;
+        benchmark::DoNotOptimize(tal_divmod_small(x, d[i % d.size()]));
+        benchmark::DoNotOptimize(x);
+        ++i;
+    }
+}
+BENCHMARK(BM_tal_divmod_small_30);
+
+void BM_gmp_divmod_small_30(benchmark::State& state) {
+    const operand_set a(30, 5);
+    const auto& d = small_divisors();
+    scratch_mpz q;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mpz_tdiv_q_ui(q.z, a[i].z, d[i % d.size()]));
+        benchmark::DoNotOptimize(q.z);
+        ++i;
+    }
+}
+BENCHMARK(BM_gmp_divmod_small_30);
+
+}  // namespace

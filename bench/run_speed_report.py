@@ -8,11 +8,14 @@ Four parts, each ratio printed beside its target:
   kernel     seqtools_bench (Google Benchmark, JSON, repetitions interleaved at
              random): the median time of each BM_tal_<op> over its BM_gmp_<op>
              twin on the same operands;
-  corpus     seqgrow over the benchmark corpus and seqpack over the .elf files
-             it wrote, against seqgrow_peer and seqpack_peer (bench/peers/,
-             minimal programs on GMP's mpz with the same algorithms and the
-             same output): median wall time of --repeat runs, the two programs
-             of a pair run alternately in identical fresh copies;
+  corpus     seqgrow over the benchmark corpus (in a directory without .elf
+             files, then once more replacing them), then seqpack over the
+             .elf files it wrote (with the .alq files removed, then once more
+             replacing them), against seqgrow_peer and seqpack_peer
+             (bench/peers/, minimal programs on GMP's mpz with the same
+             algorithms and the same output): median wall time of --repeat
+             runs, the two programs of a pair run alternately in identical
+             fresh copies, CPU time (user + system) shown below each;
   unguided   seqgrow against its peer on empty .alq files named after terms
              of 30 to 60 digits taken from the corpus's GP results, so that
              every term goes through the full pass over the primes below
@@ -49,16 +52,14 @@ GNU_TIME = "/usr/bin/time"
 KERNEL_TARGET = 1.5
 CORPUS_TARGET = 1.0
 UNGUIDED_TARGET = 1.5
-# The kernel operations with a target, and those shown for information.
-KERNEL_PAIRS = [
-    ("mul_30x30", "tal_mul 30x30 limbs", KERNEL_TARGET),
-    ("divmod_60by30", "tal_divmod 60/30 limbs", KERNEL_TARGET),
-    ("mod_small_30", "tal_mod_small 30 limbs", KERNEL_TARGET),
-    ("to_string_145", "tal_to_string 145 digits", KERNEL_TARGET),
-    ("primtest_480", "primtest 480-bit prime", KERNEL_TARGET),
-    ("isqrt_59", "tal_isqrt 59 limbs", None),
-    ("powmod_480", "tal_powmod 480 bits", None),
-    ("strong_prime_test_480", "strong_prime_test 480", None),
+# The kernel operations with a target; every other BM_tal_<op> with a
+# BM_gmp_<op> twin is shown for information.
+KERNEL_TARGETS = [
+    ("mul_30x30", "tal_mul 30x30 limbs"),
+    ("divmod_60by30", "tal_divmod 60/30 limbs"),
+    ("mod_small_30", "tal_mod_small 30 limbs"),
+    ("to_string_145", "tal_to_string 145 digits"),
+    ("primtest_480", "primtest 480-bit prime"),
 ]
 UNGUIDED_DIGITS = (30, 60)
 UNGUIDED_SEED = 20240611
@@ -143,12 +144,18 @@ def kernel_part(bench, repetitions, min_time):
     for b in report["benchmarks"]:
         if b.get("aggregate_name") == "median":
             medians[b["run_name"]] = b["cpu_time"] * scale[b["time_unit"]]
+    targeted = dict(KERNEL_TARGETS)
+    others = [name[len("BM_tal_"):] for name in medians
+              if name.startswith("BM_tal_") and name[len("BM_tal_"):] not in targeted]
     rows = []
-    for op, label, target in KERNEL_PAIRS:
+    for op in [op for op, _ in KERNEL_TARGETS] + others:
         ours, peer = medians.get(f"BM_tal_{op}"), medians.get(f"BM_gmp_{op}")
         if ours is None or peer is None:
+            if op in targeted:
+                raise SystemExit(f"{bench} has no BM_tal_{op} / BM_gmp_{op} pair")
             continue
-        rows.append(row(f"{label} (ns)", ours, peer, ours / peer, target))
+        label = targeted.get(op, f"  {op}")
+        rows.append(row(f"{label} (ns)", ours, peer, ours / peer, KERNEL_TARGET if op in targeted else None))
     return rows
 
 
@@ -157,7 +164,9 @@ def corpus_part(bins, corpus, files, repeat):
     and a list of output files that differ."""
     bases = [n[:-4] for n in files]
     grow = {"ours": [], "peer": []}
+    regrow = {"ours": [], "peer": []}
     pack = {"ours": [], "peer": []}
+    repack = {"ours": [], "peer": []}
     bad = []
     terms = 0
     for r in range(repeat):
@@ -166,6 +175,10 @@ def corpus_part(bins, corpus, files, repeat):
             order = ("ours", "peer") if r % 2 == 0 else ("peer", "ours")
             for side in order:
                 grow[side].append(run([bins["seqgrow" if side == "ours" else "seqgrow_peer"]], dirs[side]))
+            # Again, now that every .elf exists: the usual run, which
+            # replaces the files.
+            for side in order:
+                regrow[side].append(run([bins["seqgrow" if side == "ours" else "seqgrow_peer"]], dirs[side]))
             if r == 0:
                 terms = elf_lines(dirs["ours"], bases)
                 bad += differing_outputs(dirs["ours"], dirs["peer"], bases, OUTPUT_SUFFIXES)
@@ -175,6 +188,10 @@ def corpus_part(bins, corpus, files, repeat):
                     os.remove(os.path.join(dirs[side], n))
             for side in order:
                 pack[side].append(run([bins["seqpack" if side == "ours" else "seqpack_peer"]], dirs[side]))
+            # Again, now that every .alq exists: the usual run, which
+            # replaces the files.
+            for side in order:
+                repack[side].append(run([bins["seqpack" if side == "ours" else "seqpack_peer"]], dirs[side]))
             if r == 0:
                 for side in order:
                     bad += [f"{side}: {n}" for n in files
@@ -184,8 +201,10 @@ def corpus_part(bins, corpus, files, repeat):
             for d in dirs.values():
                 shutil.rmtree(d, ignore_errors=True)
     rows = []
-    for label, samples in ((f"seqgrow, corpus of {terms} terms (s)", grow),
-                           ("seqpack, the same .elf files (s)", pack)):
+    for label, samples in ((f"seqgrow, corpus of {terms} terms, no .elf present (s)", grow),
+                           ("seqgrow, the same, replacing the .elf files (s)", regrow),
+                           ("seqpack, the .elf files it wrote, no .alq present (s)", pack),
+                           ("seqpack, the same, replacing the .alq files (s)", repack)):
         (ow, oc), (pw, pc) = median_pair(samples["ours"]), median_pair(samples["peer"])
         rows.append(row(label, ow, pw, ow / pw, CORPUS_TARGET))
         rows.append(row("  CPU time, user + system (s)", oc, pc, oc / pc, None))
@@ -314,7 +333,7 @@ def main():
                              "(a build with -DSEQTOOLS_BENCH=ON; default build/bin)")
     parser.add_argument("--corpus", help="an existing corpus directory (default: make one)")
     parser.add_argument("--cache", help="GP cache of the corpus (default: <bin>/../corpus-cache)")
-    parser.add_argument("--repeat", type=int, default=7, help="runs of each whole program (median)")
+    parser.add_argument("--repeat", type=int, default=11, help="runs of each whole program (median)")
     parser.add_argument("--kernel-repetitions", type=int, default=9)
     parser.add_argument("--kernel-min-time", type=float, default=0.2, help="seconds per benchmark repetition")
     parser.add_argument("--unguided-count", type=int, default=400, help="start values of the unguided part")

@@ -41,6 +41,7 @@ constexpr std::int64_t index_period = 4096;
 
 const char* const elf_name = "t.elf";
 const char* const alq_name = "t.alq";
+std::string elf_path, alq_path;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -307,7 +308,9 @@ std::string words_hex(const std::vector<std::uint16_t>& words)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silence_screen();
-    fuzz::enter_private_directory("seqtools-fuzz-elf");
+    const std::string& dir = fuzz::private_directory("seqtools-fuzz-elf");
+    elf_path = dir + "/" + elf_name;
+    alq_path = dir + "/" + alq_name;
     channels[0] = &text_writer::screen();
     channel_count = 1;
     return 0;
@@ -325,14 +328,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         model.line(want);
     }
 
-    fuzz::write_file(elf_name, data, size);
+    fuzz::write_file(elf_path, data, size);
     {
         index_display display(text_writer::screen(), false);
         display.begin("t");
-        elf_to_alq(elf_name, alq_name, display);
+        elf_to_alq(elf_path, alq_path, display);
         display.end();
     }
-    const std::string alq = fuzz::read_file(alq_name);
+    const std::string alq = fuzz::read_file(alq_path);
     std::vector<std::uint16_t> got;
     for (std::size_t i = 0; i + 1 < alq.size(); i += 2)
         got.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(alq[i]) |
@@ -340,9 +343,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(alq.size() % 2 == 0 && got == model.words,
           "elf_to_alq: wrote " + words_hex(got) + "\n  expected " + words_hex(model.words));
     int entries = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("."))
+    for (const auto& entry : std::filesystem::directory_iterator(fuzz::private_directory("")))
         entries += entry.path().filename() != elf_name && entry.path().filename() != alq_name;
     check(entries == 0, "elf_to_alq: a temporary file stayed behind");
-    std::filesystem::remove(alq_name);
+    std::filesystem::remove(alq_path);
     return 0;
 }

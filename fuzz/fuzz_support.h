@@ -39,25 +39,31 @@ inline void check(bool condition, const std::string& what)
         fail(what);
 }
 
-// Makes a fresh directory under the system's temporary directory the
-// current one for the rest of the run: the routines under test create their
-// files beside the current directory, never where the fuzzer was started.
-// Returns its path; the caller's atexit removes it.
-inline const std::string& enter_private_directory(const char* name)
+// A fresh directory under the system's temporary directory ($TMPDIR), made
+// once and removed when the run ends normally. The routines under test
+// create their files there, never where the fuzzer was started. The current
+// directory stays as it is: libFuzzer resolves its own paths after start-up.
+inline const std::string& private_directory(const char* name)
 {
-    static std::string path = [name] {
+    // Never destroyed: the removal at exit still needs it.
+    static const std::string* path = [name] {
         std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
+        if (::mkdtemp(pattern.data()) == nullptr) {
             std::perror("fuzz: private directory");
             std::abort();
         }
+        auto* made = new std::string(pattern);
+        return made;
+    }();
+    static const bool removal = [] {
         std::atexit([] {
             std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
+            std::filesystem::remove_all(*path, ignored);
         });
-        return pattern;
+        return true;
     }();
-    return path;
+    (void)removal;
+    return *path;
 }
 
 // Sends standard output (the programs' screen) to /dev/null; libFuzzer

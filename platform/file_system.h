@@ -19,3 +19,9 @@ void remove_file(std::string_view path);
 
 // Whether the path names a regular file.
 bool is_regular_file(std::string_view path);
+
+// Moves `path` to the first of `path`.bak, `path`.bak1, `path`.bak2, ...
+// that names no entry, and returns that name. No existing entry is ever
+// replaced, even when another program takes a name at the same moment. A
+// failure of the move ends the program naming both files.
+std::string move_to_backup_name(std::string_view path);

@@ -2,13 +2,15 @@
 
 namespace {
 
+constexpr limb largest_limb = 0xFFFF;
+
 // Whether t + 1 needs more than 60 limbs: t is 2^960 - 1.
 bool increment_overflows(tal_cref t)
 {
     if (tal_limbs(t) < tal_capacity)
         return false;
     for (int i = 1; i <= tal_capacity; ++i)
-        if (t.words[i] != 0xFFFF)
+        if (t.words[i] != largest_limb)
             return false;
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "formats/alq_reader.h"
 #include "formats/index_prefix.h"
 #include "seqgrow/advance_term.h"
+#include "seqgrow/elf_replacement.h"
 #include "seqgrow/log_line.h"
 #include "seqgrow/summary_line.h"
 #include "seqgrow/trial_division.h"
@@ -37,9 +39,11 @@ bool is_cycle_value(const tal& t) {
 // The state of one expansion. The .alq file is opened first, then the .elf
 // (channel 1 for the whole expansion), then the .log.
 struct sequence_expansion {
-    sequence_expansion(std::string_view prefix, std::string_view entry, std::string_view name, const short_tal& start_value)
+    sequence_expansion(std::string_view prefix, std::string_view entry, std::string_view name, const short_tal& start_value,
+                       written_elf_files& written)
         : alq(std::string(prefix) + std::string(entry)),
-          elf(std::string(name) + std::string(elf_extension)),
+          elf_place(std::string(name) + std::string(elf_extension), written),
+          elf(elf_place.write_path()),
           log(std::string(name) + std::string(log_extension)) {
         tal_copy(start_value, start);
         tal_copy(start_value, term);
@@ -54,9 +58,12 @@ struct sequence_expansion {
     std::uint32_t index = 0;
     std::uint32_t largest_index = 0;
     bool largest_recorded = false;
+    // The index of the last .elf line with a factorization.
+    std::optional<std::uint32_t> last_factored;
     sequence_ending ending = sequence_ending::none;
 
     alq_reader alq;
+    elf_replacement elf_place;
     text_writer elf;
     text_writer log;
     stored_factors stored;
@@ -72,6 +79,7 @@ struct sequence_expansion {
     x.alq.close();
     x.log.close();
     x.elf.close();
+    x.elf_place.put_in_place(x.last_factored);
     channels[0] = &screen;
     seqstat.flush();
     screen.flush();
@@ -97,6 +105,7 @@ void run_terms(sequence_expansion& x, text_writer& seqstat) {
             x.ending = sequence_ending::not_factorable;
             return;
         }
+        x.last_factored = x.index;
         if (x.index == 0) log_line(x.log, 0, x.previous);
         log_line(x.log, x.index + 1, x.term);
         if (tal_is_small(x.term, 1)) {
@@ -155,6 +164,7 @@ std::string close_expansion(sequence_expansion& x) {
     x.log.close();
     channel_end_line();
     x.elf.close();
+    x.elf_place.put_in_place(x.last_factored);
     channels[0] = &text_writer::screen();
 
     const sequence_summary summary{x.start,
@@ -182,7 +192,8 @@ std::string_view base_name(std::string_view entry) {
     return entry;
 }
 
-std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat) {
+std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
+                            written_elf_files& written) {
     const std::string_view name = base_name(entry);
     text_writer& screen = text_writer::screen();
     short_tal start;
@@ -193,7 +204,7 @@ std::string expand_sequence(std::string_view prefix, std::string_view entry, tex
         screen.end_line();
         return {};
     }
-    sequence_expansion x(prefix, entry, name, start);
+    sequence_expansion x(prefix, entry, name, start, written);
     run_terms(x, seqstat);
     std::string line = close_expansion(x);
     screen.write(line);

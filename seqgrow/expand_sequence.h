@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/text_file.h"
+#include "seqgrow/elf_replacement.h"
 
 // The index of the last term a sequence may reach.
 constexpr unsigned last_term_index = 65535;
@@ -19,7 +20,13 @@ constexpr unsigned last_term_index = 65535;
 // A stored factor that does not divide its term, or a term with more records
 // than a term can have, ends the program with exit code 1 after the files
 // written so far have been closed.
-std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat);
+//
+// An old <name>.elf that goes further than the new one and that this run has
+// not written itself (`written`) is kept under a backup name first
+// (seqgrow/elf_replacement.h); its line on the screen comes before the
+// summary line.
+std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
+                            written_elf_files& written);
 
 // The entry name without its final ".alq" (in any case).
 std::string_view base_name(std::string_view entry);

@@ -19,24 +19,26 @@ void write_screen_line(std::string_view text) {
     screen.end_line();
 }
 
-void expand_directory(std::string_view prefix, text_writer& seqstat) {
+void expand_directory(std::string_view prefix, text_writer& seqstat, written_elf_files& written) {
     for (const std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern)))
-        expand_sequence(prefix, entry, seqstat);
+        expand_sequence(prefix, entry, seqstat, written);
 }
 
-void expand_directory_interval(std::string_view prefix, std::int32_t low, std::int32_t high, text_writer& seqstat) {
+void expand_directory_interval(std::string_view prefix, std::int32_t low, std::int32_t high, text_writer& seqstat,
+                               written_elf_files& written) {
     for (const std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern))) {
         std::int32_t value = 0;
         if (read_number_parameter(base_name(entry), value) && low <= value && value <= high)
-            expand_sequence(prefix, entry, seqstat);
+            expand_sequence(prefix, entry, seqstat, written);
     }
 }
 
 }  // namespace
 
 void expand_all(text_writer& seqstat) {
-    expand_directory(sequence_directory, seqstat);
-    expand_directory(current_directory, seqstat);
+    written_elf_files written;
+    expand_directory(sequence_directory, seqstat, written);
+    expand_directory(current_directory, seqstat, written);
 }
 
 void expand_one(std::string_view name, text_writer& seqstat) {
@@ -46,7 +48,8 @@ void expand_one(std::string_view name, text_writer& seqstat) {
     for (std::string_view place : {current_directory, sequence_directory}) {
         const std::vector<std::string> entries = search_directory(std::string(place) + pattern);
         if (!entries.empty()) {
-            expand_sequence(std::string(place) + std::string(directory), entries.front(), seqstat);
+            written_elf_files written;
+            expand_sequence(std::string(place) + std::string(directory), entries.front(), seqstat, written);
             return;
         }
     }
@@ -60,7 +63,8 @@ bool expand_interval(std::string_view low_text, std::string_view high_text, text
         return false;
     }
     if (low > high) std::swap(low, high);
-    expand_directory_interval(current_directory, low, high, seqstat);
-    expand_directory_interval(sequence_directory, low, high, seqstat);
+    written_elf_files written;
+    expand_directory_interval(current_directory, low, high, seqstat, written);
+    expand_directory_interval(sequence_directory, low, high, seqstat, written);
     return true;
 }

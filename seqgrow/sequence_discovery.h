@@ -1,6 +1,8 @@
 #pragma once
 // Choosing the sequences to expand: .alq files in the current directory and
-// in its subdirectory seqs/, found in natural order of their names.
+// in its subdirectory seqs/, found in natural order of their names. Each
+// routine is one run: a sequence found in both places writes the same .elf
+// twice, and the second expansion replaces the first one's file as it is.
 
 #include <string_view>
 

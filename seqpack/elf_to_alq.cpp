@@ -1,14 +1,17 @@
 #include "seqpack/elf_to_alq.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
+#include "formats/alq_leftover.h"
 #include "formats/alq_writer.h"
 #include "formats/elf_line.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "platform/word_file.h"
 #include "seqpack/factorization_ok.h"
+#include "seqpack/keep_old_records.h"
 
 namespace {
 
@@ -69,6 +72,9 @@ public:
         has_last_ = true;
     }
 
+    bool has_last() const { return has_last_; }
+    std::int64_t last() const { return last_; }
+
 private:
     bool has_last_ = false;
     std::int64_t last_ = 0;
@@ -89,75 +95,133 @@ std::string_view outcome_message(elf_line_outcome outcome)
     return {};
 }
 
+// Which terms the new file holds completely, and whether the .elf is whole:
+// it begins with index 0, each line's index is one more than the one
+// before, and every line was stored without a message, except that the last
+// line may be one without factors (a closing or an unfinished line).
+class elf_extent {
+public:
+    void line(const elf_line& line, std::int64_t position, bool stored, bool reported)
+    {
+        if (stored && position >= 0 && position <= alq_last_reachable_term)
+            held_.push_back(static_cast<std::uint32_t>(position));
+        whole_before_last_ = whole_before_last_ && last_clean_;
+        last_clean_ = stored && !reported && !line.index_too_big && line.index == lines_;
+        last_without_factors_ = line.outcome == elf_line_outcome::ok && line.factors.count == 0;
+        ++lines_;
+    }
+
+    new_alq_extent result(const record_order& order) const
+    {
+        new_alq_extent extent;
+        extent.held_terms = held_;
+        std::sort(extent.held_terms.begin(), extent.held_terms.end());
+        extent.held_terms.erase(std::unique(extent.held_terms.begin(), extent.held_terms.end()),
+                                extent.held_terms.end());
+        if (order.has_last())
+            extent.last_record_term = static_cast<std::uint32_t>(order.last());
+        extent.whole_elf = lines_ > 0 && whole_before_last_ && (last_clean_ || (lines_ > 1 && last_without_factors_));
+        return extent;
+    }
+
+private:
+    std::vector<std::uint32_t> held_;
+    std::int64_t lines_ = 0;
+    bool whole_before_last_ = true;
+    bool last_clean_ = true;
+    bool last_without_factors_ = false;
+};
+
 // The state of one file's conversion, line by line.
 class conversion {
 public:
     conversion(index_display& display, word_writer& alq) : display_(display), alq_(alq) {}
     void convert(std::string_view text);
+    new_alq_extent extent() const { return extent_.result(order_); }
 
 private:
-    void store(std::int64_t position);
+    bool check_and_store(std::int64_t position);
+    bool store(std::int64_t position);
+    void report(std::string_view message);
 
     index_display& display_;
     word_writer& alq_;
     line_positions positions_;
     record_order order_;
+    elf_extent extent_;
     bool storing_ = true;  // cleared once records could not be placed
+    bool reported_ = false;  // a message was written for the current line
     elf_line line_;
     record_buffer records_;
 };
 
+void conversion::report(std::string_view message)
+{
+    display_.message(message);
+    reported_ = true;
+}
+
 void conversion::convert(std::string_view text)
 {
+    reported_ = false;
     parse_elf_line(text, line_);
     if (line_.index_too_big)
-        display_.message(elf_message::index_too_big);
+        report(elf_message::index_too_big);
     std::int64_t position = positions_.next(line_);
     display_.show(static_cast<std::uint16_t>(position));
+    const bool stored = check_and_store(position);
+    extent_.line(line_, position, stored, reported_);
+}
+
+// Whether the line's records, if it has any, are in the new file.
+bool conversion::check_and_store(std::int64_t position)
+{
     for (int i = 0; i < line_.exponents_too_big; ++i)
-        display_.message(elf_message::exponent_too_big);
+        report(elf_message::exponent_too_big);
     if (line_.outcome != elf_line_outcome::ok) {
-        display_.message(outcome_message(line_.outcome));
-        return;
+        report(outcome_message(line_.outcome));
+        return false;
     }
     switch (factorization_ok(line_.term, line_.factors, display_)) {
     case factorization_verdict::wrong:
-        display_.message(elf_message::wrong_factorization);
-        return;
+        report(elf_message::wrong_factorization);
+        return false;
     case factorization_verdict::product_too_big:
-        display_.message(elf_message::product_too_big);
-        return;
+        report(elf_message::product_too_big);
+        return false;
     case factorization_verdict::ok:
         break;
     }
-    if (line_.factors.count > 0)
-        store(position);
+    return line_.factors.count == 0 || store(position);
 }
 
-void conversion::store(std::int64_t position)
+bool conversion::store(std::int64_t position)
 {
     sort_factor_list(line_.factors);
     if (!collect_difficult(line_.factors, records_)) {
-        display_.message(elf_message::record_too_big);
-        return;
+        report(elf_message::record_too_big);
+        return false;
     }
-    if (records_.count == 0 || !storing_)
-        return;
+    if (records_.count == 0)
+        return true;
+    if (!storing_)
+        return false;
     switch (order_.check(position)) {
     case record_order::placement::out_of_order:
-        display_.message(elf_message::index_out_of_order);
+        report(elf_message::index_out_of_order);
         storing_ = false;
-        return;
+        return false;
     case record_order::placement::gap:
-        display_.message(elf_message::index_gap);
+        report(elf_message::index_gap);
         storing_ = false;
-        return;
+        return false;
     case record_order::placement::reachable:
         break;
     }
     stamp_term_index(static_cast<std::uint16_t>(position), records_);
     append_records(records_, alq_);
     order_.stored(position);
+    return true;
 }
 
 }  // namespace
@@ -172,6 +236,13 @@ void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_disp
     while (elf.read_line(text))
         state.convert(text);
     elf.close();
+    const std::string target(alq_path);
+    const old_alq_outcome old = keep_old_records(target, state.extent(), alq);
     alq.close();
-    replace_file(temporary, alq_path);
+    std::string backup;
+    if (old.fate == old_alq_fate::kept_as_backup)
+        backup = move_to_backup_name(target);
+    replace_file(temporary, target);
+    if (old.fate != old_alq_fate::replaced)
+        display.message(old_alq_message(target, old, backup));
 }

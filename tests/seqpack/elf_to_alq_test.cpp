@@ -6,6 +6,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -32,8 +33,13 @@ protected:
         channel_count = 1;
     }
 
-    conversion_result convert(const std::string& elf_bytes)
+    // Each conversion is the first of its sequence unless `keep_old_alq`:
+    // what becomes of an old .alq's records is tested in
+    // keep_old_records_test.
+    conversion_result convert(const std::string& elf_bytes, bool keep_old_alq = false)
     {
+        if (!keep_old_alq)
+            std::filesystem::remove(dir.path("t.alq"));
         dir.write("t.elf", elf_bytes);
         index_display display(text_writer::screen(), false);
         testing::internal::CaptureStdout();
@@ -203,12 +209,14 @@ TEST_F(ElfToAlq, Cases)
     }
 }
 
-// The old .alq is replaced by the new one.
+// An old .alq whose records all belong to the terms of the .elf is replaced
+// by the new one.
 TEST_F(ElfToAlq, ReplacesTheOldAlq)
 {
-    dir.write("t.alq", std::string(100, '\x55'));
-    conversion_result r = convert(" 0 .     66049 = 257^2\r\n");
+    dir.write("t.alq", std::string("\x01\x00\xF1\x03\x11\x00\x01\x01", 8));
+    conversion_result r = convert(" 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3\r\n", true);
     EXPECT_EQ(r.words, (std::vector<std::uint16_t>{0x0001, 257}));
+    EXPECT_EQ(r.screen, "t : 1  \n");
 }
 
 // Binary bytes, lines without line ends, megabyte lines and digit runs: the

@@ -66,6 +66,8 @@ def check_file(f, path, start, messages, what):
         if not f.check(s.exists(start + ".alq"), f"{what}: seqpack wrote no {start}.alq"):
             return
         f.equal(s.read(start + ".alq"), want_alq, f"{what}: {start}.alq")
+        # seqgrow writes the sequence from the .alq alone.
+        os.remove(s.path(start + ".elf"))
         code, out, err = s.run(SEQGROW, *SEQGROW_PARAMETERS[start])
         f.equal((code, err), (0, ""), f"{what}: seqgrow exit code and stderr")
         f.equal(s.read(start + ".elf").decode("latin-1"), want_elf.decode("latin-1"),

@@ -118,8 +118,9 @@ def main():
     cache = read_cache()
     cmake = cache.get("CMAKE_COMMAND") or "cmake"
     configured_prefix = cache["CMAKE_INSTALL_PREFIX"]
-    prime_dir = cache["SEQTOOLS_PRIME_DIR"]
-    default_prime_dir = configured_prefix.rstrip("/") + "/share/seqtools/"
+    default_prime_dir = configured_prefix + "/share/seqtools/"
+    # An empty setting stands for the default.
+    prime_dir = cache.get("SEQTOOLS_PRIME_DIR") or default_prime_dir
     env = {k: v for k, v in os.environ.items() if k != "DESTDIR"}
 
     if inside(configured_prefix, BUILD_DIR) and prime_dir == default_prime_dir:

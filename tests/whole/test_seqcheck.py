@@ -250,11 +250,12 @@ def check_seqgrow_output(failures, title, files, params, limit):
     got = {line.split(".elf: ", 1)[0]: line for line in out.splitlines()}
     names = sorted(expected, key=g.natural_key)
     failures.equal(sorted(got, key=g.natural_key), names, f"[{title}] files checked")
+    passed = 0
     for name in names:
         e = expected[name]
         want = summary_prefix(name + ".elf", e.elf_lines, ending_words(e, seqs[name])) + ": ok"
-        failures.equal(got.get(name), want, f"[{title}] {name}.elf")
-    print(f"[{title}] {len(names)} .elf files passed")
+        passed += failures.equal(got.get(name), want, f"[{title}] {name}.elf ({seqs[name].start})")
+    print(f"[{title}] {passed} of {len(names)} .elf files passed")
 
 
 # ---------------------------------------------------------------------------

@@ -1,0 +1,58 @@
+#pragma once
+// What of an existing .alq file a new one, built from an .elf, would not
+// hold.
+//
+// seqgrow's reader (formats/alq_reader.h) takes a pending record at the
+// first term, from where it became pending on, whose index has the record's
+// low 12 bits. Following that rule over the terms 0 .. last, where last is
+// the last term the new file holds, every record of the old file is met
+// either at a term the new file holds completely, or at a term it does not
+// hold, or not at all: it is still pending after `last`, and seqgrow meets
+// it, if ever, at a later term. The last two kinds would be lost.
+//
+// A file that ends inside a record or with a stray byte is damaged; its end
+// is met like a record at the term its head word names, and is lost in the
+// same cases. A stray byte behind records that are all met within the
+// covered terms holds nothing.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/word_file.h"
+
+// The largest term index seqgrow reaches; records pending after it are
+// never met.
+constexpr std::uint32_t alq_last_reachable_term = 65535;
+
+struct alq_leftover {
+    // Whole records met at a term up to `last` that the new file does not
+    // hold.
+    std::uint64_t met_at_missing_terms = 0;
+    // Whole records still pending after `last`, all at the end of the file,
+    // from the word `pending_from_word` on; `pending_head` is the first one's
+    // head word.
+    std::uint64_t pending_after_last = 0;
+    std::uint64_t pending_from_word = 0;
+    std::uint16_t pending_head = 0;
+    bool damaged = false;
+    // The damaged end is met at a term the new file does not hold, or after
+    // `last`.
+    bool damage_lost = false;
+
+    bool nothing_lost() const { return met_at_missing_terms == 0 && pending_after_last == 0 && !damage_lost; }
+};
+
+// Surveys the .alq file at `path` against the terms a new file holds
+// completely: `held_terms` ascending, without repeats, none above
+// alq_last_reachable_term; `last` is the largest of them (none held: every
+// record is pending). A failed open or read ends the program.
+alq_leftover survey_alq(const std::string& path, const std::vector<std::uint32_t>& held_terms);
+
+// Whether a record with head word `head`, pending from term `from` on, is met
+// at none of the terms from .. to.
+bool waits_beyond(std::uint16_t head, std::int64_t from, std::int64_t to);
+
+// Appends the words of the file at `path` from the word `from_word` to its
+// end (a stray byte at the end is not copied).
+void copy_alq_words(const std::string& path, std::uint64_t from_word, word_writer& to);

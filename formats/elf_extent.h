@@ -1,0 +1,44 @@
+#pragma once
+// How far the factorizations in an .elf file go: the largest index of a line
+// that carries one.
+//
+// Lines are read by the digit runs of an .elf line (formats/elf_line.h): the
+// first run is the index, the second the term, every further run a factor or
+// an exponent. A line carries a factorization when it has at least three
+// runs. A closing line (index and value) and an unfinished line (index, term
+// and " = ") carry none: their value follows from the line before, so they
+// hold no work of their own.
+//
+// The scan holds nothing of a line but a few counters, so a file of any size
+// with lines of any length is read in pieces of any size.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// An index whose digits do not fit 64 bits reads as this, above every other.
+constexpr std::uint64_t elf_index_beyond_reading = UINT64_MAX;
+
+class elf_extent_scanner {
+public:
+    // Takes the next piece of the text; a line may run across pieces. LF ends
+    // a line; a CR before it is a separator like any other non-digit.
+    void feed(std::string_view piece);
+    // Ends the last line, which need not have a line end.
+    void finish();
+    // The largest index of a line with a factorization; none when no line
+    // has one.
+    std::optional<std::uint64_t> last_factored() const { return last_; }
+
+private:
+    void end_line();
+
+    int runs_ = 0;  // digit runs begun on the current line, counted up to 3
+    bool in_run_ = false;
+    std::uint64_t index_ = 0;  // the current line's first run
+    std::optional<std::uint64_t> last_;
+};
+
+// Scans the file at `path`; a failed open or read ends the program.
+std::optional<std::uint64_t> last_factored_index(const std::string& path);

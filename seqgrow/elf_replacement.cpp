@@ -1,0 +1,50 @@
+#include "seqgrow/elf_replacement.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "formats/elf_extent.h"
+#include "platform/file_system.h"
+#include "platform/text_file.h"
+
+bool written_elf_files::contains(std::string_view name) const {
+    return std::find(names_.begin(), names_.end(), name) != names_.end();
+}
+
+void written_elf_files::add(std::string name) {
+    if (!contains(name)) names_.push_back(std::move(name));
+}
+
+namespace {
+
+std::string index_text(std::uint64_t index) {
+    return index == elf_index_beyond_reading ? std::string("an index of more than 19 digits")
+                                             : "index " + std::to_string(index);
+}
+
+}  // namespace
+
+elf_replacement::elf_replacement(std::string elf_name, written_elf_files& written)
+    : elf_name_(std::move(elf_name)), write_path_(elf_name_) {
+    // Anything but a regular file (nothing, a directory, a device) is opened
+    // as before and fails or is written as before.
+    const bool compare = !written.contains(elf_name_) && is_regular_file(elf_name_);
+    written.add(elf_name_);
+    if (!compare) return;
+    old_last_factored_ = last_factored_index(elf_name_);
+    // An old file without a single factorization holds nothing to lose.
+    if (old_last_factored_) write_path_ = create_temporary_beside(elf_name_);
+}
+
+void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
+    if (write_path_ == elf_name_) return;
+    if (!last_factored || *old_last_factored_ > *last_factored) {
+        const std::string backup = move_to_backup_name(elf_name_);
+        text_writer& screen = text_writer::screen();
+        screen.write("The old " + elf_name_ + " is kept as " + backup + ": its factorizations go on to " +
+                     index_text(*old_last_factored_) + ".");
+        screen.end_line();
+    }
+    replace_file(write_path_, elf_name_);
+    write_path_ = elf_name_;
+}

@@ -1,0 +1,59 @@
+#include "seqpack/keep_old_records.h"
+
+#include "formats/alq_leftover.h"
+#include "platform/file_system.h"
+
+namespace {
+
+std::string records_text(std::uint64_t count)
+{
+    return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+// Whether the records pending after the .elf's last line can follow the new
+// file's records: the reader, which goes on to them after the new file's
+// last record, must not meet the first of them before that line is passed.
+bool can_append(const alq_leftover& old, const new_alq_extent& extent)
+{
+    if (!extent.whole_elf || extent.held_terms.empty())
+        return false;
+    if (old.met_at_missing_terms > 0 || old.damage_lost || old.pending_after_last == 0)
+        return false;
+    const std::int64_t from = extent.last_record_term ? *extent.last_record_term : 0;
+    return waits_beyond(old.pending_head, from, extent.held_terms.back());
+}
+
+}  // namespace
+
+old_alq_outcome keep_old_records(const std::string& alq_path, const new_alq_extent& extent, word_writer& new_file)
+{
+    old_alq_outcome outcome;
+    // Anything else (a directory, nothing at all) is left to the rename,
+    // which replaces it or fails as it would without this.
+    if (!is_regular_file(alq_path))
+        return outcome;
+    const alq_leftover old = survey_alq(alq_path, extent.held_terms);
+    if (old.nothing_lost())
+        return outcome;
+    if (can_append(old, extent)) {
+        copy_alq_words(alq_path, old.pending_from_word, new_file);
+        outcome.fate = old_alq_fate::records_appended;
+        outcome.records = old.pending_after_last;
+        return outcome;
+    }
+    outcome.fate = old_alq_fate::kept_as_backup;
+    outcome.records = old.met_at_missing_terms + old.pending_after_last;
+    outcome.damaged_end = old.damage_lost;
+    return outcome;
+}
+
+std::string old_alq_message(const std::string& alq_path, const old_alq_outcome& outcome, const std::string& backup)
+{
+    if (outcome.fate == old_alq_fate::records_appended)
+        return "   *** Kept from the old " + alq_path + ": " + records_text(outcome.records) +
+               " for the terms after the last line.";
+    std::string what = records_text(outcome.records) + " for terms the .elf does not hold";
+    if (outcome.damaged_end)
+        what = outcome.records == 0 ? std::string("a damaged end beyond the .elf") : what + ", and a damaged end";
+    return "   *** The old " + alq_path + " is kept as " + backup + ": " + what + ".";
+}

@@ -1,0 +1,77 @@
+// How far the factorizations of an .elf go: the lines that count, and a
+// scan that does not depend on how the text is cut into pieces.
+
+#include "formats/elf_extent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tests/platform/scratch_directory.h"
+
+namespace {
+
+std::optional<std::uint64_t> scan(const std::string& text, std::size_t piece)
+{
+    elf_extent_scanner scanner;
+    for (std::size_t i = 0; i < text.size(); i += piece)
+        scanner.feed(std::string_view(text).substr(i, piece));
+    scanner.finish();
+    return scanner.last_factored();
+}
+
+struct extent_case {
+    const char* what;
+    std::string text;
+    std::optional<std::uint64_t> last;
+};
+
+TEST(ElfExtent, LinesThatCarryAFactorization)
+{
+    const std::optional<std::uint64_t> none;
+    const extent_case cases[] = {
+        {"an empty file", "", none},
+        {"the empty line of the start value 0", "\r\n", none},
+        {"term lines", " 0 .     10 = 2 * 5\r\n 1 .     8 = 2^3\r\n 2 .     7 = 7\r\n", 2},
+        {"a closing line has no factorization",
+         " 0 .     1064 = 2^3 * 7 * 19\r\n 1 .     1336 = 2^3 * 167\r\n 2 .     1184\r\n", 1},
+        {"an unfinished line has none", " 0 .     12 = 2^2 * 3\r\n 1 .     16 = \r\n", 0},
+        {"a lone unfinished line", " 0 .     12 = ", none},
+        {"LF line ends, no final line end", " 0 .     10 = 2 * 5\n 1 .     8 = 2^3", 1},
+        {"other spacing", "3.   12=2^2*3\n", 3},
+        {"the largest index counts, wherever it stands", " 7 .     6 = 2 * 3\r\n 2 .     6 = 2 * 3\r\n", 7},
+        {"leading zeros", " 0042 .  6 = 2 * 3\r\n", 42},
+        {"the bound and the closing line after it", " 65535 . 6 = 2 * 3\r\n 65536 . 6\r\n", 65535},
+        {"a factored line beyond the bound", " 65535 . 6 = 2 * 3\r\n 65536 . 6 = 2 * 3\r\n", 65536},
+        {"an index beyond 64 bits", " 99999999999999999999999 . 6 = 2 * 3\r\n", elf_index_beyond_reading},
+        {"the largest 64-bit index", " 18446744073709551614 . 6 = 2 * 3\r\n", UINT64_MAX - 1},
+        {"a CR alone does not end a line", " 5 .\r 6 = 2 * 3\r\n", 5},
+    };
+    for (const extent_case& c : cases) {
+        for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1000}})
+            EXPECT_EQ(scan(c.text, piece), c.last) << c.what << ", pieces of " << piece;
+    }
+}
+
+// A long file with a line of megabytes: the file scan finds the same as
+// the scanner, and the long line's index counts.
+TEST(ElfExtent, ScansAFile)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += ' ';
+        text += std::to_string(i);
+        text += " .     6 = 2 * 3\r\n";
+    }
+    std::string factors;
+    while (factors.size() < (3u << 20))
+        factors += " * 2";
+    text += " 3000 .  1 = 1" + factors + "\r\n 3001 .  7\r\n";
+    scratch_directory dir;
+    dir.write("t.elf", text);
+    EXPECT_EQ(last_factored_index(dir.path("t.elf")), std::optional<std::uint64_t>(3000));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+// Replacing an .elf: an old file whose factorizations go further is kept
+// under a backup name; otherwise, or when this run wrote it, it is replaced.
+
+#include "seqgrow/elf_replacement.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/text_file.h"
+#include "tests/platform/scratch_directory.h"
+
+namespace {
+
+const std::string up_to_2 = " 0 .     10 = 2 * 5\r\n 1 .     8 = 2^3\r\n 2 .     7 = 7\r\n";
+const std::string closing_only = " 0 .     1184\r\n";
+
+struct replacement_case {
+    const char* what;
+    std::optional<std::string> old_elf;  // none: no old file
+    bool written_this_run;
+    std::optional<std::uint32_t> new_last;
+    bool backup;
+};
+
+class ElfReplacement : public testing::Test {
+protected:
+    // Writes "new" as the expansion would and returns the screen.
+    std::string replace(const replacement_case& c, written_elf_files& written)
+    {
+        testing::internal::CaptureStdout();
+        elf_replacement place(target(), written);
+        if (c.old_elf && place.write_path() != target()) {
+            EXPECT_EQ(dir.read("t.elf"), *c.old_elf) << c.what << ": the old file stays while the new is written";
+        }
+        {
+            text_writer out(place.write_path());
+            out.write("new");
+            out.close();
+        }
+        place.put_in_place(c.new_last);
+        text_writer::screen().flush();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::string target() const { return dir.path("t.elf"); }
+    scratch_directory dir;
+};
+
+TEST_F(ElfReplacement, Cases)
+{
+    const replacement_case cases[] = {
+        {"no old file", std::nullopt, false, 2, false},
+        {"an old file of the same length", up_to_2, false, 2, false},
+        {"an old file that ends earlier", up_to_2, false, 5, false},
+        {"an old file that goes further", up_to_2, false, 1, true},
+        {"a new file without a factorization", up_to_2, false, std::nullopt, true},
+        {"an old file without a factorization", closing_only, false, std::nullopt, false},
+        {"an empty old file", std::string(), false, std::nullopt, false},
+        {"written by this run", up_to_2, true, 0, false},
+    };
+    for (const replacement_case& c : cases) {
+        for (const std::string& name : dir.entries())
+            std::filesystem::remove(dir.path(name));
+        if (c.old_elf)
+            dir.write("t.elf", *c.old_elf);
+        written_elf_files written;
+        if (c.written_this_run)
+            written.add(target());
+        const std::string screen = replace(c, written);
+        EXPECT_TRUE(written.contains(target())) << c.what;
+        EXPECT_EQ(dir.read("t.elf"), "new") << c.what;
+        if (c.backup) {
+            EXPECT_EQ(screen, "The old " + target() + " is kept as " + target() +
+                                  ".bak: its factorizations go on to index 2.\n")
+                << c.what;
+            EXPECT_EQ(dir.read("t.elf.bak"), *c.old_elf) << c.what;
+            EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.elf", "t.elf.bak"})) << c.what;
+        } else {
+            EXPECT_EQ(screen, "") << c.what;
+            EXPECT_EQ(dir.entries(), std::vector<std::string>{"t.elf"}) << c.what;
+        }
+    }
+}
+
+// A second backup takes the next free name; the first one stays.
+TEST_F(ElfReplacement, BackupsAccumulate)
+{
+    for (int round = 0; round < 3; ++round) {
+        dir.write("t.elf", up_to_2);
+        written_elf_files written;
+        replace({"shorter", up_to_2, false, 0, true}, written);
+    }
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.elf", "t.elf.bak", "t.elf.bak1", "t.elf.bak2"}));
+    EXPECT_EQ(dir.read("t.elf.bak2"), up_to_2);
+}
+
+}  // namespace
