@@ -17,13 +17,17 @@ bool is_difficult(tal_cref factor)
 bool collect_difficult(const factor_list& sorted, record_buffer& records)
 {
     records.count = 0;
+    // An entry of exponent 0 ("1009^0") is no factor of the term: it is
+    // never stored, and the largest factor is the last one that divides.
     int m = sorted.count;
+    while (m > 0 && sorted.exponent[m - 1] == 0)
+        --m;
     if (m > 0 && sorted.exponent[m - 1] == 1)
         --m;
     int k = 0;
     for (int i = 0; i < m; ++i) {
         const short_tal& f = sorted.factor[i];
-        if (!is_difficult(f))
+        if (sorted.exponent[i] == 0 || !is_difficult(f))
             continue;
         int limbs = tal_limbs(f);
         if (limbs > record_limb_capacity)

@@ -276,6 +276,11 @@ void clear_directory(const std::string& dir)
 
 }  // namespace
 
+// A fork copies the page tables of everything the parent has touched: a
+// small quarantine of freed memory keeps the parent small and the forks
+// fast (a use after free is still caught while the block is quarantined).
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" [[noreturn]] void __wrap_exit(int code)
 {
     if (in_child)

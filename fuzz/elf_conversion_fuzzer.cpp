@@ -217,6 +217,9 @@ public:
         const std::int64_t position = next_position(l);
         if (l.outcome != model_outcome::ok || !multiplies_out(l) || l.factors.empty())
             return;
+        // An entry of exponent 0, and every factor of a line whose product is
+        // 0, is collected like any other, as the conversion does now (see
+        // fuzz/regressions/elf_conversion/zero-*): no factors of the term.
         std::map<mpz_class, std::uint16_t> merged;
         for (const model_factor& f : l.factors)
             merged[f.value] = static_cast<std::uint16_t>(merged[f.value] + f.exponent);

@@ -32,5 +32,9 @@ constexpr std::string_view index_gap =
 // converted: a run that fails part-way leaves the old .alq as it was. An .elf
 // that cannot be opened ends the program before anything is created.
 //
+// Records of the old .alq that the .elf does not hold are never dropped:
+// they are appended behind the new records, or the old file is kept under a
+// backup name, with a line on the display (seqpack/keep_old_records.h).
+//
 // The caller has begun the display line ("<name> : ") and ends it.
 void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display);

@@ -8,7 +8,9 @@ factorization_verdict factorization_ok(tal_cref term, const factor_list& factors
     tal product;
     factorization_verdict verdict = factorization_verdict::product_too_big;
     if (multiply_factors(factors, product)) {
-        if (tal_compare(product, term) == 0)
+        // 0 has no factorization: a factor 0 would make any list "multiply"
+        // to it and get the other factors stored.
+        if (tal_compare(product, term) == 0 && !tal_is_zero(term))
             return factorization_verdict::ok;
         verdict = factorization_verdict::wrong;
     }

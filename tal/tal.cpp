@@ -2,13 +2,17 @@
 // limbs each), the result is formed there and written to the destination
 // only after its length has been checked against the destination's
 // capacity; so a result may share its variable with an operand, and nothing
-// is written beyond a slot.
+// is written beyond a slot. Only the limbs of a number are read and only the
+// limbs of a result written: whole words by single unaligned moves, the
+// limbs of a top word that is not full one by one.
 
 #include "tal/tal.h"
 
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 
 #include "platform/text_file.h"
 #include "tal/word_arithmetic.h"
@@ -26,16 +30,19 @@ constexpr tal_slot<1> one_limb_constant(limb v) {
 constexpr limb max_length_word = 2 * tal_capacity;
 constexpr int max_left_shift = limb_bits - 1;
 constexpr int max_right_shift = limb_bits;
+constexpr int chunk_bits = 2 * limb_bits;
 
 // The limb count a valid length word gives.
 inline int length_word_limbs(tal_cref a, const char* routine) {
     const limb L = a.words[0];
-    if (L < 2 || L > max_length_word || L % 2 != 0) tal_precondition_failed(routine, "invalid length word");
+    if (L < 2 || L > max_length_word || L % 2 != 0) [[unlikely]]
+        tal_precondition_failed(routine, "invalid length word");
     return limb_count(L);
 }
 
-void check_top_limb(tal_cref a, int n, const char* routine) {
-    if (n > 1 && a.words[n] == 0) tal_precondition_failed(routine, "operand not in normal form");
+inline void check_top_limb(tal_cref a, int n, const char* routine) {
+    if (n > 1 && a.words[n] == 0) [[unlikely]]
+        tal_precondition_failed(routine, "operand not in normal form");
 }
 
 // The limb count of an operand, after checking its length word and its
@@ -48,15 +55,17 @@ inline int operand_limbs(tal_cref a, const char* routine) {
 
 // As operand_limbs, for a number changed in place: it must also lie within
 // its slot (checked before any limb is read).
-int in_out_limbs(tal_ref a, const char* routine) {
+inline int in_out_limbs(tal_ref a, const char* routine) {
     const int n = length_word_limbs(a, routine);
-    if (n > a.capacity) tal_precondition_failed(routine, "length word beyond the slot's capacity");
+    if (n > a.capacity) [[unlikely]]
+        tal_precondition_failed(routine, "length word beyond the slot's capacity");
     check_top_limb(a, n, routine);
     return n;
 }
 
-void check_fits(int limbs, tal_ref dst, const char* routine) {
-    if (!tal_fits(limbs, dst)) tal_precondition_failed(routine, "result exceeds the destination's capacity");
+inline void check_fits(int limbs, tal_ref dst, const char* routine) {
+    if (!tal_fits(limbs, dst)) [[unlikely]]
+        tal_precondition_failed(routine, "result exceeds the destination's capacity");
 }
 
 // dst := the first n limbs of w, after checking that they fit.
@@ -102,52 +111,94 @@ struct small_divisor {
 
     // Returns (r * 2^32 + chunk) div d, r := the remainder.
     word step(word& r, word chunk) const {
-        const word x = (r << 32) | chunk;
+        const word x = (r << chunk_bits) | chunk;
         const word q = high_word(dword{c} * x);
         r = x - q * d;
         return q;
     }
 
-    // (r * 2^32 + chunk) mod d: the fractional part c * x mod 2^64, times d,
-    // has the remainder as its integer part.
-    word remainder(word r, word chunk) const {
-        const word fraction = c * ((r << 32) | chunk);
-        return high_word(dword{fraction} * d);
+    // x mod d for x < 2^48: the fractional part c * x mod 2^64, times d, has
+    // the remainder as its integer part.
+    word mod(word x) const { return high_word(dword{c * x} * d); }
+
+    word remainder(word r, word chunk) const { return mod((r << chunk_bits) | chunk); }
+};
+
+word limb_pair(const limb* x, int i) { return word{x[i]} | (word{x[i + 1]} << limb_bits); }
+
+// A three-word accumulator for the column sums of product scanning.
+struct accumulator {
+    word low = 0, middle = 0, high = 0;
+
+    // += x * y. Adding the whole double word at once lets the compilers use
+    // one add-with-carry chain.
+    void add_product(word x, word y) {
+        const dword p = dword{x} * y;
+        const dword sum = make_dword(middle, low) + p;
+        high += static_cast<word>(sum < p);
+        low = static_cast<word>(sum);
+        middle = high_word(sum);
+    }
+    void next_column() {
+        low = middle;
+        middle = high;
+        high = 0;
     }
 };
 
-// w[0 .. n-1] := x * y; returns the carry word.
-word mul_1(word* w, const word* x, int n, word y) {
-    word carry = 0;
-    for (int i = 0; i < n; ++i) {
-        const dword p = dword{x[i]} * y + carry;
-        w[i] = static_cast<word>(p);
-        carry = high_word(p);
+// w[0 .. 2 N - 1] := x * y for N-word operands, the columns unrolled.
+template <int N>
+void multiply_square_words(const word* x, const word* y, word* w) {
+    accumulator acc;
+#pragma GCC unroll 16
+    for (int k = 0; k < 2 * N - 1; ++k) {
+#pragma GCC unroll 16
+        for (int j = k < N ? 0 : k - N + 1; j <= (k < N ? k : N - 1); ++j) acc.add_product(x[j], y[k - j]);
+        w[k] = acc.low;
+        acc.next_column();
     }
-    return carry;
+    w[2 * N - 1] = acc.low;
 }
 
-// w[0 .. n-1] += x * y; returns the carry word.
-word addmul_1(word* w, const word* x, int n, word y) {
-    word carry = 0;
-    for (int i = 0; i < n; ++i) {
-        const dword p = dword{x[i]} * y + w[i] + carry;
-        w[i] = static_cast<word>(p);
-        carry = high_word(p);
+// w[0 .. nx + ny - 1] := x * y by product scanning: each product word is
+// summed column by column in registers and written once. Operands of equal
+// length up to 8 words (30-limb factors and their cofactors) take the
+// unrolled form.
+void multiply_words(const word* x, int nx, const word* y, int ny, word* w) {
+    if (nx == ny) {
+        switch (nx) {
+            case 1: multiply_square_words<1>(x, y, w); return;
+            case 2: multiply_square_words<2>(x, y, w); return;
+            case 3: multiply_square_words<3>(x, y, w); return;
+            case 4: multiply_square_words<4>(x, y, w); return;
+            case 5: multiply_square_words<5>(x, y, w); return;
+            case 6: multiply_square_words<6>(x, y, w); return;
+            case 7: multiply_square_words<7>(x, y, w); return;
+            case 8: multiply_square_words<8>(x, y, w); return;
+            default: break;
+        }
     }
-    return carry;
+    accumulator acc;
+    const int last = nx + ny - 1;
+    for (int k = 0; k < last; ++k) {
+        const int low = k < ny ? 0 : k - ny + 1;
+        const int high = k < nx ? k : nx - 1;
+        for (int j = low; j <= high; ++j) acc.add_product(x[j], y[k - j]);
+        w[k] = acc.low;
+        acc.next_column();
+    }
+    w[last] = acc.low;
 }
 
 // u[0 .. n-1] -= v * q; returns the word to subtract from u[n].
 word submul_1(word* u, const word* v, int n, word q) {
     word carry = 0;
-    const word* const end = v + n;
-    while (v != end) {
-        const dword p = dword{q} * *v++ + carry;
-        const word lo = static_cast<word>(p);
-        const word t = *u;
-        *u++ = t - lo;
-        carry = high_word(p) + (t < lo);
+    for (int i = 0; i < n; ++i) {
+        word high;
+        const word low = multiply_add(q, v[i], carry, high);
+        const word t = u[i];
+        u[i] = t - low;
+        carry = high + static_cast<word>(t < low);
     }
     return carry;
 }
@@ -155,15 +206,59 @@ word submul_1(word* u, const word* v, int n, word q) {
 // u[0 .. n-1] += v; returns the carry (0 or 1).
 word add_n(word* u, const word* v, int n) {
     word carry = 0;
-    for (int i = 0; i < n; ++i) {
-        const dword sum = dword{u[i]} + v[i] + carry;
-        u[i] = static_cast<word>(sum);
-        carry = high_word(sum);
-    }
+    for (int i = 0; i < n; ++i) u[i] = add_with_carry(u[i], v[i], carry);
     return carry;
 }
 
-word limb_pair(const limb* x, int i) { return word{x[i]} | (word{x[i + 1]} << limb_bits); }
+// Knuth's Algorithm D on 64-bit digits. v (n >= 2 words) is normalized (top
+// bit set), u has m + n + 1 words with u[m + n .. m + n] below v's top; each
+// quotient digit is the division of the top three words of the partial
+// remainder by the top two of v, which is exact or one too large, and the
+// rare excess is added back. q[0 .. m] := the quotient, u[0 .. n-1] := the
+// remainder.
+void divide_normalized(word* u, int m, const word* v, int n, word* q) {
+    const reciprocal_2 rc(v[n - 1], v[n - 2]);
+    for (int j = m; j >= 0; --j) {
+        word* window = u + j;
+        const word u2 = window[n], u1 = window[n - 1], u0 = window[n - 2];
+        word digit;
+        if (u2 == rc.d1 && u1 == rc.d0) [[unlikely]] {
+            // The partial remainder stays below v * 2^64, so the digit is
+            // 2^64 - 1 and the subtraction leaves no borrow.
+            digit = ~word{0};
+            window[n] = u2 - submul_1(window, v, n, digit);
+        } else {
+            word r1, r0;
+            digit = divide_3by2(u2, u1, u0, rc, r1, r0);
+            const word borrow = submul_1(window, v, n - 2, digit);
+            const word borrow0 = r0 < borrow;
+            r0 -= borrow;
+            const word borrow1 = r1 < borrow0;
+            r1 -= borrow0;
+            if (borrow1 != 0) [[unlikely]] {
+                --digit;
+                const word carry = add_n(window, v, n - 2);
+                const dword r = make_dword(r1, r0) + make_dword(rc.d1, rc.d0) + carry;
+                r1 = high_word(r);
+                r0 = static_cast<word>(r);
+            }
+            window[n - 2] = r0;
+            window[n - 1] = r1;
+            window[n] = 0;
+        }
+        q[j] = digit;
+    }
+}
+
+// The remainder of the number from limb `low` (even) to limb `low` + 2 *
+// pairs - 1 by d, limb pairs from the top.
+word pairs_remainder(const limb* x, int low, int pairs, const small_divisor& sd, word r) {
+    for (int i = low + 2 * (pairs - 1); i >= low; i -= 2) r = sd.remainder(r, limb_pair(x, i));
+    return r;
+}
+
+// Limbs from which tal_mod_small runs two independent chains of remainders.
+constexpr int split_limbs = 12;
 
 }  // namespace
 
@@ -192,40 +287,40 @@ void tal_set_small(limb v, tal_ref t) {
 void tal_copy(tal_cref src, tal_ref dst) {
     const int n = operand_limbs(src, "tal_copy");
     check_fits(n, dst, "tal_copy");
-    if (src.words != dst.words) {
-        for (int i = 0; i <= n; ++i) dst.words[i] = src.words[i];
-    }
+    if (src.words != dst.words) std::memmove(dst.words, src.words, sizeof(limb) * static_cast<std::size_t>(n + 1));
 }
 
 int tal_compare(tal_cref a, tal_cref b) {
     const int na = operand_limbs(a, "tal_compare");
     const int nb = operand_limbs(b, "tal_compare");
     if (na != nb) return na > nb ? 1 : -1;
-    for (int i = na; i >= 1; --i) {
-        if (a.words[i] != b.words[i]) return a.words[i] > b.words[i] ? 1 : -1;
+    if (a.words == b.words) return 0;
+    const limb* x = a.words + 1;
+    const limb* y = b.words + 1;
+    const word xt = top_word(x, na), yt = top_word(y, na);
+    if (xt != yt) return xt > yt ? 1 : -1;
+    for (int i = na / limbs_per_word - 1; i >= 0; --i) {
+        const word xw = full_word(x, i), yw = full_word(y, i);
+        if (xw != yw) return xw > yw ? 1 : -1;
     }
     return 0;
 }
 
 void tal_add(tal_cref a, tal_cref b, tal_ref c) {
     static constexpr const char* routine = "tal_add";
-    const int na = operand_limbs(a, routine);
-    const int nb = operand_limbs(b, routine);
+    int na = operand_limbs(a, routine);
+    int nb = operand_limbs(b, routine);
+    if (na < nb) {
+        std::swap(a, b);
+        std::swap(na, nb);
+    }
     word x[max_words], y[max_words];
     const int nwa = load(a.words + 1, na, x);
     const int nwb = load(b.words + 1, nb, y);
-    const int nw = nwa > nwb ? nwa : nwb;
-    for (int i = nwa; i < nw; ++i) x[i] = 0;
-    for (int i = nwb; i < nw; ++i) y[i] = 0;
     word carry = 0;
-    for (int i = 0; i < nw; ++i) {
-        const word s = x[i] + carry;
-        carry = s < carry;
-        x[i] = s + y[i];
-        carry += x[i] < s;
-    }
-    x[nw] = carry;
-    store_result(x, significant_limbs(x, nw + 1), c, routine);
+    for (int i = 0; i < nwa; ++i) x[i] = add_with_carry(x[i], i < nwb ? y[i] : 0, carry);
+    x[nwa] = carry;
+    store_result(x, significant_limbs(x, nwa + 1), c, routine);
 }
 
 void tal_sub(tal_cref a, tal_cref b, tal_ref c) {
@@ -236,15 +331,8 @@ void tal_sub(tal_cref a, tal_cref b, tal_ref c) {
     word x[max_words], y[max_words];
     const int nwa = load(a.words + 1, na, x);
     const int nwb = load(b.words + 1, nb, y);
-    for (int i = nwb; i < nwa; ++i) y[i] = 0;
     word borrow = 0;
-    for (int i = 0; i < nwa; ++i) {
-        const word t = x[i];
-        const word d = t - y[i];
-        const word r = d - borrow;
-        borrow = (t < y[i]) | (d < borrow);
-        x[i] = r;
-    }
+    for (int i = 0; i < nwa; ++i) x[i] = subtract_with_borrow(x[i], i < nwb ? y[i] : 0, borrow);
     if (borrow != 0) tal_precondition_failed(routine, "a < b");
     store_result(x, significant_limbs(x, nwa), c, routine);
 }
@@ -259,11 +347,7 @@ void tal_mul_small(limb m, tal_cref a, tal_ref c) {
     word x[max_words];
     const int nw = load(a.words + 1, na, x);
     word carry = 0;
-    for (int i = 0; i < nw; ++i) {
-        const dword p = dword{x[i]} * m + carry;
-        x[i] = static_cast<word>(p);
-        carry = high_word(p);
-    }
+    for (int i = 0; i < nw; ++i) x[i] = multiply_add(x[i], m, carry, carry);
     x[nw] = carry;
     store_result(x, significant_limbs(x, nw + 1), c, routine);
 }
@@ -279,8 +363,7 @@ void tal_mul(tal_cref a, tal_cref b, tal_ref c) {
     word x[max_words], y[max_words], w[max_product_words];
     const int nwa = load(a.words + 1, na, x);
     const int nwb = load(b.words + 1, nb, y);
-    w[nwa] = mul_1(w, x, nwa, y[0]);
-    for (int j = 1; j < nwb; ++j) w[j + nwa] = addmul_1(w + j, x, nwa, y[j]);
+    multiply_words(x, nwa, y, nwb, w);
     store_result(w, significant_limbs(w, nwa + nwb), c, routine);
 }
 
@@ -315,17 +398,24 @@ limb tal_mod_small(tal_cref a, limb d) {
     if (d == 1) return 0;
     const limb* x = a.words + 1;
     const small_divisor sd(d);
-    word r = 0;
-    int i = n;
-    if (i % 2 != 0) {
-        --i;
-        r = sd.remainder(0, x[i]);
+    // An odd top limb starts the remainder; then limb pairs.
+    const int pairs = n / 2;
+    const word start = n % 2 != 0 ? sd.mod(x[n - 1]) : 0;
+    if (n < split_limbs) return static_cast<limb>(pairs_remainder(x, 0, pairs, sd, start));
+    // Two independent chains, each as long as half the number, so that
+    // their multiplications overlap: the high half's remainder, the low
+    // half's, and 2^(32 k) mod d for the k low pairs; then
+    // a mod d = (high * 2^(32 k) + low) mod d.
+    const int low_pairs = pairs / 2;
+    word high = start, low = 0, power = 1;
+    // The high half has one pair more when the count is odd: its top pair.
+    if (pairs % 2 != 0) high = sd.remainder(high, limb_pair(x, 2 * (pairs - 1)));
+    for (int k = low_pairs - 1; k >= 0; --k) {
+        high = sd.remainder(high, limb_pair(x, 2 * (k + low_pairs)));
+        low = sd.remainder(low, limb_pair(x, 2 * k));
+        power = sd.remainder(power, 0);
     }
-    while (i > 0) {
-        i -= 2;
-        r = sd.remainder(r, limb_pair(x, i));
-    }
-    return static_cast<limb>(r);
+    return static_cast<limb>(sd.mod(high * power + low));
 }
 
 void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {
@@ -336,12 +426,11 @@ void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {
     if (q.words == r.words) tal_precondition_failed(routine, "quotient and remainder are the same variable");
 
     word u[max_words + 1], v[max_words];
-    word qw[max_words] = {};
+    word qw[max_words];
     const int nwa = load(a.words + 1, na, u);
     const int nwb = load(b.words + 1, nb, v);
     int nqw = 0;
     int nrw = 0;
-    word* rw = u;
 
     if (na < nb || (na == nb && tal_compare(a, b) < 0)) {
         qw[0] = 0;
@@ -357,58 +446,23 @@ void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {
         u[0] = rem >> s;
         nrw = 1;
     } else {
-        // Knuth's Algorithm D on 64-bit digits: normalize so that the
-        // divisor's top bit is set, estimate each quotient digit from the top
-        // two digits of the partial remainder and correct it with the
-        // divisor's second digit, then multiply, subtract and add back in
-        // the rare case that the estimate was still one too large.
+        // Normalize so that the divisor's top bit is set; the dividend gains
+        // a word for the bits shifted out.
         const int s = std::countl_zero(v[nwb - 1]);
         shift_words_left(v, nwb, s);
         u[nwa] = shift_words_left(u, nwa, s);
-        const int n = nwb;
-        const int m = nwa - nwb;
-        const word vtop = v[n - 1];
-        const word vnext = v[n - 2];
-        const reciprocal rc(vtop);
-        for (int j = m; j >= 0; --j) {
-            const word u2 = u[j + n];
-            const word u1 = u[j + n - 1];
-            const word u0 = u[j + n - 2];
-            word qhat;
-            word rhat;
-            bool rhat_overflow = false;
-            if (u2 >= vtop) {
-                qhat = ~word{0};
-                rhat = u1 + vtop;
-                rhat_overflow = rhat < u1;
-            } else {
-                qhat = divide_2by1(u2, u1, rc, rhat);
-            }
-            while (!rhat_overflow && dword{qhat} * vnext > ((dword{rhat} << word_bits) | u0)) {
-                --qhat;
-                rhat += vtop;
-                rhat_overflow = rhat < vtop;
-            }
-            const word borrow = submul_1(u + j, v, n, qhat);
-            const word top = u[j + n];
-            u[j + n] = top - borrow;
-            if (top < borrow) [[unlikely]] {
-                --qhat;
-                u[j + n] += add_n(u + j, v, n);
-            }
-            qw[j] = qhat;
-        }
-        nqw = m + 1;
-        shift_words_right(u, n, s);
-        nrw = n;
+        divide_normalized(u, nwa - nwb, v, nwb, qw);
+        nqw = nwa - nwb + 1;
+        shift_words_right(u, nwb, s);
+        nrw = nwb;
     }
 
     const int nq = significant_limbs(qw, nqw);
-    const int nr = significant_limbs(rw, nrw);
+    const int nr = significant_limbs(u, nrw);
     check_fits(nq, q, routine);
     check_fits(nr, r, routine);
     store(qw, nq, q.words);
-    store(rw, nr, r.words);
+    store(u, nr, r.words);
 }
 
 void tal_shift_left(tal_ref a, int k) {

@@ -144,6 +144,10 @@ std::vector<conversion_case> conversion_cases()
         {"a trailing caret gives the exponent 0",
          " 0 .     1009 = 1009^\r\n 1 .     4 = 2^2\r\n", {},
          "t : 0  \n1009^0\n" + std::string(wrong) + "t : 1  \n"},
+        {"a factor of exponent 0 is no factor of the term and is not stored",
+         " 0 .     2 = 2 * 1009^0\r\n 1 .     2018 = 2 * 1009 * 2000003^\r\n", {}, "t : 1  \n"},
+        {"a term 0 has no factorization, even with a factor 0",
+         " 0 .     0 = 0 * 257^2 * 263\r\n", {}, "t : 0  \n0 * 257^2 * 263\n" + std::string(wrong)},
         {"the list of a failed line is shown as read",
          " 0 .     30 = 5 * 3 * 2 * 1\r\n 1 .     31 = 5 * 3 * 2 * 1\r\n 2 .     1 = 1\r\n", {},
          "t : 1  \n5 * 3 * 2 * 1\n" + std::string(wrong) + "t : 2  \n"},
@@ -194,9 +198,11 @@ std::vector<conversion_case> conversion_cases()
          {}, "t : 0  \n   *** E R R O R   too many factors  --  nothing stored.\n"},
         {"a product beyond 60 limbs", " 0 .     6 = 2 * 3 * 2^960\r\n", {},
          "t : 0  \n2 * 3 * 2^960\n   *** E R R O R   product of the factors too big  --  nothing stored.\n"},
-        {"a factor of 16 limbs cannot be stored",
+        // A 30-limb term has no difficult factor of 16 limbs; only a factor 0
+        // could make such a list "multiply" to its term, and 0 is refused.
+        {"a factor of 16 limbs never reaches a record",
          " 0 .     0 = 0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\r\n", {},
-         "t : 0  \n   *** E R R O R   aliquot factor too big for a record  --  nothing stored.\n"},
+         "t : 0  \n0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\n" + std::string(wrong)},
     };
 }
 
