@@ -91,10 +91,12 @@ std::string create_temporary_beside(std::string_view path)
     system_error_exit(file_operation::create, path, err);
 }
 
-void replace_file(std::string_view from, std::string_view to)
+void replace_file(std::string_view from, std::string_view to, replacement_contents contents)
 {
     std::string source(from), target(to);
-    sync_file(source);
+    const bool durable = contents == replacement_contents::sole_copy;
+    if (durable)
+        sync_file(source);
     if (::rename(source.c_str(), target.c_str()) != 0) {
         int err = errno;
         // A missing entry is the target's directory once the source exists.
@@ -103,7 +105,8 @@ void replace_file(std::string_view from, std::string_view to)
                        source + " -> " + target, std::strerror(err));
     }
     unregister_temporary_file(source);
-    sync_directory(target);
+    if (durable)
+        sync_directory(target);
 }
 
 void remove_file(std::string_view path)

@@ -10,9 +10,17 @@
 // registered with the error exit, which removes it when the program fails.
 std::string create_temporary_beside(std::string_view path);
 
+// What a replacement file holds: only what the programs can write again from
+// the files that stay (an .elf from its .alq, an .alq from its .elf), or the
+// sole copy of something (records carried over from an .alq it replaces).
+enum class replacement_contents { regenerable, sole_copy };
+
 // Renames `from` over `to` (atomically replacing `to`) and unregisters
-// `from` as a temporary.
-void replace_file(std::string_view from, std::string_view to);
+// `from` as a temporary. A sole copy is made durable first (the file, then
+// the directory after the rename), so that a crash cannot leave an empty file
+// under the old name; regenerable contents are not synced, which spares a
+// run over thousands of files thousands of disk flushes.
+void replace_file(std::string_view from, std::string_view to, replacement_contents contents);
 
 // Removes a file; a file that is already gone is not an error.
 void remove_file(std::string_view path);

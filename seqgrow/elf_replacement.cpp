@@ -45,6 +45,8 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
                      index_text(*old_last_factored_) + ".");
         screen.end_line();
     }
-    replace_file(write_path_, elf_name_);
+    // The new file is regenerated from the .alq, and an old file that goes
+    // further has been moved to its backup name first.
+    replace_file(write_path_, elf_name_, replacement_contents::regenerable);
     write_path_ = elf_name_;
 }

@@ -99,7 +99,7 @@ std::string_view outcome_message(elf_line_outcome outcome)
 // it begins with index 0, each line's index is one more than the one
 // before, and every line was stored without a message, except that the last
 // line may be one without factors (a closing or an unfinished line).
-class elf_extent {
+class conversion_extent {
 public:
     void line(const elf_line& line, std::int64_t position, bool stored, bool reported)
     {
@@ -148,7 +148,7 @@ private:
     word_writer& alq_;
     line_positions positions_;
     record_order order_;
-    elf_extent extent_;
+    conversion_extent extent_;
     bool storing_ = true;  // cleared once records could not be placed
     bool reported_ = false;  // a message was written for the current line
     elf_line line_;
@@ -242,7 +242,10 @@ void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_disp
     std::string backup;
     if (old.fate == old_alq_fate::kept_as_backup)
         backup = move_to_backup_name(target);
-    replace_file(temporary, target);
+    // Records carried over from the old file exist nowhere else.
+    replace_file(temporary, target,
+                 old.fate == old_alq_fate::records_appended ? replacement_contents::sole_copy
+                                                            : replacement_contents::regenerable);
     if (old.fate != old_alq_fate::replaced)
         display.message(old_alq_message(target, old, backup));
 }

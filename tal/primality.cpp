@@ -113,17 +113,46 @@ void set_shifted(std::uint64_t v, int offset, tal_ref t) {
     t.words[0] = static_cast<limb>(2 * n);
 }
 
-// A first estimate of sqrt(a) for a of more than eight limbs: the exact root
-// of a's top seven or eight limbs (an even number of limbs is dropped below
-// them), scaled; correct to about 56 bits, so that Newton's iteration, which
-// doubles the correct bits each round, needs only a few rounds.
-void first_estimate(tal_cref a, tal& x) {
-    const int n = tal_limbs(a);
-    int dropped = n - exact_root_limbs;
-    if (dropped % 2 != 0) ++dropped;
-    std::uint64_t root = isqrt128(top_limbs_value(a, dropped + 1));
-    if (root != UINT64_MAX) ++root;  // from above, the iteration falls steadily
-    set_shifted(root, dropped / 2, x);
+// A number slot that is not cleared first, for values that are written
+// before they are read: clearing 61 words costs more than the short
+// arithmetic done on them here.
+struct scratch_tal {
+    limb words[tal_capacity + 1];
+    operator tal_ref() { return {words, tal_capacity}; }
+    operator tal_cref() const { return tal_cref(words); }
+};
+
+// s := floor(sqrt(a)) or one more, for a of n limbs. Up to eight limbs the
+// root is exact. Above, write a = h 2^(2 t) + l with l < 2^(2 t) and t a
+// multiple of 16, and let r be floor(sqrt(h)) or one more (by the same
+// routine, on about half the bits). Then x = (r + 1) 2^t lies above sqrt(a)
+// by at most 2^(t + 1), and one Newton step from above,
+// x' = (x + a div x) div 2, never falls below floor(sqrt(a)) and stays
+// below sqrt(a) + (x - sqrt(a))^2 / (2 x) <= sqrt(a) + 2^(2 t + 1) / sqrt(a),
+// which is less than sqrt(a) + 1 when 4 t + 4 <= bit_length(a).
+void root_or_one_more(tal_cref a, int n, tal_ref s) {
+    if (n <= exact_root_limbs) {
+        set_shifted(isqrt128(top_limbs_value(a, 1)), 0, s);
+        return;
+    }
+    // t = 16 k bits; h is a without its 2 k low limbs.
+    const int k = (bit_length(a) - 4) / (4 * limb_bits);
+    const int high_limbs = n - 2 * k;
+    scratch_tal high, root;
+    high.words[0] = static_cast<limb>(2 * high_limbs);
+    for (int i = 1; i <= high_limbs; ++i) high.words[i] = a.words[2 * k + i];
+    root_or_one_more(high, high_limbs, root);
+    tal_add(root, tal_one, root);
+    // x := (r + 1) * 65536^k
+    scratch_tal x, quotient, remainder;
+    const int root_limbs = tal_limbs(root);
+    x.words[0] = static_cast<limb>(2 * (root_limbs + k));
+    for (int i = 1; i <= k; ++i) x.words[i] = 0;
+    for (int i = 1; i <= root_limbs; ++i) x.words[k + i] = root.words[i];
+    tal_divmod(a, x, quotient, remainder);
+    tal_add(x, quotient, x);
+    tal_shift_right(x, 1);
+    tal_copy(x, s);
 }
 
 // ---- modular powers ------------------------------------------------------
@@ -337,27 +366,13 @@ bool strong_lucas(const modulus<N>& md, tal_cref n) {
 void tal_isqrt(tal_cref a, tal_ref s) {
     const int n = tal_limbs(a);
     if (n > max_sqrt_limbs) tal_precondition_failed("tal_isqrt", "operand of more than 59 limbs");
-    tal x;
-    if (n <= exact_root_limbs) {
-        set_shifted(isqrt128(top_limbs_value(a, 1)), 0, x);
-        tal_copy(x, s);
-        return;
+    scratch_tal x;
+    root_or_one_more(a, n, x);
+    if (n > exact_root_limbs) {
+        scratch_tal square;
+        tal_mul(x, x, square);
+        if (tal_compare(square, a) > 0) tal_sub(x, tal_one, x);
     }
-    // Newton's iteration x := (x + a div x) div 2 until a value repeats the
-    // last or the one before it. It never falls below floor(sqrt(a)) and
-    // falls strictly while above it, so the only repeat of the one before is
-    // the alternation between floor(sqrt(a)) and floor(sqrt(a)) + 1, of which
-    // the smaller is the root.
-    tal prev, prev2, quotient, remainder;
-    first_estimate(a, x);
-    do {
-        tal_copy(prev, prev2);
-        tal_copy(x, prev);
-        tal_divmod(a, x, quotient, remainder);
-        tal_add(x, quotient, x);
-        tal_shift_right(x, 1);
-    } while (tal_compare(x, prev) != 0 && tal_compare(x, prev2) != 0);
-    if (tal_compare(x, prev) > 0) tal_copy(prev, x);
     tal_copy(x, s);
 }
 

@@ -250,15 +250,35 @@ void divide_normalized(word* u, int m, const word* v, int n, word* q) {
     }
 }
 
-// The remainder of the number from limb `low` (even) to limb `low` + 2 *
-// pairs - 1 by d, limb pairs from the top.
-word pairs_remainder(const limb* x, int low, int pairs, const small_divisor& sd, word r) {
-    for (int i = low + 2 * (pairs - 1); i >= low; i -= 2) r = sd.remainder(r, limb_pair(x, i));
-    return r;
+// (start * 2^(32 pairs) + the number whose limbs 2i, 2i + 1 form pair i) mod d,
+// start < d, as K independent chains so that their multiplications overlap:
+// segment s of L pairs (the top one also takes the pairs left over, after
+// `start`) gives r_s, one more chain gives 2^(32 L) mod d, and the result is
+// (sum of r_s * 2^(32 L s)) mod d.
+template <int K>
+word segmented_remainder(const limb* x, int pairs, word start, const small_divisor& sd) {
+    const int length = pairs / K;
+    word r[K] = {};
+    r[K - 1] = start;
+    for (int i = pairs - 1; i >= K * length; --i) r[K - 1] = sd.remainder(r[K - 1], limb_pair(x, 2 * i));
+    word power = 1;
+    for (int k = length - 1; k >= 0; --k) {
+        for (int s = 0; s < K; ++s) r[s] = sd.remainder(r[s], limb_pair(x, 2 * (s * length + k)));
+        power = sd.remainder(power, 0);
+    }
+    // Each term is below 2^32, so the sum stays below 2^48.
+    word sum = r[0];
+    word segment_power = power;
+    for (int s = 1; s < K; ++s) {
+        sum += r[s] * segment_power;
+        if (s + 1 < K) segment_power = sd.mod(segment_power * power);
+    }
+    return sd.mod(sum);
 }
 
-// Limbs from which tal_mod_small runs two independent chains of remainders.
-constexpr int split_limbs = 12;
+// Limb counts from which tal_mod_small runs two or four chains.
+constexpr int two_chain_limbs = 8;
+constexpr int four_chain_limbs = 16;
 
 }  // namespace
 
@@ -401,21 +421,9 @@ limb tal_mod_small(tal_cref a, limb d) {
     // An odd top limb starts the remainder; then limb pairs.
     const int pairs = n / 2;
     const word start = n % 2 != 0 ? sd.mod(x[n - 1]) : 0;
-    if (n < split_limbs) return static_cast<limb>(pairs_remainder(x, 0, pairs, sd, start));
-    // Two independent chains, each as long as half the number, so that
-    // their multiplications overlap: the high half's remainder, the low
-    // half's, and 2^(32 k) mod d for the k low pairs; then
-    // a mod d = (high * 2^(32 k) + low) mod d.
-    const int low_pairs = pairs / 2;
-    word high = start, low = 0, power = 1;
-    // The high half has one pair more when the count is odd: its top pair.
-    if (pairs % 2 != 0) high = sd.remainder(high, limb_pair(x, 2 * (pairs - 1)));
-    for (int k = low_pairs - 1; k >= 0; --k) {
-        high = sd.remainder(high, limb_pair(x, 2 * (k + low_pairs)));
-        low = sd.remainder(low, limb_pair(x, 2 * k));
-        power = sd.remainder(power, 0);
-    }
-    return static_cast<limb>(sd.mod(high * power + low));
+    if (n >= four_chain_limbs) return static_cast<limb>(segmented_remainder<4>(x, pairs, start, sd));
+    if (n >= two_chain_limbs) return static_cast<limb>(segmented_remainder<2>(x, pairs, start, sd));
+    return static_cast<limb>(segmented_remainder<1>(x, pairs, start, sd));
 }
 
 void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {

@@ -143,9 +143,8 @@ inline word multiply_add(word x, word y, word addend, word& high) {
     return low;
 }
 
-// Word i of a limb array: limbs 4i .. 4i + 3, all of which must exist.
-inline word full_word(const limb* limbs, int i) {
-    const limb* p = limbs + limbs_per_word * i;
+// The four limbs from p as a word.
+inline word word_at(const limb* p) {
     if constexpr (std::endian::native == std::endian::little) {
         word w;
         std::memcpy(&w, p, sizeof w);
@@ -156,8 +155,7 @@ inline word full_word(const limb* limbs, int i) {
     }
 }
 
-inline void put_full_word(limb* limbs, int i, word w) {
-    limb* p = limbs + limbs_per_word * i;
+inline void put_word_at(limb* p, word w) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(p, &w, sizeof w);
     } else {
@@ -165,26 +163,23 @@ inline void put_full_word(limb* limbs, int i, word w) {
     }
 }
 
+// Word i of a limb array: limbs 4i .. 4i + 3, all of which must exist.
+inline word full_word(const limb* limbs, int i) { return word_at(limbs + limbs_per_word * i); }
+
+inline void put_full_word(limb* limbs, int i, word w) { put_word_at(limbs + limbs_per_word * i, w); }
+
 // The value of the limbs of an n-limb array above its last full word (0 when
-// n is a multiple of four); only limbs below n are read.
+// n is a multiple of four); only limbs below n are read. Above four limbs,
+// the four limbs that end at the top are read at once and shifted.
 inline word top_word(const limb* limbs, int n) {
+    const int rest = n % limbs_per_word;
+    if (rest == 0) return 0;
+    if (n > limbs_per_word) return word_at(limbs + n - limbs_per_word) >> (limb_bits * (limbs_per_word - rest));
     const limb* p = limbs + n;
-    switch (n % limbs_per_word) {
+    switch (rest) {
         case 1: return p[-1];
         case 2: return word{p[-2]} | (word{p[-1]} << limb_bits);
-        case 3: return word{p[-3]} | (word{p[-2]} << limb_bits) | (word{p[-1]} << (2 * limb_bits));
-        default: return 0;
-    }
-}
-
-// Writes the limbs of an n-limb array above its last full word from w.
-inline void put_top_word(limb* limbs, int n, word w) {
-    limb* p = limbs + n - n % limbs_per_word;
-    switch (n % limbs_per_word) {
-        case 3: p[2] = static_cast<limb>(w >> (2 * limb_bits)); [[fallthrough]];
-        case 2: p[1] = static_cast<limb>(w >> limb_bits); [[fallthrough]];
-        case 1: p[0] = static_cast<limb>(w); break;
-        default: break;
+        default: return word{p[-3]} | (word{p[-2]} << limb_bits) | (word{p[-1]} << (2 * limb_bits));
     }
 }
 
@@ -207,7 +202,9 @@ inline int load(const limb* limbs, int n, word* out) {
 }
 
 // The length word and the first n limbs of w into the slot `words`; only
-// those n + 1 words are written.
+// those n + 1 words are written. Above four limbs, the limbs of a top word
+// that is not full go out with the limbs below them as one word that ends
+// at the top, rewriting some of those with the same values.
 inline void store(const word* w, int n, limb* words) {
     words[0] = static_cast<limb>(2 * n);
     limb* limbs = words + 1;
@@ -219,7 +216,19 @@ inline void store(const word* w, int n, limb* words) {
         put_full_word(limbs, i + 1, w1);
     }
     if (i < full) put_full_word(limbs, i, w[i]);
-    if (n % limbs_per_word != 0) put_top_word(limbs, n, w[full]);
+    const int rest = n % limbs_per_word;
+    if (rest == 0) return;
+    if (n > limbs_per_word) {
+        const int low_bits = limb_bits * rest;
+        put_word_at(limbs + n - limbs_per_word, (w[full - 1] >> low_bits) | (w[full] << (word_bits - low_bits)));
+        return;
+    }
+    limb* p = limbs + full * limbs_per_word;
+    switch (rest) {
+        case 3: p[2] = static_cast<limb>(w[full] >> (2 * limb_bits)); [[fallthrough]];
+        case 2: p[1] = static_cast<limb>(w[full] >> limb_bits); [[fallthrough]];
+        default: p[0] = static_cast<limb>(w[full]);
+    }
 }
 
 // Number of limbs of a word value (zero has one).

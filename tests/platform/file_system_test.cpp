@@ -30,7 +30,7 @@ TEST(FileSystem, TemporaryBesideThenReplace)
     out.write_word(0x6E6E);
     out.close();
     EXPECT_EQ(dir.read("564.alq"), "old") << "the old file stays until the replacement";
-    replace_file(first, target);
+    replace_file(first, target, replacement_contents::sole_copy);
     EXPECT_EQ(dir.read("564.alq"), "nn");
     EXPECT_FALSE(entry_exists(first));
 
@@ -62,11 +62,11 @@ TEST(FileSystemDeathTest, FailuresNameTheFiles)
     std::string a = dir.path("a.alq");
     EXPECT_EXIT(create_temporary_beside(dir.path("none/x.alq")), ::testing::ExitedWithCode(3),
                 "Run-time error 3: .*none/x\\.alq: No such file or directory");
-    EXPECT_EXIT(replace_file(dir.path("gone.tmp"), a), ::testing::ExitedWithCode(2),
+    EXPECT_EXIT(replace_file(dir.path("gone.tmp"), a, replacement_contents::regenerable), ::testing::ExitedWithCode(2),
                 "Run-time error 2: .*gone\\.tmp");
-    EXPECT_EXIT(replace_file(a, dir.path("none/a.alq")), ::testing::ExitedWithCode(3),
+    EXPECT_EXIT(replace_file(a, dir.path("none/a.alq"), replacement_contents::regenerable), ::testing::ExitedWithCode(3),
                 "Run-time error 3: .*a\\.alq -> .*none/a\\.alq: No such file or directory");
-    EXPECT_EXIT(replace_file(a, dir.path("d.alq")), ::testing::ExitedWithCode(5),
+    EXPECT_EXIT(replace_file(a, dir.path("d.alq"), replacement_contents::sole_copy), ::testing::ExitedWithCode(5),
                 "Run-time error 5: .*a\\.alq -> .*d\\.alq: ");
     EXPECT_EXIT(remove_file(dir.path("d.alq")), ::testing::ExitedWithCode(5),
                 "Run-time error 5: .*d\\.alq: ");
@@ -97,7 +97,7 @@ TEST(FileSystemDeathTest, ErrorExitRemovesOnlyTheTemporaries)
                 out.write_word(0x7777);
                 out.close();
             }
-            replace_file(replaced, dir.path("276.alq"));
+            replace_file(replaced, dir.path("276.alq"), replacement_contents::regenerable);
             std::string temporary = create_temporary_beside(dir.path("564.alq"));
             word_writer out(temporary);
             for (int i = 0; i < 10000; ++i)

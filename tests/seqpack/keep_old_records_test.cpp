@@ -227,3 +227,28 @@ TEST_F(KeepOldRecords, BackupTakesTheFirstFreeName)
 }
 
 }  // namespace
+
+namespace {
+
+// The index bound: 65536 lines and a closing line of index 65536, which is
+// too big for an index. Records the old file holds beyond term 65535 are
+// never met by seqgrow, but they stay in the file.
+TEST_F(KeepOldRecords, AtTheIndexBound)
+{
+    std::vector<std::uint32_t> stored;
+    for (std::uint32_t t = 0; t < 65535; t += 4000)
+        stored.push_back(t);
+    stored.push_back(65535);
+    words old_records;
+    for (std::uint32_t t : stored)
+        old_records = old_records + record(t);
+    const std::string text = elf_storing(0, 65535, stored) + line(65536, "1184");
+    const std::string screen = convert(bytes(old_records + record(65536, 1009)), text);
+    EXPECT_EQ(dir.read("t.alq"), bytes(old_records + record(65536, 1009)));
+    EXPECT_TRUE(screen.ends_with("   *** E R R O R   aliquot index too big.\nt : 0  \n\n" + std::string(wrong) +
+                                 kept(1)))
+        << screen;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.alq", "t.elf"}));
+}
+
+}  // namespace

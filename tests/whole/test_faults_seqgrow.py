@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""seqgrow under I/O faults not covered by test_seqgrow_bad_inputs.py: a
+full device under seqstat.dat and under the screen, directories in the
+place of the .log and of seqstat.dat, inputs that the directory search finds
+but that cannot be opened (a dangling symlink, as a file removed between the
+search and the open; a symlink loop; a symlink to a directory; a file
+without read permission), and a damaged or unusable primetab.bin.
+
+Each ends with the documented DOS error number and a message on stderr
+naming the number and the file ("Run-time error N: <file>: <reason>"), and
+what was done before the fault is kept: the sequence 10, expanded first,
+keeps its .elf, its .log and its summary line in seqstat.dat."""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import harness  # noqa: E402
+from seqgrow_fixtures import crlf, screen  # noqa: E402
+
+SEQGROW = harness.SEQGROW
+GREETING = harness.PRIME_TABLE_GREETING
+
+ELF_10 = crlf([" 0 .     10 = 2 * 5", " 1 .     8 = 2^3", " 2 .     7 = 7"])
+LOG_10 = crlf(["   0\t  1.0000", "   1\t  0.9031", "   2\t  0.8451", "   3\t  0.0000"])
+SUMMARY_10 = "    10    2   0.85       1   0.90  7"
+NOBODY = 65534
+
+
+def scratch_10_then_12():
+    """10 expands cleanly first (natural order), then 12 meets the fault."""
+    s = harness.Scratch()
+    s.write("10.alq", b"")
+    return s
+
+
+def check_report(f, err, code, name, what):
+    """The report: one line "Run-time error <code>: <file>: <reason>"."""
+    first = err.splitlines()[0] if err else ""
+    f.check(first.startswith(f"Run-time error {code}: ") and name in first,
+            f"{what}: stderr 'Run-time error {code}: ...{name}...', got {err!r}")
+
+
+def check_10_kept(f, s, what, seqstat=True):
+    f.equal(s.read("10.elf"), ELF_10, f"{what}: 10.elf whole")
+    f.equal(s.read("10.log"), LOG_10, f"{what}: 10.log whole")
+    if seqstat:
+        f.equal(s.read("seqstat.dat"), crlf([SUMMARY_10]), f"{what}: seqstat.dat keeps the line of 10")
+
+
+def run_stdout_to(s, target, *args):
+    """Runs seqgrow with standard output sent to `target` (a path)."""
+    with open(target, "wb") as out:
+        proc = subprocess.run([SEQGROW, *map(str, args)], cwd=s.dir, stdout=out,
+                              stderr=subprocess.PIPE, timeout=300)
+    return proc.returncode, proc.stderr.decode("latin-1")
+
+
+def test_full_devices(f):
+    # seqstat.dat on a full device: its first line cannot be written. The
+    # files of 10 are complete before its summary line is written.
+    with scratch_10_then_12() as s:
+        os.symlink("/dev/full", s.path("seqstat.dat"))
+        rc, out, err = s.run(SEQGROW)
+        f.equal(rc, 101, f"seqstat.dat on /dev/full: exit code (stderr {err!r})")
+        check_report(f, err, 101, "seqstat.dat", "seqstat.dat on /dev/full")
+        check_10_kept(f, s, "seqstat.dat on /dev/full", seqstat=False)
+        f.check(out.startswith(GREETING), f"seqstat.dat on /dev/full: screen {out!r}")
+
+    # The screen on a full device: the failure of the screen is reported as
+    # such, never as success. Many sequences make the screen fail in the
+    # middle of the run: what is on disk is whole up to there.
+    with harness.Scratch() as s:
+        # More summary lines than the screen's 64 KiB buffer holds, each
+        # sequence ending soon at the limit 10^5.
+        starts = list(range(2, 2400))
+        for n in starts:
+            s.write(f"{n}.alq", b"")
+        rc, err = run_stdout_to(s, "/dev/full", starts[0], starts[-1], 1, 5)
+        f.equal(rc, 101, f"screen on /dev/full: exit code (stderr {err!r})")
+        check_report(f, err, 101, "standard output", "screen on /dev/full")
+        lines = s.read("seqstat.dat").split(b"\r\n")
+        f.check(lines[-1] == b"" and len(lines) > 1, f"screen on /dev/full: seqstat.dat ends with a whole line")
+        done = len(lines) - 1
+        f.check(0 < done < len(starts), f"screen on /dev/full: {done} summary lines, the failure comes mid-run")
+        # Every sequence with a summary line has both files, each ended.
+        for n in starts[:done]:
+            for ext in ("elf", "log"):
+                data = s.read(f"{n}.{ext}") if s.exists(f"{n}.{ext}") else None
+                if not f.check(data is not None and (data == b"" or data.endswith(b"\r\n")),
+                               f"screen on /dev/full: {n}.{ext} whole"):
+                    break
+
+
+def test_directories_in_place_of_outputs(f):
+    # seqstat.dat is created before anything is expanded.
+    with scratch_10_then_12() as s:
+        os.mkdir(s.path("seqstat.dat"))
+        rc, out, err = s.run(SEQGROW)
+        f.equal(rc, 5, f"directory seqstat.dat: exit code (stderr {err!r})")
+        check_report(f, err, 5, "seqstat.dat", "directory seqstat.dat")
+        f.check(not s.exists("10.elf"), "directory seqstat.dat: nothing expanded")
+    with scratch_10_then_12() as s:
+        s.write("12.alq", b"")
+        os.mkdir(s.path("12.log"))
+        rc, out, err = s.run(SEQGROW)
+        f.equal(rc, 5, f"directory 12.log: exit code (stderr {err!r})")
+        check_report(f, err, 5, "12.log", "directory 12.log")
+        check_10_kept(f, s, "directory 12.log")
+        f.check(os.path.isdir(s.path("12.log")), "directory 12.log: still a directory")
+
+
+def test_inputs_that_cannot_be_opened(f):
+    """The search finds the entry; opening it fails. A dangling symlink is a
+    file removed between the search and the open."""
+    cases = [
+        ("dangling symlink (file removed after the search)", lambda d: os.symlink("gone.alq", f"{d}/12.alq"), 2),
+        ("symlink loop", lambda d: os.symlink("12.alq", f"{d}/12.alq"), 3),
+        ("symlink to a directory", lambda d: (os.mkdir(f"{d}/x"), os.symlink("x", f"{d}/12.alq")), 5),
+    ]
+    for what, make, code in cases:
+        for args, prefix in (((), ""), ((10, 20), ""), ((), "seqs/")):
+            with scratch_10_then_12() as s:
+                if prefix:
+                    os.mkdir(s.path("seqs"))
+                    os.rename(s.path("10.alq"), s.path("seqs/10.alq"))
+                make(s.path(prefix))
+                rc, out, err = s.run(SEQGROW, *args)
+                title = f"{what}, {prefix or 'current directory'}, parameters {args}"
+                f.equal(rc, code, f"{title}: exit code (stderr {err!r})")
+                check_report(f, err, code, "12.alq", title)
+                f.equal(out, screen(SUMMARY_10), f"{title}: screen")
+                check_10_kept(f, s, title)
+                f.check(not s.exists("12.elf"), f"{title}: no 12.elf")
+    # The parameter names it directly.
+    with harness.Scratch() as s:
+        os.symlink("gone.alq", s.path("12.alq"))
+        rc, out, err = s.run(SEQGROW, 12)
+        f.equal(rc, 2, f"seqgrow 12, dangling 12.alq: exit code (stderr {err!r})")
+        check_report(f, err, 2, "12.alq", "seqgrow 12, dangling 12.alq")
+
+
+def unprivileged_prefix():
+    """How to run without the superuser's rights: [] when not root, setpriv
+    as nobody when root, None when that is not possible."""
+    if os.geteuid() != 0:
+        return []
+    for setpriv in ("/usr/bin/setpriv", "/bin/setpriv"):
+        if os.access(setpriv, os.X_OK):
+            prefix = [setpriv, f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+            probe = subprocess.run([*prefix, "test", "-x", SEQGROW], capture_output=True, timeout=60)
+            if probe.returncode == 0:
+                return prefix
+    return None
+
+
+def test_unreadable_input(f):
+    run_as = unprivileged_prefix()
+    if run_as is None:
+        print("skipped: unreadable .alq (root without setpriv)")
+        return
+    with scratch_10_then_12() as s:
+        s.write("12.alq", bytes.fromhex("0100 0101"))
+        os.chmod(s.path("12.alq"), 0)
+        if run_as:
+            for name in [".", *os.listdir(s.dir)]:
+                os.chown(s.path(name), NOBODY, NOBODY)
+        proc = subprocess.run([*run_as, SEQGROW], cwd=s.dir, capture_output=True, timeout=300)
+        err = proc.stderr.decode("latin-1")
+        f.equal(proc.returncode, 5, f"unreadable 12.alq: exit code (stderr {err!r})")
+        check_report(f, err, 5, "12.alq", "unreadable 12.alq")
+        check_10_kept(f, s, "unreadable 12.alq")
+        os.chmod(s.path("12.alq"), 0o644)
+        f.equal(s.read("12.alq"), bytes.fromhex("0100 0101"), "unreadable 12.alq: left as it was")
+
+
+def test_prime_table(f):
+    """primetab.bin is read before anything else: a damaged or unusable one
+    stops the program with its error, or, when it only holds other numbers,
+    is replaced by the computed table with a warning."""
+    table = harness.prime_table_bytes()
+    cases = [
+        ("cut inside", lambda s: s.write("primetab.bin", table[:9001]), 100),
+        ("one word short", lambda s: s.write("primetab.bin", table[:-2]), 100),
+        ("a directory", lambda s: os.mkdir(s.path("primetab.bin")), 5),
+        ("a dangling symlink", lambda s: os.symlink("gone.bin", s.path("primetab.bin")), 2),
+    ]
+    for program in (SEQGROW, harness.SEQPACK):
+        name = os.path.basename(program)
+        for what, make, code in cases:
+            with harness.Scratch(with_prime_table=False) as s:
+                s.write("10.alq", b"")
+                s.write("10.elf", ELF_10)
+                make(s)
+                rc, out, err = s.run(program, 10)
+                title = f"{name}, primetab.bin {what}"
+                f.equal(rc, code, f"{title}: exit code (stderr {err!r})")
+                check_report(f, err, code, "primetab.bin", title)
+                f.equal(s.read("10.elf"), ELF_10, f"{title}: 10.elf untouched")
+                f.check(not s.exists("10.log") and s.read("10.alq") == b"", f"{title}: nothing written")
+        # Reading /dev/full gives zeros: not the primes, so the computed
+        # table is used and the run goes on.
+        with harness.Scratch(with_prime_table=False) as s:
+            s.write("10.alq", b"")
+            s.write("10.elf", ELF_10)
+            os.symlink("/dev/full", s.path("primetab.bin"))
+            rc, out, err = s.run(program, 10)
+            title = f"{name}, primetab.bin a symlink to /dev/full"
+            f.equal((rc, err), (0, ""), f"{title}: exit code and stderr")
+            f.check("*** Warning: ./primetab.bin does not hold the primes below 65536" in out,
+                    f"{title}: warning on the screen, got {out!r}")
+            f.equal(s.read("10.elf"), ELF_10, f"{title}: 10.elf as it must be")
+
+
+def main():
+    f = harness.Failures()
+    test_full_devices(f)
+    test_directories_in_place_of_outputs(f)
+    test_inputs_that_cannot_be_opened(f)
+    test_unreadable_input(f)
+    test_prime_table(f)
+    f.finish()
+
+
+if __name__ == "__main__":
+    main()

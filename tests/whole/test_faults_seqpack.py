@@ -1,0 +1,237 @@
+#!/usr/bin/env python3
+"""seqpack under I/O faults not covered by test_seqpack_faults.py: the
+screen on a full device (at the end and in the middle of a conversion),
+.elf files that the search finds but that cannot be opened (a dangling
+symlink, as a file removed between the search and the open; a symlink
+loop; a symlink to a directory; a file without read permission), an .elf
+cut in the middle of a line, and two seqpack runs writing the same .alq at
+once.
+
+A failure ends with the documented DOS error number and a message on
+stderr ("Run-time error N: <file>: <reason>"). Nothing that existed before
+is lost: an old .alq stays byte for byte, or (after a conversion that
+finished) its records are all in the new one or in its backup; no
+temporary file stays behind; an .alq is never a mixture of two runs."""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import gp_oracle as g  # noqa: E402
+import harness  # noqa: E402
+
+SEQPACK = harness.SEQPACK
+GREETING = harness.PRIME_TABLE_GREETING
+WRONG = "   ***  Wrong factorization  --  nothing stored."
+OLD_ALQ = bytes(range(2, 42))  # stands for factors that cost days
+ONE_RECORD_ELF = " 0 .     1018081 = 1009^2\r\n"
+ONE_RECORD_ALQ = bytes.fromhex("0100 f103")
+NOBODY = 65534
+# A GP-made sequence with hundreds of terms and records.
+START, LIMIT = 276, 10 ** 50
+RACE_ROUNDS = 30
+# Lines of the .elf files of the race: long enough for the two conversions
+# to overlap (every line stores 257, one record of four bytes).
+RACE_LINES, RACE_SHORT_LINES = 30000, 18000
+
+
+def files(s):
+    return sorted(n for n in os.listdir(s.dir) if n != "primetab.bin")
+
+
+def check_report(f, err, code, name, what):
+    """The report: one line "Run-time error <code>: <file>: <reason>"."""
+    first = err.splitlines()[0] if err else ""
+    f.check(first.startswith(f"Run-time error {code}: ") and name in first,
+            f"{what}: stderr 'Run-time error {code}: ...{name}...', got {err!r}")
+
+
+def no_temporaries(f, s, what):
+    f.equal([n for n in files(s) if ".tmp" in n], [], f"{what}: no temporary file left")
+
+
+def kept_somewhere(f, s, name, old, what):
+    """The old .alq's bytes are the .alq, or one of its backups."""
+    found = [n for n in files(s) if n == name or n.startswith(name + ".bak")]
+    f.check(any(s.read(n) == old for n in found),
+            f"{what}: the old {name} is neither the .alq nor a backup (files {files(s)})")
+
+
+def run_stdout_to(s, target, *args):
+    with open(target, "wb") as out:
+        proc = subprocess.run([SEQPACK, *map(str, args)], cwd=s.dir, stdout=out,
+                              stderr=subprocess.PIPE, timeout=300)
+    return proc.returncode, proc.stderr.decode("latin-1")
+
+
+def test_screen_on_full_device(f):
+    # A small conversion: the screen fails when it is flushed at the end.
+    # The .alq is whole, either the old one or the new one.
+    with harness.Scratch() as s:
+        s.write("564.elf", ONE_RECORD_ELF)
+        s.write("564.alq", OLD_ALQ)
+        rc, err = run_stdout_to(s, "/dev/full", 564)
+        f.equal(rc, 101, f"screen on /dev/full at the end: exit code (stderr {err!r})")
+        check_report(f, err, 101, "standard output", "screen on /dev/full at the end")
+        f.check(s.read("564.alq") in (OLD_ALQ, ONE_RECORD_ALQ),
+                f"screen on /dev/full at the end: 564.alq whole, got {s.read('564.alq').hex()}")
+        no_temporaries(f, s, "screen on /dev/full at the end")
+    # Thousands of refused lines: their messages outgrow the screen's buffer,
+    # so the screen fails in the middle of the conversion. The old .alq
+    # stays as it was.
+    with harness.Scratch() as s:
+        s.write("564.elf", ONE_RECORD_ELF + "".join(f" {i} .     12 = 2 * 5\r\n" for i in range(1, 4000)))
+        s.write("564.alq", OLD_ALQ)
+        rc, err = run_stdout_to(s, "/dev/full", 564)
+        f.equal(rc, 101, f"screen on /dev/full mid-conversion: exit code (stderr {err!r})")
+        check_report(f, err, 101, "standard output", "screen on /dev/full mid-conversion")
+        f.equal(s.read("564.alq"), OLD_ALQ, "screen on /dev/full mid-conversion: old 564.alq untouched")
+        no_temporaries(f, s, "screen on /dev/full mid-conversion")
+
+
+def test_inputs_that_cannot_be_opened(f):
+    """The search finds 9.elf after 7.elf; opening it fails."""
+    cases = [
+        ("dangling symlink (file removed after the search)", lambda s: os.symlink("gone.elf", s.path("9.elf")), 2),
+        ("symlink loop", lambda s: os.symlink("9.elf", s.path("9.elf")), 3),
+        ("symlink to a directory", lambda s: (os.mkdir(s.path("x")), os.symlink("x", s.path("9.elf"))), 5),
+    ]
+    for what, make, code in cases:
+        for args in ((), (9,), (1, 10)):
+            with harness.Scratch() as s:
+                s.write("7.elf", ONE_RECORD_ELF)
+                s.write("9.alq", OLD_ALQ)
+                make(s)
+                rc, out, err = s.run(SEQPACK, *args)
+                title = f"9.elf a {what}, parameters {args}"
+                f.equal(rc, code, f"{title}: exit code (stderr {err!r})")
+                check_report(f, err, code, "9.elf", title)
+                f.equal(s.read("9.alq"), OLD_ALQ, f"{title}: old 9.alq untouched")
+                if args != (9,):
+                    f.equal(s.read("7.alq"), ONE_RECORD_ALQ, f"{title}: 7.alq written before")
+                no_temporaries(f, s, title)
+
+
+def unprivileged_prefix():
+    if os.geteuid() != 0:
+        return []
+    for setpriv in ("/usr/bin/setpriv", "/bin/setpriv"):
+        if os.access(setpriv, os.X_OK):
+            prefix = [setpriv, f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+            probe = subprocess.run([*prefix, "test", "-x", SEQPACK], capture_output=True, timeout=60)
+            if probe.returncode == 0:
+                return prefix
+    return None
+
+
+def test_unreadable_elf(f):
+    run_as = unprivileged_prefix()
+    if run_as is None:
+        print("skipped: unreadable .elf (root without setpriv)")
+        return
+    with harness.Scratch() as s:
+        s.write("564.elf", ONE_RECORD_ELF)
+        s.write("564.alq", OLD_ALQ)
+        os.chmod(s.path("564.elf"), 0)
+        if run_as:
+            for name in [".", *os.listdir(s.dir)]:
+                os.chown(s.path(name), NOBODY, NOBODY)
+        proc = subprocess.run([*run_as, SEQPACK, "564"], cwd=s.dir, capture_output=True, timeout=60)
+        err = proc.stderr.decode("latin-1")
+        f.equal(proc.returncode, 5, f"unreadable 564.elf: exit code (stderr {err!r})")
+        check_report(f, err, 5, "564.elf", "unreadable 564.elf")
+        f.equal(s.read("564.alq"), OLD_ALQ, "unreadable 564.elf: old 564.alq untouched")
+        no_temporaries(f, s, "unreadable 564.elf")
+
+
+def test_elf_cut_inside_a_line(f, seq, elf):
+    """An .elf cut in the middle of a line (a copy that broke off): the lines
+    before the cut are stored, the cut line is refused with its message,
+    and an old .alq loses nothing."""
+    lines = elf.split(b"\r\n")
+    starts = [0]
+    for line in lines[:-1]:
+        starts.append(starts[-1] + len(line) + 2)
+    # Lines with records, cut inside the term, inside a factor and right
+    # behind a '^'.
+    with_records = [i for i, q in enumerate(seq.factors[:len(lines) - 2]) if q and g.difficult_factors(q)]
+    picks = [with_records[1], with_records[len(with_records) // 2], with_records[-1]]
+    full = g.alq_bytes(seq)
+    for i in picks:
+        line = lines[i]
+        eq = line.index(b" = ")
+        for where, cut in (("in the term", eq - 2), ("in a factor", len(line) - 3),
+                           ("behind a '^'", line.rindex(b"^") + 1 if b"^" in line else len(line) - 1)):
+            data = elf[:starts[i] + cut]
+            for old in (None, full):
+                with harness.Scratch() as s:
+                    s.write("276.elf", data)
+                    if old is not None:
+                        s.write("276.alq", old)
+                    rc, out, err = s.run(SEQPACK, 276)
+                    title = f"276.elf cut {where} of line {i}{' over the old .alq' if old else ''}"
+                    f.equal((rc, err), (0, ""), f"{title}: exit code and stderr")
+                    f.equal(out.count(WRONG), 1, f"{title}: the cut line is refused, screen {out[-300:]!r}")
+                    if old is None:
+                        f.equal(s.read("276.alq"), g.alq_bytes(seq, i - 1), f"{title}: the records of lines 0 .. {i - 1}")
+                    else:
+                        kept_somewhere(f, s, "276.alq", old, title)
+                    no_temporaries(f, s, title)
+
+
+def repeated_elf(lines):
+    return "".join(f" {i} .{' ' * max(1, 6 - len(str(i)))}66049 = 257^2\r\n" for i in range(lines)).encode()
+
+
+def repeated_alq(lines):
+    return b"".join((((i & 0xFFF) << 4) | 1).to_bytes(2, "little") + (257).to_bytes(2, "little") for i in range(lines))
+
+
+def test_two_runs_at_once(f, full_elf, short_elf, full_alq, short_alq):
+    """Two seqpack runs on the same name at once. The first reads the long
+    .elf; the second is started after the .elf has been replaced by a
+    shorter one (renamed into place, as an editor saves), so each run may
+    see either. The .alq at the end is one whole result, never a mixture,
+    and no temporary stays."""
+    allowed = {full_alq: "the long .elf's", short_alq: "the short .elf's"}
+    with harness.Scratch() as s:
+        for round_ in range(RACE_ROUNDS):
+            s.write("276.elf", full_elf)
+            s.write("276.alq", short_alq)
+            s.write("next.elf", short_elf if round_ % 2 == 0 else full_elf)
+            procs = [subprocess.Popen([SEQPACK, "276"], cwd=s.dir, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE)]
+            os.replace(s.path("next.elf"), s.path("276.elf"))
+            procs.append(subprocess.Popen([SEQPACK, "276"], cwd=s.dir, stdout=subprocess.PIPE,
+                                          stderr=subprocess.PIPE))
+            results = [(p.wait(timeout=300), p.stderr.read().decode("latin-1")) for p in procs]
+            for p in procs:
+                p.stdout.close()
+                p.stderr.close()
+            title = f"two runs at once, round {round_}"
+            f.equal(results, [(0, ""), (0, "")], f"{title}: exit codes and stderr")
+            got = s.read("276.alq")
+            f.check(got in allowed, f"{title}: 276.alq is no whole result ({len(got)} bytes)")
+            for n in files(s):
+                if ".bak" in n:
+                    f.check(s.read(n) in allowed, f"{title}: backup {n} is no whole .alq")
+                    os.remove(s.path(n))
+            no_temporaries(f, s, title)
+
+
+def main():
+    f = harness.Failures()
+    test_screen_on_full_device(f)
+    test_inputs_that_cannot_be_opened(f)
+    test_unreadable_elf(f)
+    seq = g.gp_sequence(START, LIMIT)
+    full = g.expected_seqgrow(seq, g.alq_bytes(seq), LIMIT)
+    test_elf_cut_inside_a_line(f, seq, full.elf)
+    test_two_runs_at_once(f, repeated_elf(RACE_LINES), repeated_elf(RACE_SHORT_LINES),
+                          repeated_alq(RACE_LINES), repeated_alq(RACE_SHORT_LINES))
+    f.finish()
+
+
+if __name__ == "__main__":
+    main()
