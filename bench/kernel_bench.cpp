@@ -286,3 +286,106 @@ void BM_gmp_divmod_small_30(benchmark::State& state) {
 BENCHMARK(BM_gmp_divmod_small_30);
 
 }  // namespace
+
+namespace {
+
+// Short operations in a row as the sum of divisors of a term is formed from
+// its factors: for each of 30 small primes p, 1 + p + p^2, multiplied into
+// the product. The operands change length from call to call, as they do in
+// the programs; this is where the fixed cost of a call shows.
+constexpr limb sigma_primes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43,  47,
+                                 53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113};
+
+void BM_tal_sigma_30_primes(benchmark::State& state) {
+    std::vector<short_tal> factors(std::size(sigma_primes));
+    for (std::size_t i = 0; i < factors.size(); ++i) tal_set_small(sigma_primes[i], factors[i]);
+    tal product, sum, power;
+    for (auto _ : state) {
+        tal_set_small(1, product);
+        for (const short_tal& p : factors) {
+            tal_set_small(1, sum);
+            tal_set_small(1, power);
+            for (int e = 0; e < 2; ++e) {
+                tal_mul(power, p, power);
+                tal_add(sum, power, sum);
+            }
+            tal_mul(product, sum, product);
+        }
+        benchmark::DoNotOptimize(product);
+    }
+}
+BENCHMARK(BM_tal_sigma_30_primes);
+
+void BM_gmp_sigma_30_primes(benchmark::State& state) {
+    std::vector<scratch_mpz> factors(std::size(sigma_primes));
+    for (std::size_t i = 0; i < factors.size(); ++i) mpz_set_ui(factors[i].z, sigma_primes[i]);
+    scratch_mpz product, sum, power;
+    for (auto _ : state) {
+        mpz_set_ui(product.z, 1);
+        for (const scratch_mpz& p : factors) {
+            mpz_set_ui(sum.z, 1);
+            mpz_set_ui(power.z, 1);
+            for (int e = 0; e < 2; ++e) {
+                mpz_mul(power.z, power.z, p.z);
+                mpz_add(sum.z, sum.z, power.z);
+            }
+            mpz_mul(product.z, product.z, sum.z);
+        }
+        benchmark::DoNotOptimize(product.z);
+    }
+}
+BENCHMARK(BM_gmp_sigma_30_primes);
+
+}  // namespace
+
+namespace {
+
+// The sizes of the short pass over terms of 40 to 50 digits: a 10-limb term
+// by a prime below 65536, and a product of factors times a one-limb factor.
+void BM_tal_mod_small_10(benchmark::State& state) {
+    const operand_set a(10, 11);
+    const auto& d = small_divisors();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(tal_mod_small(a[i].t, d[i % d.size()]));
+        ++i;
+    }
+}
+BENCHMARK(BM_tal_mod_small_10);
+
+void BM_gmp_mod_small_10(benchmark::State& state) {
+    const operand_set a(10, 11);
+    const auto& d = small_divisors();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mpz_tdiv_ui(a[i].z, d[i % d.size()]));
+        ++i;
+    }
+}
+BENCHMARK(BM_gmp_mod_small_10);
+
+void BM_tal_mul_10x1(benchmark::State& state) {
+    const operand_set a(10, 12), b(1, 13);
+    tal c;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        tal_mul(a[i].t, b[i].t, c);
+        benchmark::DoNotOptimize(c);
+        ++i;
+    }
+}
+BENCHMARK(BM_tal_mul_10x1);
+
+void BM_gmp_mul_10x1(benchmark::State& state) {
+    const operand_set a(10, 12), b(1, 13);
+    scratch_mpz c;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        mpz_mul(c.z, a[i].z, b[i].z);
+        benchmark::DoNotOptimize(c.z);
+        ++i;
+    }
+}
+BENCHMARK(BM_gmp_mul_10x1);
+
+}  // namespace

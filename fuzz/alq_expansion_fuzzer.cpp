@@ -63,7 +63,6 @@ extern "C" {
 
 namespace {
 
-using fuzz::check;
 using fuzz::fail;
 
 // The limit mode's 10^12: sequences from start values up to 2^64 end after
@@ -182,7 +181,7 @@ void check_elf(const std::string& elf, const mpz_class& start, bool cut_short, c
         rest.remove_prefix(end + 2);
     }
     if (start <= 1) {
-        check(cut_short || elf == "\r\n", context + ": the .elf of a start value below 2 is one empty line");
+        FUZZ_CHECK(cut_short || elf == "\r\n", context + ": the .elf of a start value below 2 is one empty line");
         return;
     }
     mpz_class expected = start;
@@ -190,19 +189,19 @@ void check_elf(const std::string& elf, const mpz_class& start, bool cut_short, c
         const std::string_view line = lines[i];
         const std::string where = context + ": .elf line " + std::to_string(i) + " '" + std::string(line) + "'";
         const std::size_t dot = line.find(" .");
-        check(dot != std::string_view::npos, where + ": no index field");
+        FUZZ_CHECK(dot != std::string_view::npos, where + ": no index field");
         mpz_class index;
-        check(parse_number(trim(line.substr(0, dot)), index), where + ": bad index");
+        FUZZ_CHECK(parse_number(trim(line.substr(0, dot)), index), where + ": bad index");
         const std::size_t eq = line.find(" = ");
         mpz_class term;
-        check(parse_number(trim(line.substr(dot + 2, eq == std::string_view::npos ? std::string_view::npos
+        FUZZ_CHECK(parse_number(trim(line.substr(dot + 2, eq == std::string_view::npos ? std::string_view::npos
                                                                                   : eq - dot - 2)),
                            term),
               where + ": bad term");
         // The closing line of a cycle or of the limit has no factor part.
         const bool closing = eq == std::string_view::npos;
-        check(index == i, where + ": index out of step");
-        check(term == expected, where + ": the term is not sigma - n of the line before (expected " +
+        FUZZ_CHECK(index == i, where + ": index out of step");
+        FUZZ_CHECK(term == expected, where + ": the term is not sigma - n of the line before (expected " +
                                     expected.get_str() + ")");
         if (closing)
             continue;
@@ -213,9 +212,9 @@ void check_elf(const std::string& elf, const mpz_class& start, bool cut_short, c
             const std::string_view item = factors.substr(0, star);
             const std::size_t caret = item.find('^');
             mpz_class p, e = 1;
-            check(parse_number(item.substr(0, caret), p), where + ": bad factor");
+            FUZZ_CHECK(parse_number(item.substr(0, caret), p), where + ": bad factor");
             if (caret != std::string_view::npos)
-                check(parse_number(item.substr(caret + 1), e) && e > 1, where + ": bad exponent");
+                FUZZ_CHECK(parse_number(item.substr(caret + 1), e) && e > 1, where + ": bad exponent");
             list.emplace_back(p, e.get_ui());
             factors = star == std::string_view::npos ? std::string_view() : factors.substr(star + 3);
         }
@@ -223,12 +222,12 @@ void check_elf(const std::string& elf, const mpz_class& start, bool cut_short, c
             continue;  // a term that could not be factored, or the stop
         mpz_class product = 1;
         for (std::size_t k = 0; k < list.size(); ++k) {
-            check(k == 0 || list[k - 1].first < list[k].first, where + ": factors not ascending");
+            FUZZ_CHECK(k == 0 || list[k - 1].first < list[k].first, where + ": factors not ascending");
             mpz_class power;
             mpz_pow_ui(power.get_mpz_t(), list[k].first.get_mpz_t(), list[k].second);
             product *= power;
         }
-        check(product == term, where + ": the factors do not multiply to the term");
+        FUZZ_CHECK(product == term, where + ": the factors do not multiply to the term");
         expected = list_sigma(list) - term;
     }
 }
@@ -243,16 +242,16 @@ void check_outcome(int status, const std::string& dir, const mpz_class& start, c
     const std::string all = "\nscreen:\n" + screen + "\nstderr:\n" + errors;
     switch (code) {
     case 0:
-        check(errors.empty(), context + ": exit 0 with a report on stderr" + all);
-        check(file_in(dir, seqstat_file).find("\r\n") != std::string::npos, context + ": no summary line" + all);
+        FUZZ_CHECK(errors.empty(), context + ": exit 0 with a report on stderr" + all);
+        FUZZ_CHECK(file_in(dir, seqstat_file).find("\r\n") != std::string::npos, context + ": no summary line" + all);
         break;
     case data_fault_exit:
-        check(screen.find("E R R O R:  Non factor read.") != std::string::npos ||
+        FUZZ_CHECK(screen.find("E R R O R:  Non factor read.") != std::string::npos ||
                   screen.find("E R R O R:  More than") != std::string::npos,
               context + ": exit 1 without its message" + all);
         break;
     case read_error_exit:
-        check(errors.rfind("Run-time error 100: ", 0) == 0 && errors.find(".alq") != std::string::npos,
+        FUZZ_CHECK(errors.rfind("Run-time error 100: ", 0) == 0 && errors.find(".alq") != std::string::npos,
               context + ": exit 100 without its message" + all);
         break;
     case budget_exit:

@@ -28,7 +28,6 @@
 
 namespace {
 
-using fuzz::check;
 using fuzz::to_mpz;
 
 constexpr int small_bits = 16;  // indexes and exponents are 16-bit
@@ -157,31 +156,34 @@ model_line parse_model(std::string_view text)
 void compare_parse(std::string_view text, const model_line& want, const elf_line& got)
 {
     const std::string where = " for the line " + printable(text);
-    check(got.index_too_big == want.index_too_big, "parse_elf_line: index_too_big" + where);
-    check(got.index == (want.index_too_big ? 0 : want.index), "parse_elf_line: index" + where);
-    check(got.exponents_too_big == want.exponents_too_big, "parse_elf_line: exponents_too_big" + where);
-    check(static_cast<int>(got.outcome) == static_cast<int>(want.outcome),
+    FUZZ_CHECK(got.index_too_big == want.index_too_big, "parse_elf_line: index_too_big" + where);
+    FUZZ_CHECK(got.index == (want.index_too_big ? 0 : want.index), "parse_elf_line: index" + where);
+    FUZZ_CHECK(got.exponents_too_big == want.exponents_too_big, "parse_elf_line: exponents_too_big" + where);
+    FUZZ_CHECK(static_cast<int>(got.outcome) == static_cast<int>(want.outcome),
           "parse_elf_line: outcome " + std::to_string(static_cast<int>(got.outcome)) + " expected " +
               std::to_string(static_cast<int>(want.outcome)) + where);
     if (want.outcome == model_outcome::term_too_big)
         return;
-    check(fuzz::normal_form(got.term, short_tal_capacity) && to_mpz(got.term) == want.term,
+    FUZZ_CHECK(fuzz::normal_form(got.term, short_tal_capacity) && to_mpz(got.term) == want.term,
           "parse_elf_line: term " + to_mpz(got.term).get_str() + where);
     if (want.outcome != model_outcome::ok)
         return;
-    check(got.factors.count == static_cast<int>(want.factors.size()), "parse_elf_line: factor count" + where);
+    FUZZ_CHECK(got.factors.count == static_cast<int>(want.factors.size()), "parse_elf_line: factor count" + where);
     for (int i = 0; i < got.factors.count; ++i) {
         const model_factor& f = want.factors[static_cast<std::size_t>(i)];
-        check(fuzz::normal_form(got.factors.factor[i], short_tal_capacity) &&
+        FUZZ_CHECK(fuzz::normal_form(got.factors.factor[i], short_tal_capacity) &&
                   to_mpz(got.factors.factor[i]) == f.value && got.factors.exponent[i] == f.exponent,
               "parse_elf_line: factor " + std::to_string(i + 1) + where);
     }
 }
 
 // Whether the factors multiply to the term; products beyond 60 limbs are
-// not formed (they cannot equal a term).
+// not formed (they cannot equal a term). 0 has no factorization: a factor 0
+// would make any list multiply to it.
 bool multiplies_out(const model_line& line)
 {
+    if (line.term == 0)
+        return false;
     for (const model_factor& f : line.factors)
         if (f.value == 0 && f.exponent > 0)
             return line.term == 0;
@@ -217,13 +219,17 @@ public:
         const std::int64_t position = next_position(l);
         if (l.outcome != model_outcome::ok || !multiplies_out(l) || l.factors.empty())
             return;
-        // An entry of exponent 0, and every factor of a line whose product is
-        // 0, is collected like any other, as the conversion does now (see
-        // fuzz/regressions/elf_conversion/zero-*): no factors of the term.
+        // An entry of exponent 0 ("1009^0") is no factor of the term: it is
+        // never stored, and the largest factor is the last that divides.
         std::map<mpz_class, std::uint16_t> merged;
         for (const model_factor& f : l.factors)
             merged[f.value] = static_cast<std::uint16_t>(merged[f.value] + f.exponent);
-        std::vector<std::pair<mpz_class, std::uint16_t>> sorted(merged.begin(), merged.end());
+        std::vector<std::pair<mpz_class, std::uint16_t>> sorted;
+        for (const auto& entry : merged)
+            if (entry.second != 0)
+                sorted.push_back(entry);
+        if (sorted.empty())
+            return;
         if (sorted.back().second == 1)
             sorted.pop_back();
         std::vector<std::uint16_t> records;
@@ -343,12 +349,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i + 1 < alq.size(); i += 2)
         got.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(alq[i]) |
                                                  static_cast<unsigned char>(alq[i + 1]) << 8));
-    check(alq.size() % 2 == 0 && got == model.words,
+    FUZZ_CHECK(alq.size() % 2 == 0 && got == model.words,
           "elf_to_alq: wrote " + words_hex(got) + "\n  expected " + words_hex(model.words));
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(fuzz::private_directory("")))
         entries += entry.path().filename() != elf_name && entry.path().filename() != alq_name;
-    check(entries == 0, "elf_to_alq: a temporary file stayed behind");
+    FUZZ_CHECK(entries == 0, "elf_to_alq: a temporary file stayed behind");
     std::filesystem::remove(alq_path);
     return 0;
 }

@@ -33,11 +33,17 @@ namespace fuzz {
     std::abort();
 }
 
-inline void check(bool condition, const std::string& what)
-{
-    if (!condition)
-        fail(what);
-}
+}  // namespace fuzz
+
+// Checks a condition; the message (often long, with the input in hex) is
+// formed only when the check fails.
+#define FUZZ_CHECK(condition, message) \
+    do {                                \
+        if (!(condition))               \
+            ::fuzz::fail(message);      \
+    } while (false)
+
+namespace fuzz {
 
 // A fresh directory under the system's temporary directory ($TMPDIR), made
 // once and removed when the run ends normally. The routines under test

@@ -20,7 +20,6 @@
 namespace {
 
 using fuzz::byte_reader;
-using fuzz::check;
 using fuzz::to_mpz;
 
 constexpr int max_operations = 48;
@@ -85,14 +84,16 @@ struct guarded_slot {
 
 std::string show(const mpz_class& v) { return v.get_str(); }
 
-// Checks a result slot: normal form, guards, value.
-void expect(const char* what, const guarded_slot& got, const mpz_class& want, const std::string& operands)
+// Checks a result slot: normal form, guards, value. `operands` gives the
+// text of the operands, formed only for a report.
+template <class Describe>
+void expect(const char* what, const guarded_slot& got, const mpz_class& want, Describe operands)
 {
-    check(got.guards_intact(), std::string(what) + ": wrote beyond the destination; " + operands);
-    check(fuzz::normal_form(got.cref(), got.capacity),
-          std::string(what) + ": result not in normal form; " + operands);
+    FUZZ_CHECK(got.guards_intact(), std::string(what) + ": wrote beyond the destination; " + operands());
+    FUZZ_CHECK(fuzz::normal_form(got.cref(), got.capacity),
+               std::string(what) + ": result not in normal form; " + operands());
     const mpz_class value = to_mpz(got.cref());
-    check(value == want, std::string(what) + ": got " + show(value) + ", GMP " + show(want) + "; " + operands);
+    FUZZ_CHECK(value == want, std::string(what) + ": got " + show(value) + ", GMP " + show(want) + "; " + operands());
 }
 
 // Either a tight slot (exactly the result's limbs) or a full one.
@@ -108,7 +109,7 @@ void check_add(byte_reader& in)
     const tal a = read_number(in, tal_capacity - 1);
     const tal b = read_number(in, tal_capacity - 1);
     const mpz_class want = to_mpz(a) + to_mpz(b);
-    const std::string ops = "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b));
+    const auto ops = [&] { return "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)); };
     guarded_slot c(destination_capacity(in, want));
     if (limbs_needed(to_mpz(a)) <= c.capacity && (in.byte() & 1)) {
         copy_into(a, c);  // c := c + b
@@ -126,7 +127,7 @@ void check_sub(byte_reader& in)
     if (tal_compare(a, b) < 0)
         std::swap(a, b);
     const mpz_class want = to_mpz(a) - to_mpz(b);
-    const std::string ops = "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b));
+    const auto ops = [&] { return "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)); };
     guarded_slot c(tal_capacity);
     if (in.byte() & 1) {
         copy_into(a, c);
@@ -142,7 +143,7 @@ void check_mul(byte_reader& in)
     const tal a = read_number(in, tal_capacity - 1);
     const tal b = read_number(in, tal_capacity - tal_limbs(a));
     const mpz_class want = to_mpz(a) * to_mpz(b);
-    const std::string ops = "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b));
+    const auto ops = [&] { return "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)); };
     guarded_slot c(destination_capacity(in, want));
     switch (in.byte() % 3) {
     case 0:
@@ -164,7 +165,7 @@ void check_mul(byte_reader& in)
         guarded_slot s(tal_capacity);
         copy_into(a, s);
         tal_mul(s.cref(), s.cref(), s.ref());
-        expect("tal_mul (square in place)", s, square, "a=" + show(to_mpz(a)));
+        expect("tal_mul (square in place)", s, square, [&] { return "a=" + show(to_mpz(a)); });
         return;
     }
     }
@@ -178,7 +179,7 @@ void check_mul_small(byte_reader& in)
     const mpz_class want = to_mpz(a) * m;
     guarded_slot c(destination_capacity(in, want));
     tal_mul_small(m, a, c.ref());
-    expect("tal_mul_small", c, want, "a=" + show(to_mpz(a)) + " m=" + std::to_string(m));
+    expect("tal_mul_small", c, want, [&] { return "a=" + show(to_mpz(a)) + " m=" + std::to_string(m); });
 }
 
 void check_divmod(byte_reader& in)
@@ -195,7 +196,7 @@ void check_divmod(byte_reader& in)
         a.words[0] = static_cast<limb>(a.words[0] - 2);
     const mpz_class x = to_mpz(a), y = to_mpz(b);
     const mpz_class want_q = x / y, want_r = x % y;
-    const std::string ops = "a=" + show(x) + " b=" + show(y);
+    const auto ops = [&] { return "a=" + show(x) + " b=" + show(y); };
     guarded_slot q(destination_capacity(in, want_q));
     guarded_slot r(destination_capacity(in, want_r));
     if (limbs_needed(x) <= q.capacity && (in.byte() & 1)) {
@@ -215,13 +216,13 @@ void check_divmod_small(byte_reader& in)
     if (d == 0)
         d = 1;
     const mpz_class x = to_mpz(a);
-    const std::string ops = "a=" + show(x) + " d=" + std::to_string(d);
+    const auto ops = [&] { return "a=" + show(x) + " d=" + std::to_string(d); };
     const limb m = tal_mod_small(a, d);
-    check(m == mpz_class(x % d), "tal_mod_small: got " + std::to_string(m) + "; " + ops);
+    FUZZ_CHECK(m == mpz_class(x % d), "tal_mod_small: got " + std::to_string(m) + "; " + ops());
     guarded_slot q(tal_limbs(a));
     copy_into(a, q);
     const limb r = tal_divmod_small(q.ref(), d);
-    check(r == mpz_class(x % d), "tal_divmod_small remainder: got " + std::to_string(r) + "; " + ops);
+    FUZZ_CHECK(r == mpz_class(x % d), "tal_divmod_small remainder: got " + std::to_string(r) + "; " + ops());
     expect("tal_divmod_small quotient", q, x / d, ops);
 }
 
@@ -235,7 +236,7 @@ void check_shifts(byte_reader& in)
         guarded_slot c(tal_limbs(a));
         copy_into(a, c);
         tal_shift_right(c.ref(), s);
-        expect("tal_shift_right", c, x >> s, "a=" + show(x) + " k=" + std::to_string(s));
+        expect("tal_shift_right", c, x >> s, [&] { return "a=" + show(x) + " k=" + std::to_string(s); });
     } else {
         const int s = k % limb_bits;
         const mpz_class want = x << s;
@@ -246,7 +247,7 @@ void check_shifts(byte_reader& in)
             return;
         copy_into(a, c);
         tal_shift_left(c.ref(), s);
-        expect("tal_shift_left", c, want, "a=" + show(x) + " k=" + std::to_string(s));
+        expect("tal_shift_left", c, want, [&] { return "a=" + show(x) + " k=" + std::to_string(s); });
     }
 }
 
@@ -257,7 +258,7 @@ void check_isqrt(byte_reader& in)
     const mpz_class want = sqrt(x);
     guarded_slot s(destination_capacity(in, want));
     tal_isqrt(a, s.ref());
-    expect("tal_isqrt", s, want, "a=" + show(x));
+    expect("tal_isqrt", s, want, [&] { return "a=" + show(x); });
 }
 
 void check_powmod(byte_reader& in)
@@ -279,7 +280,7 @@ void check_powmod(byte_reader& in)
     }
     guarded_slot r(destination_capacity(in, want));
     tal_powmod(b, e, m, r.ref());
-    expect("tal_powmod", r, want, "base=" + show(base) + " e=" + show(ex) + " m=" + show(mod));
+    expect("tal_powmod", r, want, [&] { return "base=" + show(base) + " e=" + show(ex) + " m=" + show(mod); });
 }
 
 void check_power(byte_reader& in)
@@ -297,7 +298,7 @@ void check_power(byte_reader& in)
     tal_set_small(static_cast<limb>(ex), e);
     guarded_slot r(destination_capacity(in, want));
     tal_power(base, e, r.ref());
-    expect("tal_power", r, want, "base=" + show(x) + " e=" + std::to_string(ex));
+    expect("tal_power", r, want, [&] { return "base=" + show(x) + " e=" + std::to_string(ex); });
 }
 
 void check_to_string(byte_reader& in)
@@ -309,10 +310,10 @@ void check_to_string(byte_reader& in)
         want.insert(want.begin(), ' ');
     std::string got = "unchanged";
     tal_to_string(a, w, got);
-    check(got == want, "tal_to_string(w=" + std::to_string(w) + "): got '" + got + "', GMP '" + want + "'");
+    FUZZ_CHECK(got == want, "tal_to_string(w=" + std::to_string(w) + "): got '" + got + "', GMP '" + want + "'");
     std::string appended = "x";
     tal_append_decimal(a, appended);
-    check(appended == "x" + to_mpz(a).get_str(), "tal_append_decimal: got '" + appended + "'");
+    FUZZ_CHECK(appended == "x" + to_mpz(a).get_str(), "tal_append_decimal: got '" + appended + "'");
 }
 
 void check_compare(byte_reader& in)
@@ -333,7 +334,7 @@ void check_compare(byte_reader& in)
     }
     const int want = cmp(to_mpz(a), to_mpz(b));
     const int got = tal_compare(a, b);
-    check(got == (want > 0) - (want < 0),
+    FUZZ_CHECK(got == (want > 0) - (want < 0),
           "tal_compare: got " + std::to_string(got) + "; a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)));
 }
 
@@ -350,11 +351,11 @@ void check_primality(byte_reader& in)
             mpz_powm(p.get_mpz_t(), mpz_class(13).get_mpz_t(), e.get_mpz_t(), x.get_mpz_t());
         fermat = p == 1;
     }
-    check(primtest(n) == fermat, "primtest: got " + std::to_string(primtest(n)) + " for n=" + show(x));
+    FUZZ_CHECK(primtest(n) == fermat, "primtest: got " + std::to_string(primtest(n)) + " for n=" + show(x));
     // No composite is known to pass both the strong base-2 round and the
     // strong Lucas test; GMP runs the same pair and further rounds.
     const bool gmp_prime = mpz_probab_prime_p(x.get_mpz_t(), 30) != 0;
-    check(strong_prime_test(n) == gmp_prime,
+    FUZZ_CHECK(strong_prime_test(n) == gmp_prime,
           "strong_prime_test: got " + std::to_string(strong_prime_test(n)) + " for n=" + show(x));
 }
 

@@ -21,7 +21,6 @@
 
 namespace {
 
-using fuzz::check;
 using fuzz::to_mpz;
 
 constexpr int slot_bits(int capacity) { return capacity * limb_bits; }
@@ -49,16 +48,16 @@ void check_conversion(std::string_view s, const mpz_class& value)
     tal_slot<Capacity> t;
     const bool fits = mpz_sizeinbase(value.get_mpz_t(), 2) <= static_cast<std::size_t>(slot_bits(Capacity));
     const bool got = try_string_to_tal(s, t);
-    check(got == fits, "try_string_to_tal (capacity " + std::to_string(Capacity) + "): returned " +
+    FUZZ_CHECK(got == fits, "try_string_to_tal (capacity " + std::to_string(Capacity) + "): returned " +
                            std::to_string(got) + " for " + printable(s));
     if (!fits)
         return;
-    check(fuzz::normal_form(t, Capacity), "try_string_to_tal: not in normal form for " + printable(s));
-    check(to_mpz(t) == value, "try_string_to_tal: got " + to_mpz(t).get_str() + ", expected " + value.get_str() +
+    FUZZ_CHECK(fuzz::normal_form(t, Capacity), "try_string_to_tal: not in normal form for " + printable(s));
+    FUZZ_CHECK(to_mpz(t) == value, "try_string_to_tal: got " + to_mpz(t).get_str() + ", expected " + value.get_str() +
                                   " for " + printable(s));
     tal_slot<Capacity> u;
     string_to_tal(s, u);
-    check(to_mpz(u) == value, "string_to_tal: got " + to_mpz(u).get_str() + " for " + printable(s));
+    FUZZ_CHECK(to_mpz(u) == value, "string_to_tal: got " + to_mpz(u).get_str() + " for " + printable(s));
 }
 
 void check_string_to_tal(std::string_view s)
@@ -86,11 +85,11 @@ void check_next_number(std::string_view text, std::size_t start)
         const bool found = next_number(text, pos, digits);
         const std::string where = " at " + std::to_string(expected) + " in " + printable(text);
         if (i >= text.size()) {
-            check(!found && pos == text.size(), "next_number: a run found past the last one" + where);
+            FUZZ_CHECK(!found && pos == text.size(), "next_number: a run found past the last one" + where);
             return;
         }
-        check(found, "next_number: run at " + std::to_string(i) + " missed" + where);
-        check(digits.data() == text.data() + i && digits.size() == j - i && pos == j,
+        FUZZ_CHECK(found, "next_number: run at " + std::to_string(i) + " missed" + where);
+        FUZZ_CHECK(digits.data() == text.data() + i && digits.size() == j - i && pos == j,
               "next_number: wrong run" + where);
         expected = j;
     }
@@ -145,7 +144,7 @@ void check_parameter(std::string_view text)
     std::int32_t want = 12345, got = 12345;
     const bool ok_want = model_parameter(text, want);
     const bool ok_got = read_number_parameter(text, got);
-    check(ok_want == ok_got && want == got, "read_number_parameter: got " + std::to_string(ok_got) + "/" +
+    FUZZ_CHECK(ok_want == ok_got && want == got, "read_number_parameter: got " + std::to_string(ok_got) + "/" +
                                                 std::to_string(got) + ", expected " + std::to_string(ok_want) +
                                                 "/" + std::to_string(want) + " for " + printable(text));
 }
@@ -170,9 +169,9 @@ void check_upper_limit(std::string_view text)
     const mpz_class before = to_mpz(upper_limit);
     const bool got = set_upper_limit(mantissa, exponent);
     const bool valid = all_digits(mantissa) && all_digits(exponent);
-    check(got == valid, "set_upper_limit: returned " + std::to_string(got) + " for " + printable(text));
+    FUZZ_CHECK(got == valid, "set_upper_limit: returned " + std::to_string(got) + " for " + printable(text));
     if (!valid) {
-        check(to_mpz(upper_limit) == before, "set_upper_limit: the limit changed on failure for " + printable(text));
+        FUZZ_CHECK(to_mpz(upper_limit) == before, "set_upper_limit: the limit changed on failure for " + printable(text));
         return;
     }
     const mpz_class largest = mpz_class(1) << slot_bits(short_tal_capacity);
@@ -191,7 +190,7 @@ void check_upper_limit(std::string_view text)
         if (want > largest)
             want = largest;
     }
-    check(fuzz::normal_form(upper_limit, tal_capacity) && to_mpz(upper_limit) == want,
+    FUZZ_CHECK(fuzz::normal_form(upper_limit, tal_capacity) && to_mpz(upper_limit) == want,
           "set_upper_limit: got " + to_mpz(upper_limit).get_str() + ", expected " + want.get_str() + " for " +
               printable(text));
 }

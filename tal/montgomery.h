@@ -12,11 +12,12 @@
 #include <type_traits>
 
 #include "tal/tal.h"
+#include "tal/word_arithmetic.h"
 
 namespace montgomery {
 
 using word = std::uint64_t;
-__extension__ typedef unsigned __int128 double_word;
+using double_word = tal_words::dword;
 
 constexpr int word_bits = 64;
 constexpr int limbs_per_word = word_bits / limb_bits;

@@ -4,7 +4,7 @@
 // capacity; so a result may share its variable with an operand, and nothing
 // is written beyond a slot. Only the limbs of a number are read and only the
 // limbs of a result written: whole words by single unaligned moves, the
-// limbs of a top word that is not full one by one.
+// limbs of a top word that is not full in pieces of one or two limbs.
 
 #include "tal/tal.h"
 
@@ -162,12 +162,22 @@ void multiply_square_words(const word* x, const word* y, word* w) {
 
 // w[0 .. nx + ny - 1] := x * y by product scanning: each product word is
 // summed column by column in registers and written once. Operands of equal
-// length up to 8 words (30-limb factors and their cofactors) take the
+// length from 2 to 8 words (30-limb factors and their cofactors) take the
 // unrolled form.
 void multiply_words(const word* x, int nx, const word* y, int ny, word* w) {
+    // A one-word operand (a small prime, a short power) is the common case
+    // of building a number from its factors: one row of products.
+    if (nx == 1 || ny == 1) {
+        const word* longer = nx == 1 ? y : x;
+        const int n = nx == 1 ? ny : nx;
+        const word m = nx == 1 ? x[0] : y[0];
+        word carry = 0;
+        for (int i = 0; i < n; ++i) w[i] = multiply_add(longer[i], m, carry, carry);
+        w[n] = carry;
+        return;
+    }
     if (nx == ny) {
         switch (nx) {
-            case 1: multiply_square_words<1>(x, y, w); return;
             case 2: multiply_square_words<2>(x, y, w); return;
             case 3: multiply_square_words<3>(x, y, w); return;
             case 4: multiply_square_words<4>(x, y, w); return;
@@ -211,11 +221,10 @@ word add_n(word* u, const word* v, int n) {
 }
 
 // Knuth's Algorithm D on 64-bit digits. v (n >= 2 words) is normalized (top
-// bit set), u has m + n + 1 words with u[m + n .. m + n] below v's top; each
-// quotient digit is the division of the top three words of the partial
-// remainder by the top two of v, which is exact or one too large, and the
-// rare excess is added back. q[0 .. m] := the quotient, u[0 .. n-1] := the
-// remainder.
+// bit set); u has m + n + 1 words, its top n words below v. Each quotient
+// digit is the division of the top three words of the partial remainder by
+// the top two of v, which is exact or one too large, and the rare excess is
+// added back. q[0 .. m] := the quotient, u[0 .. n-1] := the remainder.
 void divide_normalized(word* u, int m, const word* v, int n, word* q) {
     const reciprocal_2 rc(v[n - 1], v[n - 2]);
     for (int j = m; j >= 0; --j) {
@@ -276,9 +285,9 @@ word segmented_remainder(const limb* x, int pairs, word start, const small_divis
     return sd.mod(sum);
 }
 
-// Limb counts from which tal_mod_small runs two or four chains.
-constexpr int two_chain_limbs = 8;
-constexpr int four_chain_limbs = 16;
+// Limb count from which tal_mod_small runs four chains: below it, the
+// chains' set-up and combination cost more than they save.
+constexpr int four_chain_limbs = 24;
 
 }  // namespace
 
@@ -418,12 +427,22 @@ limb tal_mod_small(tal_cref a, limb d) {
     if (d == 1) return 0;
     const limb* x = a.words + 1;
     const small_divisor sd(d);
-    // An odd top limb starts the remainder; then limb pairs.
-    const int pairs = n / 2;
-    const word start = n % 2 != 0 ? sd.mod(x[n - 1]) : 0;
-    if (n >= four_chain_limbs) return static_cast<limb>(segmented_remainder<4>(x, pairs, start, sd));
-    if (n >= two_chain_limbs) return static_cast<limb>(segmented_remainder<2>(x, pairs, start, sd));
-    return static_cast<limb>(segmented_remainder<1>(x, pairs, start, sd));
+    // An odd top limb starts the remainder; then limb pairs from the top.
+    if (n >= four_chain_limbs) {
+        const word start = n % 2 != 0 ? sd.mod(x[n - 1]) : 0;
+        return static_cast<limb>(segmented_remainder<4>(x, n / 2, start, sd));
+    }
+    word r = 0;
+    int i = n;
+    if (i % 2 != 0) {
+        --i;
+        r = sd.mod(x[i]);
+    }
+    while (i > 0) {
+        i -= 2;
+        r = sd.remainder(r, limb_pair(x, i));
+    }
+    return static_cast<limb>(r);
 }
 
 void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {
@@ -434,7 +453,7 @@ void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {
     if (q.words == r.words) tal_precondition_failed(routine, "quotient and remainder are the same variable");
 
     word u[max_words + 1], v[max_words];
-    word qw[max_words];
+    word qw[max_words] = {};
     const int nwa = load(a.words + 1, na, u);
     const int nwb = load(b.words + 1, nb, v);
     int nqw = 0;

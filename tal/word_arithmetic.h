@@ -29,6 +29,10 @@ public:
     constexpr dword() = default;
     constexpr dword(word low) : lo_(low) {}
     constexpr explicit operator word() const { return lo_; }
+    constexpr explicit operator long double() const {
+        constexpr long double two_64 = 18446744073709551616.0L;
+        return static_cast<long double>(hi_) * two_64 + static_cast<long double>(lo_);
+    }
 
     friend constexpr dword operator+(dword a, dword b) {
         const word lo = a.lo_ + b.lo_;
@@ -169,66 +173,108 @@ inline word full_word(const limb* limbs, int i) { return word_at(limbs + limbs_p
 inline void put_full_word(limb* limbs, int i, word w) { put_word_at(limbs + limbs_per_word * i, w); }
 
 // The value of the limbs of an n-limb array above its last full word (0 when
-// n is a multiple of four); only limbs below n are read. Above four limbs,
-// the four limbs that end at the top are read at once and shifted.
+// n is a multiple of four); only limbs below n are read. Two limbs are read
+// as one 32-bit piece: top_word and put_top_word use the same pieces, so a
+// top word written by one call is read by the next straight from the store
+// buffer.
 inline word top_word(const limb* limbs, int n) {
-    const int rest = n % limbs_per_word;
-    if (rest == 0) return 0;
-    if (n > limbs_per_word) return word_at(limbs + n - limbs_per_word) >> (limb_bits * (limbs_per_word - rest));
-    const limb* p = limbs + n;
-    switch (rest) {
-        case 1: return p[-1];
-        case 2: return word{p[-2]} | (word{p[-1]} << limb_bits);
-        default: return word{p[-3]} | (word{p[-2]} << limb_bits) | (word{p[-1]} << (2 * limb_bits));
+    const limb* p = limbs + n - n % limbs_per_word;
+    switch (n % limbs_per_word) {
+        case 1: return p[0];
+        case 2: {
+            std::uint32_t pair;
+            std::memcpy(&pair, p, sizeof pair);
+            return std::endian::native == std::endian::little ? pair : word{p[0]} | (word{p[1]} << limb_bits);
+        }
+        case 3: {
+            std::uint32_t pair;
+            std::memcpy(&pair, p, sizeof pair);
+            const word low = std::endian::native == std::endian::little ? pair : word{p[0]} | (word{p[1]} << limb_bits);
+            return low | (word{p[2]} << (2 * limb_bits));
+        }
+        default: return 0;
     }
 }
 
-// out[0 .. words_for(n) - 1] := the n limbs, the unused limbs of the top word
-// 0. Returns the number of words. Two words a step: a plain copy loop would
-// be turned into a string move, whose start-up costs more than these short
-// copies.
-inline int load(const limb* limbs, int n, word* out) {
-    const int full = n / limbs_per_word;
-    int i = 0;
-    for (; i + 2 <= full; i += 2) {
-        const word w0 = full_word(limbs, i), w1 = full_word(limbs, i + 1);
-        out[i] = w0;
-        out[i + 1] = w1;
+// Writes the limbs of an n-limb array above its last full word from w.
+inline void put_top_word(limb* limbs, int n, word w) {
+    limb* p = limbs + n - n % limbs_per_word;
+    switch (n % limbs_per_word) {
+        case 1: p[0] = static_cast<limb>(w); break;
+        case 2:
+        case 3:
+            if constexpr (std::endian::native == std::endian::little) {
+                const auto pair = static_cast<std::uint32_t>(w);
+                std::memcpy(p, &pair, sizeof pair);
+            } else {
+                p[0] = static_cast<limb>(w);
+                p[1] = static_cast<limb>(w >> limb_bits);
+            }
+            if (n % limbs_per_word == 3) p[2] = static_cast<limb>(w >> (2 * limb_bits));
+            break;
+        default: break;
     }
-    if (i < full) out[i] = full_word(limbs, i);
+}
+
+// Full words of a full number.
+constexpr int max_full_words = tal_capacity / limbs_per_word;
+
+// out[0 .. words_for(n) - 1] := the n limbs, the unused limbs of the top word
+// 0. Returns the number of words. One 8-byte move a word, each in a case of
+// its own: a loop would be turned into a string move or into 16-byte moves,
+// and a 16-byte load of words just written by 8-byte stores (or the other
+// way round) waits until the stores have reached the cache.
+inline int load(const limb* limbs, int n, word* out) {
+    static_assert(max_full_words == 15);
+    const int full = n / limbs_per_word;
+    switch (full) {
+        case 15: out[14] = full_word(limbs, 14); [[fallthrough]];
+        case 14: out[13] = full_word(limbs, 13); [[fallthrough]];
+        case 13: out[12] = full_word(limbs, 12); [[fallthrough]];
+        case 12: out[11] = full_word(limbs, 11); [[fallthrough]];
+        case 11: out[10] = full_word(limbs, 10); [[fallthrough]];
+        case 10: out[9] = full_word(limbs, 9); [[fallthrough]];
+        case 9: out[8] = full_word(limbs, 8); [[fallthrough]];
+        case 8: out[7] = full_word(limbs, 7); [[fallthrough]];
+        case 7: out[6] = full_word(limbs, 6); [[fallthrough]];
+        case 6: out[5] = full_word(limbs, 5); [[fallthrough]];
+        case 5: out[4] = full_word(limbs, 4); [[fallthrough]];
+        case 4: out[3] = full_word(limbs, 3); [[fallthrough]];
+        case 3: out[2] = full_word(limbs, 2); [[fallthrough]];
+        case 2: out[1] = full_word(limbs, 1); [[fallthrough]];
+        case 1: out[0] = full_word(limbs, 0); [[fallthrough]];
+        default: break;
+    }
     if (n % limbs_per_word == 0) return full;
     out[full] = top_word(limbs, n);
     return full + 1;
 }
 
 // The length word and the first n limbs of w into the slot `words`; only
-// those n + 1 words are written. Above four limbs, the limbs of a top word
-// that is not full go out with the limbs below them as one word that ends
-// at the top, rewriting some of those with the same values.
+// those n + 1 words are written, as load reads them.
 inline void store(const word* w, int n, limb* words) {
     words[0] = static_cast<limb>(2 * n);
     limb* limbs = words + 1;
     const int full = n / limbs_per_word;
-    int i = 0;
-    for (; i + 2 <= full; i += 2) {
-        const word w0 = w[i], w1 = w[i + 1];
-        put_full_word(limbs, i, w0);
-        put_full_word(limbs, i + 1, w1);
+    switch (full) {
+        case 15: put_full_word(limbs, 14, w[14]); [[fallthrough]];
+        case 14: put_full_word(limbs, 13, w[13]); [[fallthrough]];
+        case 13: put_full_word(limbs, 12, w[12]); [[fallthrough]];
+        case 12: put_full_word(limbs, 11, w[11]); [[fallthrough]];
+        case 11: put_full_word(limbs, 10, w[10]); [[fallthrough]];
+        case 10: put_full_word(limbs, 9, w[9]); [[fallthrough]];
+        case 9: put_full_word(limbs, 8, w[8]); [[fallthrough]];
+        case 8: put_full_word(limbs, 7, w[7]); [[fallthrough]];
+        case 7: put_full_word(limbs, 6, w[6]); [[fallthrough]];
+        case 6: put_full_word(limbs, 5, w[5]); [[fallthrough]];
+        case 5: put_full_word(limbs, 4, w[4]); [[fallthrough]];
+        case 4: put_full_word(limbs, 3, w[3]); [[fallthrough]];
+        case 3: put_full_word(limbs, 2, w[2]); [[fallthrough]];
+        case 2: put_full_word(limbs, 1, w[1]); [[fallthrough]];
+        case 1: put_full_word(limbs, 0, w[0]); [[fallthrough]];
+        default: break;
     }
-    if (i < full) put_full_word(limbs, i, w[i]);
-    const int rest = n % limbs_per_word;
-    if (rest == 0) return;
-    if (n > limbs_per_word) {
-        const int low_bits = limb_bits * rest;
-        put_word_at(limbs + n - limbs_per_word, (w[full - 1] >> low_bits) | (w[full] << (word_bits - low_bits)));
-        return;
-    }
-    limb* p = limbs + full * limbs_per_word;
-    switch (rest) {
-        case 3: p[2] = static_cast<limb>(w[full] >> (2 * limb_bits)); [[fallthrough]];
-        case 2: p[1] = static_cast<limb>(w[full] >> limb_bits); [[fallthrough]];
-        default: p[0] = static_cast<limb>(w[full]);
-    }
+    if (n % limbs_per_word != 0) put_top_word(limbs, n, w[full]);
 }
 
 // Number of limbs of a word value (zero has one).
