@@ -328,7 +328,7 @@ int tal_compare(tal_cref a, tal_cref b) {
     const limb* y = b.words + 1;
     const word xt = top_word(x, na), yt = top_word(y, na);
     if (xt != yt) return xt > yt ? 1 : -1;
-    for (int i = na / limbs_per_word - 1; i >= 0; --i) {
+    for (int i = full_words(na) - 1; i >= 0; --i) {
         const word xw = full_word(x, i), yw = full_word(y, i);
         if (xw != yw) return xw > yw ? 1 : -1;
     }

@@ -111,7 +111,11 @@ private:
 };
 #endif
 
-constexpr int words_for(int limbs) { return (limbs + limbs_per_word - 1) / limbs_per_word; }
+// Limb counts are never negative; unsigned arithmetic spares the
+// corrections that signed division and remainder need.
+constexpr int full_words(int limbs) { return static_cast<int>(static_cast<unsigned>(limbs) / limbs_per_word); }
+constexpr int top_limbs(int limbs) { return static_cast<int>(static_cast<unsigned>(limbs) % limbs_per_word); }
+constexpr int words_for(int limbs) { return full_words(limbs + limbs_per_word - 1); }
 
 // Words of a full number plus one for a carry or a normalization shift.
 constexpr int max_words = words_for(tal_capacity) + 1;
@@ -178,8 +182,8 @@ inline void put_full_word(limb* limbs, int i, word w) { put_word_at(limbs + limb
 // top word written by one call is read by the next straight from the store
 // buffer.
 inline word top_word(const limb* limbs, int n) {
-    const limb* p = limbs + n - n % limbs_per_word;
-    switch (n % limbs_per_word) {
+    const limb* p = limbs + n - top_limbs(n);
+    switch (top_limbs(n)) {
         case 1: return p[0];
         case 2: {
             std::uint32_t pair;
@@ -198,8 +202,8 @@ inline word top_word(const limb* limbs, int n) {
 
 // Writes the limbs of an n-limb array above its last full word from w.
 inline void put_top_word(limb* limbs, int n, word w) {
-    limb* p = limbs + n - n % limbs_per_word;
-    switch (n % limbs_per_word) {
+    limb* p = limbs + n - top_limbs(n);
+    switch (top_limbs(n)) {
         case 1: p[0] = static_cast<limb>(w); break;
         case 2:
         case 3:
@@ -210,7 +214,7 @@ inline void put_top_word(limb* limbs, int n, word w) {
                 p[0] = static_cast<limb>(w);
                 p[1] = static_cast<limb>(w >> limb_bits);
             }
-            if (n % limbs_per_word == 3) p[2] = static_cast<limb>(w >> (2 * limb_bits));
+            if (top_limbs(n) == 3) p[2] = static_cast<limb>(w >> (2 * limb_bits));
             break;
         default: break;
     }
@@ -226,7 +230,7 @@ constexpr int max_full_words = tal_capacity / limbs_per_word;
 // way round) waits until the stores have reached the cache.
 inline int load(const limb* limbs, int n, word* out) {
     static_assert(max_full_words == 15);
-    const int full = n / limbs_per_word;
+    const int full = full_words(n);
     switch (full) {
         case 15: out[14] = full_word(limbs, 14); [[fallthrough]];
         case 14: out[13] = full_word(limbs, 13); [[fallthrough]];
@@ -245,7 +249,7 @@ inline int load(const limb* limbs, int n, word* out) {
         case 1: out[0] = full_word(limbs, 0); [[fallthrough]];
         default: break;
     }
-    if (n % limbs_per_word == 0) return full;
+    if (top_limbs(n) == 0) return full;
     out[full] = top_word(limbs, n);
     return full + 1;
 }
@@ -255,7 +259,7 @@ inline int load(const limb* limbs, int n, word* out) {
 inline void store(const word* w, int n, limb* words) {
     words[0] = static_cast<limb>(2 * n);
     limb* limbs = words + 1;
-    const int full = n / limbs_per_word;
+    const int full = full_words(n);
     switch (full) {
         case 15: put_full_word(limbs, 14, w[14]); [[fallthrough]];
         case 14: put_full_word(limbs, 13, w[13]); [[fallthrough]];
@@ -274,7 +278,7 @@ inline void store(const word* w, int n, limb* words) {
         case 1: put_full_word(limbs, 0, w[0]); [[fallthrough]];
         default: break;
     }
-    if (n % limbs_per_word != 0) put_top_word(limbs, n, w[full]);
+    if (top_limbs(n) != 0) put_top_word(limbs, n, w[full]);
 }
 
 // Number of limbs of a word value (zero has one).
