@@ -64,6 +64,11 @@ const tal& largest_tal()
 // Returns false otherwise; product is then spoilt.
 bool multiply_within_capacity(const short_tal& f, tal& product)
 {
+    // The usual case, decided by the lengths alone.
+    if (tal_limbs(f) + tal_limbs(product) <= tal_capacity) {
+        tal_mul(f, product, product);
+        return true;
+    }
     int bits = bit_length(f) + bit_length(product);
     if (bits <= tal_bits) {
         tal_mul(f, product, product);

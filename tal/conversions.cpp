@@ -98,6 +98,17 @@ bool parse_decimal(std::string_view s, tal_ref t) {
         1ull,          10ull,          100ull,          1000ull,          10000ull,
         100000ull,     1000000ull,     10000000ull,     100000000ull,     1000000000ull,
         10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull};
+    if (s.size() <= parse_run) {
+        // Most numbers of a line (indexes, small primes, exponents) fit one
+        // run: no accumulator to clear.
+        word value = 0;
+        for (char c : s) value = value * 10 + digit_value(c);
+        const int n = word_limbs(value);
+        if (n > t.capacity) return false;
+        t.words[0] = static_cast<limb>(2 * n);
+        for (int i = 1; i <= n; ++i, value >>= limb_bits) t.words[i] = static_cast<limb>(value);
+        return true;
+    }
     word acc[max_words] = {};
     int nw = 1;
     std::size_t pos = 0;
