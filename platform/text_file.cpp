@@ -102,6 +102,14 @@ void text_writer::write(std::string_view text)
     buffer_.append(text);
 }
 
+void text_writer::write_lines(std::span<const std::string_view> lines)
+{
+    for (std::string_view line : lines) {
+        write(line);
+        end_line();
+    }
+}
+
 void text_writer::write(char c)
 {
     if (fd_ < 0)

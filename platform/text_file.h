@@ -5,6 +5,7 @@
 // lines are returned whole whatever their length.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ public:
 
     void write(std::string_view text);
     void write(char c);
+    // Writes each text as a whole line (help texts and the like).
+    void write_lines(std::span<const std::string_view> lines);
     // CR LF for a file, LF for the screen.
     void end_line();
     // Writes what is buffered; the screen is flushed at every line end and

@@ -14,10 +14,7 @@ namespace {
 void show_lines(const std::vector<std::string_view>& lines)
 {
     text_writer& screen = text_writer::screen();
-    for (std::string_view line : lines) {
-        screen.write(line);
-        screen.end_line();
-    }
+    screen.write_lines(lines);
     screen.flush();
 }
 

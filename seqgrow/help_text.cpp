@@ -35,9 +35,5 @@ constexpr std::string_view help_lines[] = {
 }  // namespace
 
 void show_help() {
-    text_writer& screen = text_writer::screen();
-    for (std::string_view line : help_lines) {
-        screen.write(line);
-        screen.end_line();
-    }
+    text_writer::screen().write_lines(help_lines);
 }

@@ -38,9 +38,5 @@ constexpr std::string_view help_lines[] = {
 
 void show_help()
 {
-    text_writer& screen = text_writer::screen();
-    for (std::string_view line : help_lines) {
-        screen.write(line);
-        screen.end_line();
-    }
+    text_writer::screen().write_lines(help_lines);
 }
