@@ -1,6 +1,7 @@
 #include "formats/alq_leftover.h"
 
 #include <cstddef>
+#include <optional>
 
 #include "formats/alq_reader.h"
 #include "platform/byte_reader.h"
@@ -10,18 +11,19 @@ namespace {
 constexpr std::int64_t index_period = alq_index_mask + 1;
 constexpr unsigned byte_bits = 8;
 
-// The words of a file read forward, with the stray byte of an odd length
-// noted instead of failing.
+// The words of a file, or of its bytes in memory, read forward, with the
+// stray byte of an odd length noted instead of failing.
 class word_stream {
 public:
-    explicit word_stream(const std::string& path) : file_(path) {}
+    explicit word_stream(const std::string& path) : data_(buffer_) { file_.emplace(path); }
+    explicit word_stream(std::string_view bytes) : data_(bytes.data()), end_(bytes.size()), eof_(true) {}
 
     bool next(std::uint16_t& word)
     {
         if (end_ - begin_ < 2 && !fill())
             return false;
-        word = static_cast<std::uint16_t>(static_cast<unsigned char>(buffer_[begin_]) |
-                                          static_cast<unsigned char>(buffer_[begin_ + 1]) << byte_bits);
+        word = static_cast<std::uint16_t>(static_cast<unsigned char>(data_[begin_]) |
+                                          static_cast<unsigned char>(data_[begin_ + 1]) << byte_bits);
         begin_ += 2;
         ++words_read_;
         return true;
@@ -30,11 +32,17 @@ public:
     // After next() has returned false: one byte was left over.
     bool stray_byte() const { return end_ - begin_ == 1; }
     std::uint64_t words_read() const { return words_read_; }
-    void close() { file_.close(); }
+    void close()
+    {
+        if (file_)
+            file_->close();
+    }
 
 private:
     bool fill()
     {
+        if (eof_)
+            return false;
         if (begin_ > 0) {
             for (std::size_t i = begin_; i < end_; ++i)
                 buffer_[i - begin_] = buffer_[i];
@@ -42,7 +50,7 @@ private:
             begin_ = 0;
         }
         while (end_ < 2 && !eof_) {
-            std::size_t n = file_.read(buffer_ + end_, sizeof buffer_ - end_);
+            std::size_t n = file_->read(buffer_ + end_, sizeof buffer_ - end_);
             if (n == 0)
                 eof_ = true;
             end_ += n;
@@ -50,8 +58,9 @@ private:
         return end_ >= 2;
     }
 
-    byte_reader file_;
+    std::optional<byte_reader> file_;  // none for bytes in memory
     char buffer_[8192];
+    const char* data_;
     std::size_t begin_ = 0, end_ = 0;
     bool eof_ = false;
     std::uint64_t words_read_ = 0;
@@ -85,10 +94,11 @@ bool waits_beyond(std::uint16_t head, std::int64_t from, std::int64_t to)
     return first > to;
 }
 
-alq_leftover survey_alq(const std::string& path, const std::vector<std::uint32_t>& held_terms)
+namespace {
+
+alq_leftover survey(word_stream& in, const std::vector<std::uint32_t>& held_terms)
 {
     alq_leftover result;
-    word_stream in(path);
     std::uint16_t head = 0;
     bool pending = in.next(head);
     std::uint64_t head_word = 0;
@@ -133,12 +143,37 @@ alq_leftover survey_alq(const std::string& path, const std::vector<std::uint32_t
     return result;
 }
 
-void copy_alq_words(const std::string& path, std::uint64_t from_word, word_writer& to)
+void copy_words(word_stream& in, std::uint64_t from_word, word_sink& to)
 {
-    word_stream in(path);
     std::uint16_t word = 0;
     while (in.next(word))
         if (in.words_read() > from_word)
             to.write_word(word);
     in.close();
+}
+
+}  // namespace
+
+alq_leftover survey_alq(const std::string& path, const std::vector<std::uint32_t>& held_terms)
+{
+    word_stream in(path);
+    return survey(in, held_terms);
+}
+
+alq_leftover survey_alq_bytes(std::string_view bytes, const std::vector<std::uint32_t>& held_terms)
+{
+    word_stream in(bytes);
+    return survey(in, held_terms);
+}
+
+void copy_alq_words(const std::string& path, std::uint64_t from_word, word_sink& to)
+{
+    word_stream in(path);
+    copy_words(in, from_word, to);
+}
+
+void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, word_sink& to)
+{
+    word_stream in(bytes);
+    copy_words(in, from_word, to);
 }

@@ -17,9 +17,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/word_file.h"
+#include "platform/word_sink.h"
 
 // The largest term index seqgrow reaches; records pending after it are
 // never met.
@@ -48,6 +49,8 @@ struct alq_leftover {
 // alq_last_reachable_term; `last` is the largest of them (none held: every
 // record is pending). A failed open or read ends the program.
 alq_leftover survey_alq(const std::string& path, const std::vector<std::uint32_t>& held_terms);
+// The same survey of a file's bytes read into memory.
+alq_leftover survey_alq_bytes(std::string_view bytes, const std::vector<std::uint32_t>& held_terms);
 
 // Whether a record with head word `head`, pending from term `from` on, is met
 // at none of the terms from .. to.
@@ -55,4 +58,6 @@ bool waits_beyond(std::uint16_t head, std::int64_t from, std::int64_t to);
 
 // Appends the words of the file at `path` from the word `from_word` to its
 // end (a stray byte at the end is not copied).
-void copy_alq_words(const std::string& path, std::uint64_t from_word, word_writer& to);
+void copy_alq_words(const std::string& path, std::uint64_t from_word, word_sink& to);
+// The same from a file's bytes in memory.
+void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, word_sink& to);

@@ -51,7 +51,7 @@ void stamp_term_index(std::uint16_t offset, record_buffer& records)
     }
 }
 
-void append_records(const record_buffer& records, word_writer& file)
+void append_records(const record_buffer& records, word_sink& file)
 {
     for (int c = 0; c < records.count; ++c)
         file.write_word(records.words[c]);

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/word_file.h"
+#include "platform/word_sink.h"
 #include "tal/factor_list.h"
 
 // The largest factor that is never stored.
@@ -36,4 +36,4 @@ bool collect_difficult(const factor_list& sorted, record_buffer& records);
 void stamp_term_index(std::uint16_t offset, record_buffer& records);
 
 // Appends the records, word by word.
-void append_records(const record_buffer& records, word_writer& file);
+void append_records(const record_buffer& records, word_sink& file);

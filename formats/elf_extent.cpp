@@ -58,6 +58,11 @@ void elf_extent_scanner::end_line()
 std::optional<std::uint64_t> last_factored_index(const std::string& path)
 {
     byte_reader file{path};
+    return last_factored_index(file);
+}
+
+std::optional<std::uint64_t> last_factored_index(byte_reader& file)
+{
     elf_extent_scanner scanner;
     std::string piece(scan_piece_size, '\0');
     while (std::size_t n = file.read(piece.data(), piece.size()))

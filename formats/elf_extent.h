@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/byte_reader.h"
+
 // An index whose digits do not fit 64 bits reads as this, above every other.
 constexpr std::uint64_t elf_index_beyond_reading = UINT64_MAX;
 
@@ -42,3 +44,5 @@ private:
 
 // Scans the file at `path`; a failed open or read ends the program.
 std::optional<std::uint64_t> last_factored_index(const std::string& path);
+// Scans the rest of an open file.
+std::optional<std::uint64_t> last_factored_index(byte_reader& file);

@@ -1,6 +1,7 @@
 #include "formats/elf_line.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "tal/conversions.h"
 #include "tal/next_number.h"
@@ -62,7 +63,7 @@ const tal& largest_tal()
 
 // product := f * product (both above 0) when the result fits 60 limbs.
 // Returns false otherwise; product is then spoilt.
-bool multiply_within_capacity(const short_tal& f, tal& product)
+bool multiply_within_capacity(tal_cref f, tal& product)
 {
     // The usual case, decided by the lengths alone.
     if (tal_limbs(f) + tal_limbs(product) <= tal_capacity) {
@@ -92,6 +93,32 @@ bool multiply_within_capacity(const short_tal& f, tal& product)
         tal_add(product, f, product);
     }
     return true;
+}
+
+// Limbs of a 64-bit word.
+constexpr int word_limbs = 4;
+using word_tal = tal_slot<word_limbs>;
+
+// The value of a number of at most four limbs.
+std::uint64_t word_value(tal_cref a)
+{
+    std::uint64_t v = 0;
+    for (int i = tal_limbs(a); i >= 1; --i)
+        v = v << limb_bits | a.words[i];
+    return v;
+}
+
+// product := w * product (w above 0) when the result fits 60 limbs.
+bool multiply_by_word(std::uint64_t w, tal& product)
+{
+    if (w == 1)
+        return true;
+    word_tal f;
+    int n = 0;
+    for (; w != 0; w >>= limb_bits)
+        f.words[++n] = static_cast<limb>(w);
+    f.words[0] = static_cast<limb>(2 * n);
+    return multiply_within_capacity(f, product);
 }
 
 }  // namespace
@@ -159,6 +186,11 @@ bool multiply_factors(const factor_list& factors, tal& product)
         }
     }
     tal_set_small(1, product);
+    // Most factors of a line are small. Those of one 64-bit word are
+    // gathered into `gathered` as long as it holds their product, and only
+    // then multiplied into the product: one multiplication of the whole
+    // product for several factors.
+    std::uint64_t gathered = 1;
     for (int i = 0; i < factors.count; ++i) {
         const short_tal& f = factors.factor[i];
         // Ones leave the product as it is; skipping them keeps the loop
@@ -166,10 +198,23 @@ bool multiply_factors(const factor_list& factors, tal& product)
         // doubles the product and so reaches the limit within 960 rounds.
         if (tal_is_small(f, 1))
             continue;
+        if (tal_limbs(f) <= word_limbs) {
+            const std::uint64_t v = word_value(f);
+            for (unsigned e = 0; e < factors.exponent[i]; ++e) {
+                if (gathered <= UINT64_MAX / v) {
+                    gathered *= v;
+                    continue;
+                }
+                if (!multiply_by_word(gathered, product))
+                    return false;
+                gathered = v;
+            }
+            continue;
+        }
         for (unsigned e = 0; e < factors.exponent[i]; ++e) {
             if (!multiply_within_capacity(f, product))
                 return false;
         }
     }
-    return true;
+    return multiply_by_word(gathered, product);
 }

@@ -5,9 +5,20 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace {
+
+constexpr std::size_t read_piece_size = 16384;
+
+}  // namespace
+
 byte_reader::byte_reader(std::string path) : path_(std::move(path))
 {
     fd_ = open_for_reading(path_);
+}
+
+byte_reader::byte_reader(std::string path, only_regular_file) : path_(std::move(path))
+{
+    fd_ = open_if_regular(path_);
 }
 
 byte_reader::~byte_reader()
@@ -21,6 +32,18 @@ std::size_t byte_reader::read(char* data, std::size_t size)
     if (fd_ < 0)
         run_time_error(dos_error::file_not_open, path_, "file not open");
     return read_some(fd_, data, size, path_);
+}
+
+bool byte_reader::read_rest(std::string& into, std::size_t limit)
+{
+    into.clear();
+    char piece[read_piece_size];
+    while (std::size_t n = read(piece, sizeof piece)) {
+        if (n > limit - into.size())
+            return false;
+        into.append(piece, n);
+    }
+    return true;
 }
 
 void byte_reader::close()

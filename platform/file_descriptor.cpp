@@ -35,6 +35,32 @@ int open_for_reading(const std::string& path)
     return fd;
 }
 
+int open_if_regular(const std::string& path)
+{
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd < 0) {
+        // Only a regular file that is there but cannot be opened is a fault.
+        int err = errno;
+        if (err != ENOENT && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            system_error_exit(file_operation::open, path, err);
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        system_error_exit(file_operation::open, path, err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 int create_for_writing(const std::string& path)
 {
     int fd;
@@ -43,6 +69,17 @@ int create_for_writing(const std::string& path)
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         system_error_exit(file_operation::create, path, errno);
+    return fd;
+}
+
+int create_exclusive(const std::string& path, const std::string& reported)
+{
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno != EEXIST)
+        system_error_exit(file_operation::create, reported, errno);
     return fd;
 }
 

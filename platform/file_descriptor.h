@@ -9,9 +9,19 @@
 // ends the program (2, 3, 5).
 int open_for_reading(const std::string& path);
 
+// Opens `path` for reading when it names a regular file; -1 when it names
+// nothing or something else (a pipe is not waited on). A regular file that
+// cannot be opened ends the program.
+int open_if_regular(const std::string& path);
+
 // Creates a file for writing, emptying an existing one (mode 0666 narrowed
 // by the umask); a failure ends the program.
 int create_for_writing(const std::string& path);
+
+// Creates a new file for writing, only if nothing of that name exists (not
+// even a dangling symbolic link); -1 when something does. Any other failure
+// ends the program naming `reported` (the file the user knows of).
+int create_exclusive(const std::string& path, const std::string& reported);
 
 // Writes all of `data`, retrying partial writes and interrupted calls.
 // Returns 0, or the errno of the failure.

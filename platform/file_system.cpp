@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr mode_t new_file_mode = 0666;  // the umask narrows it, as for any output
 constexpr int name_attempts = 100;
 constexpr int suffix_length = 6;
 constexpr std::string_view suffix_alphabet =
@@ -73,22 +73,24 @@ void sync_directory(const std::string& path)
 
 }  // namespace
 
-std::string create_temporary_beside(std::string_view path)
+created_file create_temporary_beside(std::string_view path)
 {
-    int err = EEXIST;
-    for (int attempt = 0; attempt < name_attempts && err == EEXIST; ++attempt) {
-        std::string name = std::string(path) + std::string(temporary_infix) + unique_suffix();
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+    const std::string reported(path);
+    for (int attempt = 0; attempt < name_attempts; ++attempt) {
+        std::string name = reported + std::string(temporary_infix) + unique_suffix();
+        int fd = create_exclusive(name, reported);
         if (fd >= 0) {
             register_temporary_file(name);
-            close_checked(fd, name);
-            return name;
+            return {std::move(name), fd};
         }
-        err = errno;
-        if (err == EINTR)
-            err = EEXIST;
     }
-    system_error_exit(file_operation::create, path, err);
+    system_error_exit(file_operation::create, path, EEXIST);
+}
+
+created_file create_file(std::string path)
+{
+    const int fd = create_for_writing(path);
+    return {std::move(path), fd};
 }
 
 void replace_file(std::string_view from, std::string_view to, replacement_contents contents)

@@ -5,10 +5,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/created_file.h"
+
 // Creates a new, empty temporary file in the directory of `path` (name
-// `path` + ".tmp" + a unique suffix) and returns its name. The file is
-// registered with the error exit, which removes it when the program fails.
-std::string create_temporary_beside(std::string_view path);
+// `path` + ".tmp" + a unique suffix) and returns it, open for writing. The
+// file is registered with the error exit, which removes it when the program
+// fails.
+created_file create_temporary_beside(std::string_view path);
+
+// Creates the file at `path` for writing, emptying an existing one; a
+// failure ends the program.
+created_file create_file(std::string path);
 
 // What a replacement file holds: only what the programs can write again from
 // the files that stay (an .elf from its .alq, an .alq from its .elf), or the

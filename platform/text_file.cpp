@@ -48,6 +48,12 @@ text_writer::text_writer(std::string path) : path_(std::move(path))
     open_writers().push_back(this);
 }
 
+text_writer::text_writer(created_file file) : path_(std::move(file.path)), fd_(file.fd)
+{
+    buffer_.reserve(writer_buffer_size);
+    open_writers().push_back(this);
+}
+
 text_writer::text_writer(int fd, std::string name, bool crlf)
     : path_(std::move(name)), fd_(fd), crlf_(crlf), owns_fd_(false)
 {

@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/created_file.h"
+
 class text_writer {
 public:
     // Creates the file, emptying an existing one; a failure ends the program.
     explicit text_writer(std::string path);
+    // Takes over a file just created for writing.
+    explicit text_writer(created_file file);
     ~text_writer();
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/word_sink.h"
+
 class word_reader {
 public:
     // Opens an existing file for reading; a missing file, a directory or a
@@ -34,7 +36,7 @@ private:
     bool eof_ = false;
 };
 
-class word_writer {
+class word_writer final : public word_sink {
 public:
     // Creates the file, emptying an existing one.
     explicit word_writer(std::string path);
@@ -42,7 +44,7 @@ public:
     word_writer(const word_writer&) = delete;
     word_writer& operator=(const word_writer&) = delete;
 
-    void write_word(std::uint16_t w);
+    void write_word(std::uint16_t w) override;
     // Flushes and closes; a failure (a full disk) ends the program with 101.
     void close();
     const std::string& path() const { return path_; }

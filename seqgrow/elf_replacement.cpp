@@ -25,19 +25,27 @@ std::string index_text(std::uint64_t index) {
 }  // namespace
 
 elf_replacement::elf_replacement(std::string elf_name, written_elf_files& written)
-    : elf_name_(std::move(elf_name)), write_path_(elf_name_) {
+    : elf_name_(std::move(elf_name)) {
+    if (written.contains(elf_name_)) return;
+    written.add(elf_name_);
     // Anything but a regular file (nothing, a directory, a device) is opened
     // as before and fails or is written as before.
-    const bool compare = !written.contains(elf_name_) && is_regular_file(elf_name_);
-    written.add(elf_name_);
-    if (!compare) return;
-    old_last_factored_ = last_factored_index(elf_name_);
+    byte_reader old(elf_name_, byte_reader::only_regular_file{});
+    if (!old.is_open()) return;
+    old_last_factored_ = last_factored_index(old);
     // An old file without a single factorization holds nothing to lose.
-    if (old_last_factored_) write_path_ = create_temporary_beside(elf_name_);
+    if (old_last_factored_) temporary_ = create_temporary_beside(elf_name_);
+}
+
+created_file elf_replacement::new_file() {
+    if (temporary_.path.empty()) return create_file(elf_name_);
+    created_file file = temporary_;
+    temporary_.fd = -1;
+    return file;
 }
 
 void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
-    if (write_path_ == elf_name_) return;
+    if (temporary_.path.empty()) return;
     if (!last_factored || *old_last_factored_ > *last_factored) {
         const std::string backup = move_to_backup_name(elf_name_);
         text_writer& screen = text_writer::screen();
@@ -47,6 +55,6 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
     }
     // The new file is regenerated from the .alq, and an old file that goes
     // further has been moved to its backup name first.
-    replace_file(write_path_, elf_name_, replacement_contents::regenerable);
-    write_path_ = elf_name_;
+    replace_file(temporary_.path, elf_name_, replacement_contents::regenerable);
+    temporary_.path.clear();
 }

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/created_file.h"
+
 // The .elf files that this run has begun to write.
 class written_elf_files {
 public:
@@ -37,8 +39,9 @@ public:
     // now, and the temporary for the new one created.
     elf_replacement(std::string elf_name, written_elf_files& written);
 
-    // The file to create for the new text.
-    const std::string& write_path() const { return write_path_; }
+    // The file for the new text, open for writing: the temporary, or the
+    // .elf itself when nothing of an old one has to be kept. Called once.
+    created_file new_file();
 
     // Once the new text is complete and its file closed: puts it in place.
     // `last_factored` is the index of its last line with a factorization,
@@ -48,7 +51,7 @@ public:
 
 private:
     std::string elf_name_;
-    std::string write_path_;
+    created_file temporary_;  // none (no path) when the .elf is written directly
     // The old file's last factorization, when it has to be compared.
     std::optional<std::uint64_t> old_last_factored_;
 };

@@ -43,7 +43,7 @@ struct sequence_expansion {
                        written_elf_files& written)
         : alq(std::string(prefix) + std::string(entry)),
           elf_place(std::string(name) + std::string(elf_extension), written),
-          elf(elf_place.write_path()),
+          elf(elf_place.new_file()),
           log(std::string(name) + std::string(log_extension)) {
         tal_copy(start_value, start);
         tal_copy(start_value, term);

@@ -9,7 +9,7 @@
 #include "formats/elf_line.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
-#include "platform/word_file.h"
+#include "platform/staged_replacement.h"
 #include "seqpack/factorization_ok.h"
 #include "seqpack/keep_old_records.h"
 
@@ -18,6 +18,10 @@ namespace {
 // A record carries its term's index modulo 4096, and the reader gives it to
 // the first term from the current one on with those low bits.
 constexpr std::int64_t record_index_period = 4096;
+
+// The new file is held in memory up to this size (every .alq of a usual
+// collection), so that an unchanged one is not written again.
+constexpr std::size_t new_alq_memory_limit = std::size_t{1} << 20;
 
 // Where each line stands in the sequence, counted from the first line with
 // a valid index. Positions may be negative (an index below the first one);
@@ -115,7 +119,9 @@ public:
     {
         new_alq_extent extent;
         extent.held_terms = held_;
-        std::sort(extent.held_terms.begin(), extent.held_terms.end());
+        // The positions come in order unless the .elf's indexes jump back.
+        if (!std::is_sorted(extent.held_terms.begin(), extent.held_terms.end()))
+            std::sort(extent.held_terms.begin(), extent.held_terms.end());
         extent.held_terms.erase(std::unique(extent.held_terms.begin(), extent.held_terms.end()),
                                 extent.held_terms.end());
         if (order.has_last())
@@ -135,7 +141,7 @@ private:
 // The state of one file's conversion, line by line.
 class conversion {
 public:
-    conversion(index_display& display, word_writer& alq) : display_(display), alq_(alq) {}
+    conversion(index_display& display, word_sink& alq) : display_(display), alq_(alq) {}
     void convert(std::string_view text);
     new_alq_extent extent() const { return extent_.result(order_); }
 
@@ -145,7 +151,7 @@ private:
     void report(std::string_view message);
 
     index_display& display_;
-    word_writer& alq_;
+    word_sink& alq_;
     line_positions positions_;
     record_order order_;
     conversion_extent extent_;
@@ -229,23 +235,32 @@ bool conversion::store(std::int64_t position)
 void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display)
 {
     text_reader elf{std::string(elf_path)};
-    const std::string temporary = create_temporary_beside(alq_path);
-    word_writer alq{temporary};
+    staged_replacement alq{std::string(alq_path), new_alq_memory_limit};
     conversion state(display, alq);
     std::string text;
     while (elf.read_line(text))
         state.convert(text);
     elf.close();
-    const std::string target(alq_path);
-    const old_alq_outcome old = keep_old_records(target, state.extent(), alq);
-    alq.close();
-    std::string backup;
-    if (old.fate == old_alq_fate::kept_as_backup)
-        backup = move_to_backup_name(target);
-    // Records carried over from the old file exist nowhere else.
-    replace_file(temporary, target,
-                 old.fate == old_alq_fate::records_appended ? replacement_contents::sole_copy
-                                                            : replacement_contents::regenerable);
-    if (old.fate != old_alq_fate::replaced)
-        display.message(old_alq_message(target, old, backup));
+    if (alq.write_if_absent())
+        return;
+    const old_alq_outcome old = keep_old_records(state.extent(), alq);
+    switch (old.fate) {
+    case old_alq_fate::unchanged:
+        alq.discard();
+        return;
+    case old_alq_fate::replaced:
+        alq.put_in_place(replacement_contents::regenerable);
+        return;
+    case old_alq_fate::records_appended:
+        // Records carried over from the old file exist nowhere else.
+        alq.put_in_place(replacement_contents::sole_copy);
+        display.message(old_alq_message(alq.target(), old, {}));
+        return;
+    case old_alq_fate::kept_as_backup: {
+        const std::string backup = move_to_backup_name(alq.target());
+        alq.put_in_place(replacement_contents::regenerable);
+        display.message(old_alq_message(alq.target(), old, backup));
+        return;
+    }
+    }
 }

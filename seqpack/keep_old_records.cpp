@@ -1,9 +1,13 @@
 #include "seqpack/keep_old_records.h"
 
 #include "formats/alq_leftover.h"
-#include "platform/file_system.h"
+#include "platform/byte_reader.h"
 
 namespace {
+
+// An old file up to this size is read into memory once, for the survey and
+// the comparison with the new one; a larger one is read again for each.
+constexpr std::size_t old_alq_memory_limit = std::size_t{1} << 20;
 
 std::string records_text(std::uint64_t count)
 {
@@ -25,18 +29,30 @@ bool can_append(const alq_leftover& old, const new_alq_extent& extent)
 
 }  // namespace
 
-old_alq_outcome keep_old_records(const std::string& alq_path, const new_alq_extent& extent, word_writer& new_file)
+old_alq_outcome keep_old_records(const new_alq_extent& extent, staged_replacement& new_file)
 {
     old_alq_outcome outcome;
+    const std::string& alq_path = new_file.target();
     // Anything else (a directory, nothing at all) is left to the rename,
     // which replaces it or fails as it would without this.
-    if (!is_regular_file(alq_path))
+    byte_reader file(alq_path, byte_reader::only_regular_file{});
+    if (!file.is_open())
         return outcome;
-    const alq_leftover old = survey_alq(alq_path, extent.held_terms);
-    if (old.nothing_lost())
+    std::string bytes;
+    const bool in_memory = file.read_rest(bytes, old_alq_memory_limit);
+    file.close();
+    const alq_leftover old = in_memory ? survey_alq_bytes(bytes, extent.held_terms)
+                                       : survey_alq(alq_path, extent.held_terms);
+    if (old.nothing_lost()) {
+        if (in_memory && new_file.equals(bytes))
+            outcome.fate = old_alq_fate::unchanged;
         return outcome;
+    }
     if (can_append(old, extent)) {
-        copy_alq_words(alq_path, old.pending_from_word, new_file);
+        if (in_memory)
+            copy_alq_words_bytes(bytes, old.pending_from_word, new_file);
+        else
+            copy_alq_words(alq_path, old.pending_from_word, new_file);
         outcome.fate = old_alq_fate::records_appended;
         outcome.records = old.pending_after_last;
         return outcome;

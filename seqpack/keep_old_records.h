@@ -16,14 +16,16 @@
 //   - Otherwise the old file is kept under the first free name of
 //     <name>.alq.bak, <name>.alq.bak1, ..., whole.
 // One line on the screen says which of the two happened and how many
-// records were kept. When nothing would be lost, nothing changes.
+// records were kept. When nothing would be lost, nothing changes; and when
+// the new file would be the same as the old, byte for byte, the old one is
+// left as it is.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/word_file.h"
+#include "platform/staged_replacement.h"
 
 // What a conversion wrote into the new file.
 struct new_alq_extent {
@@ -34,7 +36,12 @@ struct new_alq_extent {
     bool whole_elf = false;
 };
 
-enum class old_alq_fate { replaced, records_appended, kept_as_backup };
+enum class old_alq_fate {
+    replaced,          // nothing of it is lost, or there is none
+    unchanged,         // the new file would be the same bytes
+    records_appended,  // its records after the .elf's last line are appended
+    kept_as_backup,
+};
 
 struct old_alq_outcome {
     old_alq_fate fate = old_alq_fate::replaced;
@@ -42,10 +49,10 @@ struct old_alq_outcome {
     bool damaged_end = false;   // kept as a backup with a damaged end
 };
 
-// Decides for the old file at `alq_path`, if there is one, and appends what
-// it keeps to `new_file` (still open). Nothing is renamed here.
-old_alq_outcome keep_old_records(const std::string& alq_path, const new_alq_extent& extent, word_writer& new_file);
+// Decides for the old file at `new_file`'s target, if there is one, and
+// appends what it keeps to `new_file`. Nothing is renamed here.
+old_alq_outcome keep_old_records(const new_alq_extent& extent, staged_replacement& new_file);
 
-// The screen line of an outcome that is not `replaced`; `backup` is the
-// backup's name.
+// The screen line of an outcome that keeps records (appended or in a
+// backup); `backup` is the backup's name.
 std::string old_alq_message(const std::string& alq_path, const old_alq_outcome& outcome, const std::string& backup);

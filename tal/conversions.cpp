@@ -26,6 +26,9 @@ constexpr int max_chunks = 16;
 // Decimal digits of a full number: 2^960 < 10^290.
 constexpr int max_digits = 290;
 
+// Characters read into one word at a time. Any character counts as a digit
+// of value (code - '0') mod 2^16, and 14 such "digits" always fit 64 bits;
+// 19 true decimal digits do too (10^19 - 1 < 2^64).
 constexpr int parse_run = 14;
 
 constexpr char digit_pairs[] =
@@ -98,16 +101,23 @@ bool parse_decimal(std::string_view s, tal_ref t) {
         1ull,          10ull,          100ull,          1000ull,          10000ull,
         100000ull,     1000000ull,     10000000ull,     100000000ull,     1000000000ull,
         10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull};
-    if (s.size() <= parse_run) {
+    if (s.size() <= static_cast<std::size_t>(chunk_digits)) {
         // Most numbers of a line (indexes, small primes, exponents) fit one
-        // run: no accumulator to clear.
+        // word: no accumulator to clear.
         word value = 0;
-        for (char c : s) value = value * 10 + digit_value(c);
-        const int n = word_limbs(value);
-        if (n > t.capacity) return false;
-        t.words[0] = static_cast<limb>(2 * n);
-        for (int i = 1; i <= n; ++i, value >>= limb_bits) t.words[i] = static_cast<limb>(value);
-        return true;
+        bool decimal = true;
+        for (char c : s) {
+            const word d = digit_value(c);
+            decimal = decimal && d <= 9;
+            value = value * 10 + d;
+        }
+        if (decimal || s.size() <= parse_run) {
+            const int n = word_limbs(value);
+            if (n > t.capacity) return false;
+            t.words[0] = static_cast<limb>(2 * n);
+            for (int i = 1; i <= n; ++i, value >>= limb_bits) t.words[i] = static_cast<limb>(value);
+            return true;
+        }
     }
     word acc[max_words] = {};
     int nw = 1;

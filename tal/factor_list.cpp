@@ -21,13 +21,21 @@ void remove_entry(factor_list& list, int i) {
 }  // namespace
 
 void sort_factor_list(factor_list& list) {
-    for (int i = 0; i < list.count; ++i) {
-        for (int j = i + 1; j < list.count; ++j) {
-            if (tal_compare(list.factor[i], list.factor[j]) > 0) {
-                swap_entries(list, i, j);
+    // Insertion sort: a list read from a file is mostly in order already,
+    // and then costs one comparison an entry. An entry equal to one before
+    // it stops next to it, so equal entries are always seen.
+    bool equal_entries = false;
+    for (int i = 1; i < list.count; ++i) {
+        for (int j = i; j > 0; --j) {
+            const int c = tal_compare(list.factor[j - 1], list.factor[j]);
+            if (c <= 0) {
+                equal_entries = equal_entries || c == 0;
+                break;
             }
+            swap_entries(list, j - 1, j);
         }
     }
+    if (!equal_entries) return;
     int i = 0;
     while (i + 1 < list.count) {
         if (tal_compare(list.factor[i], list.factor[i + 1]) == 0) {

@@ -17,6 +17,6 @@ struct factor_list {
     bool full() const { return count == factor_list_capacity; }
 };
 
-// Sorts the entries ascending by factor (exchange sort, factor and exponent
-// together) and merges equal neighbours, adding their exponents (16-bit sum).
+// Sorts the entries ascending by factor (factor and exponent together) and
+// merges equal neighbours, adding their exponents (16-bit sum).
 void sort_factor_list(factor_list& list);

@@ -3,6 +3,8 @@
 
 #include "formats/alq_writer.h"
 
+#include "platform/word_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -4,10 +4,11 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/directory_search.h"
 #include "platform/run_time_error.h"
-#include "platform/word_file.h"
+#include "platform/text_file.h"
 #include "tests/platform/scratch_directory.h"
 
 namespace {
@@ -17,8 +18,13 @@ TEST(FileSystem, TemporaryBesideThenReplace)
     scratch_directory dir;
     dir.write("564.alq", "old");
     std::string target = dir.path("564.alq");
-    std::string first = create_temporary_beside(target);
-    std::string second = create_temporary_beside(target);
+    const created_file first_file = create_temporary_beside(target);
+    const created_file second_file = create_temporary_beside(target);
+    EXPECT_GE(first_file.fd, 0);
+    EXPECT_GE(second_file.fd, 0);
+    ::close(second_file.fd);
+    const std::string& first = first_file.path;
+    const std::string& second = second_file.path;
     EXPECT_NE(first, second);
     for (const auto& name : {first, second}) {
         EXPECT_EQ(name.rfind(target + ".tmp", 0), 0u) << name;
@@ -26,8 +32,8 @@ TEST(FileSystem, TemporaryBesideThenReplace)
         EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
     }
 
-    word_writer out(first);
-    out.write_word(0x6E6E);
+    text_writer out(first_file);
+    out.write("nn");
     out.close();
     EXPECT_EQ(dir.read("564.alq"), "old") << "the old file stays until the replacement";
     replace_file(first, target, replacement_contents::sole_copy);
@@ -91,18 +97,18 @@ TEST(FileSystemDeathTest, ErrorExitRemovesOnlyTheTemporaries)
     dir.write("276.alq", "old");
     EXPECT_EXIT(
         {
-            std::string replaced = create_temporary_beside(dir.path("276.alq"));
+            const created_file replaced = create_temporary_beside(dir.path("276.alq"));
             {
-                word_writer out(replaced);
-                out.write_word(0x7777);
+                text_writer out(replaced);
+                out.write("ww");
                 out.close();
             }
-            replace_file(replaced, dir.path("276.alq"), replacement_contents::regenerable);
-            std::string temporary = create_temporary_beside(dir.path("564.alq"));
-            word_writer out(temporary);
+            replace_file(replaced.path, dir.path("276.alq"), replacement_contents::regenerable);
+            const created_file temporary = create_temporary_beside(dir.path("564.alq"));
+            text_writer out(temporary);
             for (int i = 0; i < 10000; ++i)
-                out.write_word(1);
-            run_time_error(101, temporary, "No space left on device");
+                out.write("xx");
+            run_time_error(101, temporary.path, "No space left on device");
         },
         ::testing::ExitedWithCode(101), "Run-time error 101: .*564\\.alq\\.tmp");
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"276.alq", "564.alq"}));

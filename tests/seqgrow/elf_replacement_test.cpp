@@ -33,11 +33,12 @@ protected:
     {
         testing::internal::CaptureStdout();
         elf_replacement place(target(), written);
-        if (c.old_elf && place.write_path() != target()) {
+        created_file file = place.new_file();
+        if (c.old_elf && file.path != target()) {
             EXPECT_EQ(dir.read("t.elf"), *c.old_elf) << c.what << ": the old file stays while the new is written";
         }
         {
-            text_writer out(place.write_path());
+            text_writer out(std::move(file));
             out.write("new");
             out.close();
         }

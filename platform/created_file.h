@@ -1,0 +1,10 @@
+#pragma once
+// A file the program has just created, still open for writing: the writer
+// that fills it takes over the descriptor instead of opening the name again.
+
+#include <string>
+
+struct created_file {
+    std::string path;
+    int fd = -1;
+};

@@ -1,0 +1,90 @@
+#include "platform/staged_replacement.h"
+
+#include <utility>
+
+#include "platform/file_descriptor.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+constexpr unsigned byte_bits = 8;
+constexpr unsigned byte_mask = 0xFF;
+
+}  // namespace
+
+staged_replacement::staged_replacement(std::string target, std::size_t memory_limit)
+    : target_(std::move(target)), memory_limit_(memory_limit)
+{
+}
+
+staged_replacement::~staged_replacement()
+{
+    // Normal paths end with put_in_place() or discard().
+    if (temporary_.fd >= 0)
+        close_quietly(temporary_.fd);
+}
+
+void staged_replacement::write_word(std::uint16_t w)
+{
+    if (bytes_.size() + 2 > memory_limit_)
+        write_out();
+    bytes_.push_back(static_cast<char>(w & byte_mask));
+    bytes_.push_back(static_cast<char>(w >> byte_bits));
+}
+
+bool staged_replacement::equals(std::string_view bytes) const
+{
+    return temporary_.path.empty() && bytes_ == bytes;
+}
+
+// Moves what memory holds to the temporary, creating it the first time.
+void staged_replacement::write_out()
+{
+    if (temporary_.path.empty())
+        temporary_ = create_temporary_beside(target_);
+    if (temporary_.fd < 0)
+        run_time_error(dos_error::file_not_open, temporary_.path, "file not open");
+    if (int err = write_fully(temporary_.fd, bytes_.data(), bytes_.size()))
+        system_error_exit(file_operation::write, temporary_.path, err);
+    bytes_.clear();
+}
+
+bool staged_replacement::write_if_absent()
+{
+    if (!temporary_.path.empty())
+        return false;
+    const int fd = create_exclusive(target_, target_);
+    if (fd < 0)
+        return false;
+    register_temporary_file(target_);
+    if (int err = write_fully(fd, bytes_.data(), bytes_.size())) {
+        close_quietly(fd);
+        system_error_exit(file_operation::write, target_, err);
+    }
+    close_checked(fd, target_);
+    unregister_temporary_file(target_);
+    bytes_.clear();
+    return true;
+}
+
+void staged_replacement::discard()
+{
+    bytes_.clear();
+    if (temporary_.path.empty())
+        return;
+    if (temporary_.fd >= 0)
+        close_quietly(temporary_.fd);
+    temporary_.fd = -1;
+    remove_file(temporary_.path);
+    temporary_.path.clear();
+}
+
+void staged_replacement::put_in_place(replacement_contents contents)
+{
+    write_out();
+    const int fd = temporary_.fd;
+    temporary_.fd = -1;
+    close_checked(fd, temporary_.path);
+    replace_file(temporary_.path, target_, contents);
+    temporary_.path.clear();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The new contents of a file that is to replace another. They are held in
+// memory up to a fixed size, so that a result equal to the file already
+// there need not be written at all, which on a run over thousands of
+// unchanged sequences spares thousands of file creations and renames. Past
+// that size they go on to a temporary file beside the target (registered
+// with the error exit, which removes it), and memory stays bounded whatever
+// the length of the file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/created_file.h"
+#include "platform/file_system.h"
+#include "platform/word_sink.h"
+
+class staged_replacement final : public word_sink {
+public:
+    staged_replacement(std::string target, std::size_t memory_limit);
+    ~staged_replacement();
+    staged_replacement(const staged_replacement&) = delete;
+    staged_replacement& operator=(const staged_replacement&) = delete;
+
+    void write_word(std::uint16_t w) override;
+    // Whether all of the contents are still in memory and equal `bytes`.
+    bool equals(std::string_view bytes) const;
+    // When nothing of the target's name exists and all of the contents are
+    // in memory: creates the target itself, writes them and returns true
+    // (there is no old file to keep while it is written, and a failure
+    // removes it again). Otherwise returns false and changes nothing.
+    bool write_if_absent();
+    // Leaves the target as it is and removes the temporary, if there is one.
+    void discard();
+    // Writes out and closes the contents and renames them over the target
+    // (platform/file_system.h). A failure ends the program.
+    void put_in_place(replacement_contents contents);
+    const std::string& target() const { return target_; }
+
+private:
+    void write_out();
+    std::string target_;
+    std::size_t memory_limit_;
+    std::string bytes_;  // all of the contents, or those not yet written out
+    created_file temporary_;
+};
