@@ -9,9 +9,11 @@ Four parts, each ratio printed beside its target:
              random): the median time of each BM_tal_<op> over its BM_gmp_<op>
              twin on the same operands;
   corpus     seqgrow over the benchmark corpus (in a directory without .elf
-             files, then once more replacing them), then seqpack over the
-             .elf files it wrote (with the .alq files removed, then once more
-             replacing them), against seqgrow_peer and seqpack_peer
+             files, then once more replacing them, then once more after a
+             line end has been added to each), then seqpack over the .elf
+             files it wrote (with the .alq files removed, then once more
+             replacing them, then once more after a byte has been added to
+             each), against seqgrow_peer and seqpack_peer
              (bench/peers/, minimal programs on GMP's mpz with the same
              algorithms and the same output): median wall time of --repeat
              runs, the two programs of a pair run alternately in identical
@@ -120,6 +122,12 @@ def differing_outputs(ours, peer, bases, suffixes):
     return bad
 
 
+def append_to_each(work, names, tail):
+    for name in names:
+        with open(os.path.join(work, name), "ab") as f:
+            f.write(tail)
+
+
 def elf_lines(work, bases):
     return sum(read(os.path.join(work, b + ".elf")).count(b"\n") for b in bases)
 
@@ -165,8 +173,10 @@ def corpus_part(bins, corpus, files, repeat):
     bases = [n[:-4] for n in files]
     grow = {"ours": [], "peer": []}
     regrow = {"ours": [], "peer": []}
+    regrow_changed = {"ours": [], "peer": []}
     pack = {"ours": [], "peer": []}
     repack = {"ours": [], "peer": []}
+    repack_changed = {"ours": [], "peer": []}
     bad = []
     terms = 0
     for r in range(repeat):
@@ -179,6 +189,12 @@ def corpus_part(bins, corpus, files, repeat):
             # replaces the files.
             for side in order:
                 regrow[side].append(run([bins["seqgrow" if side == "ours" else "seqgrow_peer"]], dirs[side]))
+            # Once more with every .elf changed, so that none is left as it
+            # is: each has one line end too many.
+            for side in order:
+                append_to_each(dirs[side], [b + ".elf" for b in bases], b"\r\n")
+            for side in order:
+                regrow_changed[side].append(run([bins["seqgrow" if side == "ours" else "seqgrow_peer"]], dirs[side]))
             if r == 0:
                 terms = elf_lines(dirs["ours"], bases)
                 bad += differing_outputs(dirs["ours"], dirs["peer"], bases, OUTPUT_SUFFIXES)
@@ -192,6 +208,12 @@ def corpus_part(bins, corpus, files, repeat):
             # replaces the files.
             for side in order:
                 repack[side].append(run([bins["seqpack" if side == "ours" else "seqpack_peer"]], dirs[side]))
+            # Once more with every .alq changed: a stray byte at the end,
+            # behind records that the .elf holds, so nothing is kept of it.
+            for side in order:
+                append_to_each(dirs[side], files, b"\0")
+            for side in order:
+                repack_changed[side].append(run([bins["seqpack" if side == "ours" else "seqpack_peer"]], dirs[side]))
             if r == 0:
                 for side in order:
                     bad += [f"{side}: {n}" for n in files
@@ -203,8 +225,10 @@ def corpus_part(bins, corpus, files, repeat):
     rows = []
     for label, samples in ((f"seqgrow, corpus of {terms} terms, no .elf present (s)", grow),
                            ("seqgrow, the same, replacing the .elf files (s)", regrow),
+                           ("seqgrow, the same, every old .elf different (s)", regrow_changed),
                            ("seqpack, the .elf files it wrote, no .alq present (s)", pack),
-                           ("seqpack, the same, replacing the .alq files (s)", repack)):
+                           ("seqpack, the same, replacing the .alq files (s)", repack),
+                           ("seqpack, the same, every old .alq different (s)", repack_changed)):
         (ow, oc), (pw, pc) = median_pair(samples["ours"]), median_pair(samples["peer"])
         rows.append(row(label, ow, pw, ow / pw, CORPUS_TARGET))
         rows.append(row("  CPU time, user + system (s)", oc, pc, oc / pc, None))

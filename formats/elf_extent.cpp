@@ -1,5 +1,7 @@
 #include "formats/elf_extent.h"
 
+#include <cstring>
+
 #include "platform/byte_reader.h"
 
 namespace {
@@ -18,27 +20,44 @@ bool is_digit(char c)
 
 void elf_extent_scanner::feed(std::string_view piece)
 {
-    for (char c : piece) {
-        if (c == '\n') {
+    const char* c = piece.data();
+    const char* const end = c + piece.size();
+    while (c != end) {
+        if (runs_ == factored_runs) {
+            // The rest of the line changes nothing.
+            const void* line_end = std::memchr(c, '\n', static_cast<std::size_t>(end - c));
+            if (line_end == nullptr)
+                return;
+            c = static_cast<const char*>(line_end);
+        }
+        const char ch = *c++;
+        if (ch == '\n') {
             end_line();
             continue;
         }
-        if (!is_digit(c)) {
+        if (!is_digit(ch)) {
             in_run_ = false;
             continue;
         }
         if (!in_run_) {
             in_run_ = true;
-            if (runs_ < factored_runs)
-                ++runs_;
+            ++runs_;
         }
         if (runs_ == 1 && index_ != elf_index_beyond_reading) {
-            const auto digit = static_cast<std::uint64_t>(c - '0');
+            const auto digit = static_cast<std::uint64_t>(ch - '0');
             index_ = index_ > (elf_index_beyond_reading - digit) / decimal_base
                          ? elf_index_beyond_reading
                          : index_ * decimal_base + digit;
         }
     }
+}
+
+void elf_extent_scanner::feed_rest(byte_reader& file)
+{
+    std::string piece(scan_piece_size, '\0');
+    while (std::size_t n = file.read(piece.data(), piece.size()))
+        feed(std::string_view(piece.data(), n));
+    file.close();
 }
 
 void elf_extent_scanner::finish()
@@ -58,16 +77,8 @@ void elf_extent_scanner::end_line()
 std::optional<std::uint64_t> last_factored_index(const std::string& path)
 {
     byte_reader file{path};
-    return last_factored_index(file);
-}
-
-std::optional<std::uint64_t> last_factored_index(byte_reader& file)
-{
     elf_extent_scanner scanner;
-    std::string piece(scan_piece_size, '\0');
-    while (std::size_t n = file.read(piece.data(), piece.size()))
-        scanner.feed(std::string_view(piece.data(), n));
-    file.close();
+    scanner.feed_rest(file);
     scanner.finish();
     return scanner.last_factored();
 }

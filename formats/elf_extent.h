@@ -27,6 +27,9 @@ public:
     // Takes the next piece of the text; a line may run across pieces. LF ends
     // a line; a CR before it is a separator like any other non-digit.
     void feed(std::string_view piece);
+    // Takes the rest of an open file and closes it; a failed read ends the
+    // program.
+    void feed_rest(byte_reader& file);
     // Ends the last line, which need not have a line end.
     void finish();
     // The largest index of a line with a factorization; none when no line
@@ -44,5 +47,3 @@ private:
 
 // Scans the file at `path`; a failed open or read ends the program.
 std::optional<std::uint64_t> last_factored_index(const std::string& path);
-// Scans the rest of an open file.
-std::optional<std::uint64_t> last_factored_index(byte_reader& file);

@@ -39,9 +39,9 @@ bool byte_reader::read_rest(std::string& into, std::size_t limit)
     into.clear();
     char piece[read_piece_size];
     while (std::size_t n = read(piece, sizeof piece)) {
-        if (n > limit - into.size())
-            return false;
         into.append(piece, n);
+        if (into.size() > limit)
+            return false;
     }
     return true;
 }

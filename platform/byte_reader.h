@@ -25,7 +25,8 @@ public:
     // the end of the file. A failed read ends the program with error 100.
     std::size_t read(char* data, std::size_t size);
     // Reads the rest of the file into `into` and returns true when it is at
-    // most `limit` bytes; otherwise returns false, having read part of it.
+    // most `limit` bytes; otherwise stops once `into` holds more than that
+    // (less than `limit` + 16 KiB) and returns false.
     bool read_rest(std::string& into, std::size_t limit);
     bool is_open() const { return fd_ >= 0; }
     void close();

@@ -26,10 +26,22 @@ staged_replacement::~staged_replacement()
 
 void staged_replacement::write_word(std::uint16_t w)
 {
-    if (bytes_.size() + 2 > memory_limit_)
-        write_out();
-    bytes_.push_back(static_cast<char>(w & byte_mask));
-    bytes_.push_back(static_cast<char>(w >> byte_bits));
+    const char bytes[] = {static_cast<char>(w & byte_mask), static_cast<char>(w >> byte_bits)};
+    write(std::string_view(bytes, sizeof bytes));
+}
+
+void staged_replacement::write(std::string_view bytes)
+{
+    if (bytes_.size() + bytes.size() <= memory_limit_) {
+        bytes_.append(bytes);
+        return;
+    }
+    write_out(bytes_);
+    bytes_.clear();
+    if (bytes.size() > memory_limit_)
+        write_out(bytes);
+    else
+        bytes_.append(bytes);
 }
 
 bool staged_replacement::equals(std::string_view bytes) const
@@ -37,16 +49,15 @@ bool staged_replacement::equals(std::string_view bytes) const
     return temporary_.path.empty() && bytes_ == bytes;
 }
 
-// Moves what memory holds to the temporary, creating it the first time.
-void staged_replacement::write_out()
+// Writes to the temporary, creating it the first time.
+void staged_replacement::write_out(std::string_view bytes)
 {
     if (temporary_.path.empty())
         temporary_ = create_temporary_beside(target_);
     if (temporary_.fd < 0)
         run_time_error(dos_error::file_not_open, temporary_.path, "file not open");
-    if (int err = write_fully(temporary_.fd, bytes_.data(), bytes_.size()))
+    if (int err = write_fully(temporary_.fd, bytes.data(), bytes.size()))
         system_error_exit(file_operation::write, temporary_.path, err);
-    bytes_.clear();
 }
 
 bool staged_replacement::write_if_absent()
@@ -81,7 +92,8 @@ void staged_replacement::discard()
 
 void staged_replacement::put_in_place(replacement_contents contents)
 {
-    write_out();
+    write_out(bytes_);
+    bytes_.clear();
     const int fd = temporary_.fd;
     temporary_.fd = -1;
     close_checked(fd, temporary_.path);

@@ -24,6 +24,7 @@ public:
     staged_replacement& operator=(const staged_replacement&) = delete;
 
     void write_word(std::uint16_t w) override;
+    void write(std::string_view bytes);
     // Whether all of the contents are still in memory and equal `bytes`.
     bool equals(std::string_view bytes) const;
     // When nothing of the target's name exists and all of the contents are
@@ -39,7 +40,7 @@ public:
     const std::string& target() const { return target_; }
 
 private:
-    void write_out();
+    void write_out(std::string_view bytes);
     std::string target_;
     std::size_t memory_limit_;
     std::string bytes_;  // all of the contents, or those not yet written out

@@ -54,6 +54,12 @@ text_writer::text_writer(created_file file) : path_(std::move(file.path)), fd_(f
     open_writers().push_back(this);
 }
 
+text_writer::text_writer(staged_replacement& staged) : path_(staged.target()), staged_(&staged)
+{
+    buffer_.reserve(writer_buffer_size);
+    open_writers().push_back(this);
+}
+
 text_writer::text_writer(int fd, std::string name, bool crlf)
     : path_(std::move(name)), fd_(fd), crlf_(crlf), owns_fd_(false)
 {
@@ -84,6 +90,10 @@ text_writer& text_writer::screen()
 
 void text_writer::write_out(const char* data, std::size_t size)
 {
+    if (staged_ != nullptr) {
+        staged_->write(std::string_view(data, size));
+        return;
+    }
     if (fd_ < 0)
         run_time_error(dos_error::file_not_open, path_, "file not open");
     if (!owns_fd_ && size > 0)
@@ -96,7 +106,7 @@ void text_writer::write_out(const char* data, std::size_t size)
 
 void text_writer::write(std::string_view text)
 {
-    if (fd_ < 0)
+    if (!is_open())
         run_time_error(dos_error::file_not_open, path_, "file not open");
     if (buffer_.size() + text.size() > writer_buffer_size) {
         flush();
@@ -118,7 +128,7 @@ void text_writer::write_lines(std::span<const std::string_view> lines)
 
 void text_writer::write(char c)
 {
-    if (fd_ < 0)
+    if (!is_open())
         run_time_error(dos_error::file_not_open, path_, "file not open");
     if (buffer_.size() >= writer_buffer_size)
         flush();
@@ -151,10 +161,14 @@ void text_writer::close()
         flush();
         return;
     }
-    if (fd_ < 0)
+    if (!is_open())
         return;
     flush();
     forget_writer(this);
+    if (staged_ != nullptr) {
+        staged_ = nullptr;
+        return;
+    }
     int fd = fd_;
     fd_ = -1;
     close_checked(fd, path_);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/created_file.h"
+#include "platform/staged_replacement.h"
 
 class text_writer {
 public:
@@ -17,6 +18,10 @@ public:
     explicit text_writer(std::string path);
     // Takes over a file just created for writing.
     explicit text_writer(created_file file);
+    // Writes into the staged contents of a file that replaces another; the
+    // staged contents are put in place or discarded by their owner, after
+    // close(). The error exit leaves them alone.
+    explicit text_writer(staged_replacement& staged);
     ~text_writer();
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
@@ -35,7 +40,7 @@ public:
     void flush();
     // Flushes and closes; the screen cannot be closed, only flushed.
     void close();
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_ >= 0 || staged_ != nullptr; }
     const std::string& path() const { return path_; }
 
     // For the error exit: writes out what every open text file and the
@@ -47,6 +52,7 @@ private:
     void write_out(const char* data, std::size_t size);
     std::string path_;
     int fd_ = -1;
+    staged_replacement* staged_ = nullptr;  // instead of a file
     bool crlf_ = true;
     bool owns_fd_ = true;
     std::string buffer_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "formats/elf_extent.h"
+#include "platform/byte_reader.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 
@@ -17,6 +18,12 @@ void written_elf_files::add(std::string name) {
 
 namespace {
 
+// The new text and the old file are each held in memory up to this size
+// (nearly every .elf of a collection), so that an unchanged file is
+// compared there and not written again.
+constexpr std::size_t new_elf_memory_limit = std::size_t{1} << 20;
+constexpr std::size_t old_elf_memory_limit = std::size_t{1} << 20;
+
 std::string index_text(std::uint64_t index) {
     return index == elf_index_beyond_reading ? std::string("an index of more than 19 digits")
                                              : "index " + std::to_string(index);
@@ -26,26 +33,46 @@ std::string index_text(std::uint64_t index) {
 
 elf_replacement::elf_replacement(std::string elf_name, written_elf_files& written)
     : elf_name_(std::move(elf_name)) {
-    if (written.contains(elf_name_)) return;
-    written.add(elf_name_);
     // Anything but a regular file (nothing, a directory, a device) is opened
     // as before and fails or is written as before.
-    byte_reader old(elf_name_, byte_reader::only_regular_file{});
-    if (!old.is_open()) return;
-    old_last_factored_ = last_factored_index(old);
+    if (!written.contains(elf_name_)) {
+        written.add(elf_name_);
+        scan_old_file();
+    }
     // An old file without a single factorization holds nothing to lose.
-    if (old_last_factored_) temporary_ = create_temporary_beside(elf_name_);
+    if (old_last_factored_) {
+        staged_.emplace(elf_name_, new_elf_memory_limit);
+        writer_.emplace(*staged_);
+    } else {
+        old_bytes_.reset();
+        writer_.emplace(create_file(elf_name_));
+    }
 }
 
-created_file elf_replacement::new_file() {
-    if (temporary_.path.empty()) return create_file(elf_name_);
-    created_file file = temporary_;
-    temporary_.fd = -1;
-    return file;
+void elf_replacement::scan_old_file() {
+    byte_reader old(elf_name_, byte_reader::only_regular_file{});
+    if (!old.is_open()) return;
+    elf_extent_scanner scanner;
+    std::string bytes;
+    const bool whole = old.read_rest(bytes, old_elf_memory_limit);
+    scanner.feed(bytes);
+    if (whole) {
+        old.close();
+        old_bytes_ = std::move(bytes);
+    } else {
+        scanner.feed_rest(old);
+    }
+    scanner.finish();
+    old_last_factored_ = scanner.last_factored();
 }
 
 void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
-    if (temporary_.path.empty()) return;
+    if (!staged_) return;
+    if (old_bytes_ && staged_->equals(*old_bytes_)) {
+        staged_->discard();
+        staged_.reset();
+        return;
+    }
     if (!last_factored || *old_last_factored_ > *last_factored) {
         const std::string backup = move_to_backup_name(elf_name_);
         text_writer& screen = text_writer::screen();
@@ -55,6 +82,6 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
     }
     // The new file is regenerated from the .alq, and an old file that goes
     // further has been moved to its backup name first.
-    replace_file(temporary_.path, elf_name_, replacement_contents::regenerable);
-    temporary_.path.clear();
+    staged_->put_in_place(replacement_contents::regenerable);
+    staged_.reset();
 }

@@ -10,9 +10,11 @@
 // backup and no message. A file that this run has written itself (the same
 // name in seqs/ and in the current directory) is replaced as designed.
 //
-// While an old file may have to be kept, the new one is written to a
-// temporary file beside it and renamed into place only at the end: an
-// interrupted run leaves the old file as it was.
+// While an old file may have to be kept, the new text is staged
+// (platform/staged_replacement.h), in memory or in a temporary file beside
+// it, and put in place only at the end: an interrupted run leaves the old
+// file as it was. A new text equal to the old file, byte for byte, leaves
+// the old file as it is.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/created_file.h"
+#include "platform/staged_replacement.h"
+#include "platform/text_file.h"
 
 // The .elf files that this run has begun to write.
 class written_elf_files {
@@ -36,12 +39,13 @@ class elf_replacement {
 public:
     // Decides where the expansion writes the file `elf_name` and notes it as
     // written by this run. An old file that has to be compared is scanned
-    // now, and the temporary for the new one created.
+    // now; otherwise the .elf itself is created at once.
     elf_replacement(std::string elf_name, written_elf_files& written);
+    elf_replacement(const elf_replacement&) = delete;
+    elf_replacement& operator=(const elf_replacement&) = delete;
 
-    // The file for the new text, open for writing: the temporary, or the
-    // .elf itself when nothing of an old one has to be kept. Called once.
-    created_file new_file();
+    // The writer of the new text.
+    text_writer& writer() { return *writer_; }
 
     // Once the new text is complete and its file closed: puts it in place.
     // `last_factored` is the index of its last line with a factorization,
@@ -50,8 +54,14 @@ public:
     void put_in_place(std::optional<std::uint32_t> last_factored);
 
 private:
+    void scan_old_file();
     std::string elf_name_;
-    created_file temporary_;  // none (no path) when the .elf is written directly
     // The old file's last factorization, when it has to be compared.
     std::optional<std::uint64_t> old_last_factored_;
+    // The old file's bytes, when they are few enough to hold.
+    std::optional<std::string> old_bytes_;
+    // The new text, when an old file has to be compared; none when the .elf
+    // is written directly.
+    std::optional<staged_replacement> staged_;
+    std::optional<text_writer> writer_;
 };

@@ -43,7 +43,7 @@ struct sequence_expansion {
                        written_elf_files& written)
         : alq(std::string(prefix) + std::string(entry)),
           elf_place(std::string(name) + std::string(elf_extension), written),
-          elf(elf_place.new_file()),
+          elf(elf_place.writer()),
           log(std::string(name) + std::string(log_extension)) {
         tal_copy(start_value, start);
         tal_copy(start_value, term);
@@ -64,7 +64,7 @@ struct sequence_expansion {
 
     alq_reader alq;
     elf_replacement elf_place;
-    text_writer elf;
+    text_writer& elf;
     text_writer log;
     stored_factors stored;
     term_factorization work;

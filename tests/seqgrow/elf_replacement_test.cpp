@@ -4,8 +4,10 @@
 #include "seqgrow/elf_replacement.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +26,10 @@ struct replacement_case {
     bool written_this_run;
     std::optional<std::uint32_t> new_last;
     bool backup;
+    std::string new_text = "new";
+    // The old file has a factorization, so that it stays while the new text
+    // is written.
+    bool old_kept_while_writing = false;
 };
 
 class ElfReplacement : public testing::Test {
@@ -33,14 +39,11 @@ protected:
     {
         testing::internal::CaptureStdout();
         elf_replacement place(target(), written);
-        created_file file = place.new_file();
-        if (c.old_elf && file.path != target()) {
+        text_writer& out = place.writer();
+        out.write(c.new_text);
+        out.close();
+        if (c.old_elf && c.old_kept_while_writing) {
             EXPECT_EQ(dir.read("t.elf"), *c.old_elf) << c.what << ": the old file stays while the new is written";
-        }
-        {
-            text_writer out(std::move(file));
-            out.write("new");
-            out.close();
         }
         place.put_in_place(c.new_last);
         text_writer::screen().flush();
@@ -55,10 +58,10 @@ TEST_F(ElfReplacement, Cases)
 {
     const replacement_case cases[] = {
         {"no old file", std::nullopt, false, 2, false},
-        {"an old file of the same length", up_to_2, false, 2, false},
-        {"an old file that ends earlier", up_to_2, false, 5, false},
-        {"an old file that goes further", up_to_2, false, 1, true},
-        {"a new file without a factorization", up_to_2, false, std::nullopt, true},
+        {"an old file of the same length", up_to_2, false, 2, false, "new", true},
+        {"an old file that ends earlier", up_to_2, false, 5, false, "new", true},
+        {"an old file that goes further", up_to_2, false, 1, true, "new", true},
+        {"a new file without a factorization", up_to_2, false, std::nullopt, true, "new", true},
         {"an old file without a factorization", closing_only, false, std::nullopt, false},
         {"an empty old file", std::string(), false, std::nullopt, false},
         {"written by this run", up_to_2, true, 0, false},
@@ -73,7 +76,7 @@ TEST_F(ElfReplacement, Cases)
             written.add(target());
         const std::string screen = replace(c, written);
         EXPECT_TRUE(written.contains(target())) << c.what;
-        EXPECT_EQ(dir.read("t.elf"), "new") << c.what;
+        EXPECT_EQ(dir.read("t.elf"), c.new_text) << c.what;
         if (c.backup) {
             EXPECT_EQ(screen, "The old " + target() + " is kept as " + target() +
                                   ".bak: its factorizations go on to index 2.\n")
@@ -100,3 +103,48 @@ TEST_F(ElfReplacement, BackupsAccumulate)
 }
 
 }  // namespace
+
+// A new text equal to the old file leaves the file itself in place, small
+// or beyond what is compared in memory; a text that differs only past that
+// point still replaces it.
+TEST_F(ElfReplacement, UnchangedFileStays)
+{
+    const std::string line = " 1 .     8 = 2^3\r\n";
+    std::string big;
+    while (big.size() <= (std::size_t{1} << 20))
+        big += line;
+    struct unchanged_case {
+        const char* what;
+        std::string old_text, new_text;
+        std::uint32_t new_last;
+        bool same_file;
+    };
+    const unchanged_case cases[] = {
+        {"small and equal", up_to_2, up_to_2, 2, true},
+        {"small, one byte more", up_to_2, up_to_2 + " ", 2, false},
+        {"beyond memory and equal", big, big, 1, false},
+        {"beyond memory, the last byte differs", big, big.substr(0, big.size() - 1) + "\t", 1, false},
+    };
+    for (const unchanged_case& c : cases) {
+        for (const std::string& name : dir.entries())
+            std::filesystem::remove(dir.path(name));
+        dir.write("t.elf", c.old_text);
+        struct stat before {};
+        ASSERT_EQ(::stat(target().c_str(), &before), 0);
+        written_elf_files written;
+        testing::internal::CaptureStdout();
+        {
+            elf_replacement place(target(), written);
+            text_writer& out = place.writer();
+            out.write(c.new_text);
+            out.close();
+            place.put_in_place(c.new_last);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.what;
+        struct stat after {};
+        ASSERT_EQ(::stat(target().c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.same_file) << c.what;
+        EXPECT_EQ(dir.read("t.elf"), c.new_text) << c.what;
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"t.elf"}) << c.what << ": no temporary stays";
+    }
+}
