@@ -3,6 +3,7 @@
 #include "seqpack/elf_to_alq.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <gmpxx.h>
 
 #include <cstdint>
@@ -222,6 +223,27 @@ TEST_F(ElfToAlq, ReplacesTheOldAlq)
     dir.write("t.alq", std::string("\x01\x00\xF1\x03\x11\x00\x01\x01", 8));
     conversion_result r = convert(" 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3\r\n", true);
     EXPECT_EQ(r.words, (std::vector<std::uint16_t>{0x0001, 257}));
+    EXPECT_EQ(r.screen, "t : 1  \n");
+}
+
+// An old .alq with the very bytes of the new one is left as it is (the same
+// file, not rewritten); one that differs is replaced.
+TEST_F(ElfToAlq, UnchangedAlqStays)
+{
+    const std::string elf = " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3\r\n";
+    const std::string same("\x01\x00\x01\x01", 4);
+    struct stat before {}, after {};
+    dir.write("t.alq", same);
+    ASSERT_EQ(::stat(dir.path("t.alq").c_str(), &before), 0);
+    EXPECT_EQ(convert(elf, true).words, (std::vector<std::uint16_t>{0x0001, 257}));
+    ASSERT_EQ(::stat(dir.path("t.alq").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    dir.write("t.alq", same + std::string(1, '\0'));  // a stray byte: damaged, nothing lost
+    ASSERT_EQ(::stat(dir.path("t.alq").c_str(), &before), 0);
+    conversion_result r = convert(elf, true);
+    EXPECT_EQ(r.words, (std::vector<std::uint16_t>{0x0001, 257}));
+    EXPECT_EQ(dir.read("t.alq"), same);
     EXPECT_EQ(r.screen, "t : 1  \n");
 }
 
