@@ -232,7 +232,7 @@ bool conversion::store(std::int64_t position)
 
 }  // namespace
 
-void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display)
+void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display, alq_listing listing)
 {
     text_reader elf{std::string(elf_path)};
     staged_replacement alq{std::string(alq_path), new_alq_memory_limit};
@@ -241,7 +241,9 @@ void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_disp
     while (elf.read_line(text))
         state.convert(text);
     elf.close();
-    if (alq.write_if_absent())
+    // A file that was listed is most likely still there: no attempt to
+    // create it.
+    if (listing != alq_listing::listed && alq.write_if_absent())
         return;
     const old_alq_outcome old = keep_old_records(state.extent(), alq);
     switch (old.fate) {

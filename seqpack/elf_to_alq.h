@@ -27,14 +27,21 @@ constexpr std::string_view index_gap =
 // the difficult factors of every line that passes in alq_path. Each line's
 // offset is its index minus the first line's index, modulo 65536; a line
 // whose index is too big gets the offset behind the previous line's, so its
-// records keep ascending term order. The records go to a temporary file
-// beside alq_path, which replaces alq_path only once the whole file has been
-// converted: a run that fails part-way leaves the old .alq as it was. An .elf
-// that cannot be opened ends the program before anything is created.
+// records keep ascending term order. The records are staged (in memory, or
+// in a temporary file beside alq_path) and replace alq_path only once the
+// whole file has been converted: a run that fails part-way leaves the old
+// .alq as it was. A new file with the old one's very bytes leaves it as it
+// is; where no alq_path exists, the new file is created in its place. An
+// .elf that cannot be opened ends the program before anything is created.
 //
 // Records of the old .alq that the .elf does not hold are never dropped:
 // they are appended behind the new records, or the old file is kept under a
 // backup name, with a line on the display (seqpack/keep_old_records.h).
 //
+// What a directory listing made before showed of alq_path: only a guess of
+// which way to try first, since the file may come or go meanwhile.
+enum class alq_listing { unknown, listed, not_listed };
+
 // The caller has begun the display line ("<name> : ") and ends it.
-void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display);
+void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display,
+                alq_listing listing = alq_listing::unknown);

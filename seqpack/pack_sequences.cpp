@@ -1,5 +1,6 @@
 #include "seqpack/pack_sequences.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -15,16 +16,37 @@ namespace {
 constexpr std::int32_t default_lower_bound = 0;
 constexpr std::int32_t default_upper_bound = 100000000;
 constexpr std::string_view elf_pattern = "*.elf";
+constexpr std::string_view alq_pattern = "*.alq";
 constexpr std::string_view elf_extension = ".elf";
 constexpr std::string_view alq_extension = ".alq";
 constexpr std::string_view illegal_parameter = "Illegal parameter";
 
-void convert(std::string_view elf_name, std::string_view base_name, index_display& display)
+void convert(std::string_view elf_name, std::string_view base_name, index_display& display,
+             alq_listing listing = alq_listing::unknown)
 {
     display.begin(base_name);
-    elf_to_alq(elf_name, std::string(base_name) + std::string(alq_extension), display);
+    elf_to_alq(elf_name, std::string(base_name) + std::string(alq_extension), display, listing);
     display.end();
 }
+
+// Which .alq files the directory holds, by name.
+class alq_names {
+public:
+    alq_names() : names_(search_directory(alq_pattern))
+    {
+        std::sort(names_.begin(), names_.end());
+    }
+
+    alq_listing listing(std::string_view base_name) const
+    {
+        const std::string name = std::string(base_name) + std::string(alq_extension);
+        return std::binary_search(names_.begin(), names_.end(), name) ? alq_listing::listed
+                                                                        : alq_listing::not_listed;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
 
 std::int32_t start_value(std::string_view base_name)
 {
@@ -59,11 +81,13 @@ void pack_sequences(const std::vector<std::string>& parameters)
     }
     screen.end_line();
 
-    for (const std::string& entry : search_directory(elf_pattern)) {
+    const std::vector<std::string> elf_files = search_directory(elf_pattern);
+    const alq_names alq_files;
+    for (const std::string& entry : elf_files) {
         // The search matched the extension, in any case.
         std::string_view base = std::string_view(entry).substr(0, entry.size() - elf_extension.size());
         std::int32_t value = start_value(base);
         if (lower <= value && value <= upper)
-            convert(entry, base, display);
+            convert(entry, base, display, alq_files.listing(base));
     }
 }

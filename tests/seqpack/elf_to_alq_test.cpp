@@ -247,6 +247,33 @@ TEST_F(ElfToAlq, UnchangedAlqStays)
     EXPECT_EQ(r.screen, "t : 1  \n");
 }
 
+// The directory listing is only a guess: a file listed but gone, or there
+// but not listed, gives the same result as a right guess.
+TEST_F(ElfToAlq, ListingIsOnlyAGuess)
+{
+    const std::string elf = " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3\r\n";
+    const std::string expected("\x01\x00\x01\x01", 4);
+    for (alq_listing listing : {alq_listing::unknown, alq_listing::listed, alq_listing::not_listed}) {
+        for (bool old_there : {false, true}) {
+            std::filesystem::remove(dir.path("t.alq"));
+            if (old_there)
+                dir.write("t.alq", std::string("\x01\x00\x03\x01", 4));
+            dir.write("t.elf", elf);
+            index_display display(text_writer::screen(), false);
+            testing::internal::CaptureStdout();
+            display.begin("t");
+            elf_to_alq(dir.path("t.elf"), dir.path("t.alq"), display, listing);
+            display.end();
+            text_writer::screen().flush();
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "t : 1  \n");
+            const std::string what = "listing " + std::to_string(static_cast<int>(listing)) +
+                                     (old_there ? ", old file there" : ", no old file");
+            EXPECT_EQ(dir.read("t.alq"), expected) << what;
+            EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.alq", "t.elf"})) << what;
+        }
+    }
+}
+
 // Binary bytes, lines without line ends, megabyte lines and digit runs: the
 // conversion ends with messages and a well-formed .alq.
 TEST_F(ElfToAlq, GarbageGivesMessagesNoCrash)
