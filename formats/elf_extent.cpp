@@ -73,12 +73,3 @@ void elf_extent_scanner::end_line()
     in_run_ = false;
     index_ = 0;
 }
-
-std::optional<std::uint64_t> last_factored_index(const std::string& path)
-{
-    byte_reader file{path};
-    elf_extent_scanner scanner;
-    scanner.feed_rest(file);
-    scanner.finish();
-    return scanner.last_factored();
-}

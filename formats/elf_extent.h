@@ -45,5 +45,3 @@ private:
     std::optional<std::uint64_t> last_;
 };
 
-// Scans the file at `path`; a failed open or read ends the program.
-std::optional<std::uint64_t> last_factored_index(const std::string& path);

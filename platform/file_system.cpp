@@ -87,12 +87,6 @@ created_file create_temporary_beside(std::string_view path)
     system_error_exit(file_operation::create, path, EEXIST);
 }
 
-created_file create_file(std::string path)
-{
-    const int fd = create_for_writing(path);
-    return {std::move(path), fd};
-}
-
 void replace_file(std::string_view from, std::string_view to, replacement_contents contents)
 {
     std::string source(from), target(to);

@@ -13,10 +13,6 @@
 // fails.
 created_file create_temporary_beside(std::string_view path);
 
-// Creates the file at `path` for writing, emptying an existing one; a
-// failure ends the program.
-created_file create_file(std::string path);
-
 // What a replacement file holds: only what the programs can write again from
 // the files that stay (an .elf from its .alq, an .alq from its .elf), or the
 // sole copy of something (records carried over from an .alq it replaces).

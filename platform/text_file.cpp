@@ -48,12 +48,6 @@ text_writer::text_writer(std::string path) : path_(std::move(path))
     open_writers().push_back(this);
 }
 
-text_writer::text_writer(created_file file) : path_(std::move(file.path)), fd_(file.fd)
-{
-    buffer_.reserve(writer_buffer_size);
-    open_writers().push_back(this);
-}
-
 text_writer::text_writer(staged_replacement& staged) : path_(staged.target()), staged_(&staged)
 {
     buffer_.reserve(writer_buffer_size);

@@ -9,15 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/created_file.h"
 #include "platform/staged_replacement.h"
 
 class text_writer {
 public:
     // Creates the file, emptying an existing one; a failure ends the program.
     explicit text_writer(std::string path);
-    // Takes over a file just created for writing.
-    explicit text_writer(created_file file);
     // Writes into the staged contents of a file that replaces another; the
     // staged contents are put in place or discarded by their owner, after
     // close(). The error exit leaves them alone.

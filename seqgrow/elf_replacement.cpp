@@ -45,7 +45,7 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
         writer_.emplace(*staged_);
     } else {
         old_bytes_.reset();
-        writer_.emplace(create_file(elf_name_));
+        writer_.emplace(elf_name_);
     }
 }
 

@@ -71,7 +71,11 @@ TEST(ElfExtent, ScansAFile)
     text += " 3000 .  1 = 1" + factors + "\r\n 3001 .  7\r\n";
     scratch_directory dir;
     dir.write("t.elf", text);
-    EXPECT_EQ(last_factored_index(dir.path("t.elf")), std::optional<std::uint64_t>(3000));
+    byte_reader file(dir.path("t.elf"));
+    elf_extent_scanner scanner;
+    scanner.feed_rest(file);
+    scanner.finish();
+    EXPECT_EQ(scanner.last_factored(), std::optional<std::uint64_t>(3000));
 }
 
 }  // namespace

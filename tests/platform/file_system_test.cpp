@@ -8,7 +8,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/run_time_error.h"
-#include "platform/text_file.h"
+#include "platform/word_file.h"
 #include "tests/platform/scratch_directory.h"
 
 namespace {
@@ -22,6 +22,7 @@ TEST(FileSystem, TemporaryBesideThenReplace)
     const created_file second_file = create_temporary_beside(target);
     EXPECT_GE(first_file.fd, 0);
     EXPECT_GE(second_file.fd, 0);
+    ::close(first_file.fd);
     ::close(second_file.fd);
     const std::string& first = first_file.path;
     const std::string& second = second_file.path;
@@ -32,8 +33,8 @@ TEST(FileSystem, TemporaryBesideThenReplace)
         EXPECT_EQ(std::filesystem::file_size(name), 0u) << name;
     }
 
-    text_writer out(first_file);
-    out.write("nn");
+    word_writer out(first);
+    out.write_word(0x6E6E);
     out.close();
     EXPECT_EQ(dir.read("564.alq"), "old") << "the old file stays until the replacement";
     replace_file(first, target, replacement_contents::sole_copy);
@@ -98,16 +99,18 @@ TEST(FileSystemDeathTest, ErrorExitRemovesOnlyTheTemporaries)
     EXPECT_EXIT(
         {
             const created_file replaced = create_temporary_beside(dir.path("276.alq"));
+            ::close(replaced.fd);
             {
-                text_writer out(replaced);
-                out.write("ww");
+                word_writer out(replaced.path);
+                out.write_word(0x7777);
                 out.close();
             }
             replace_file(replaced.path, dir.path("276.alq"), replacement_contents::regenerable);
             const created_file temporary = create_temporary_beside(dir.path("564.alq"));
-            text_writer out(temporary);
+            ::close(temporary.fd);
+            word_writer out(temporary.path);
             for (int i = 0; i < 10000; ++i)
-                out.write("xx");
+                out.write_word(1);
             run_time_error(101, temporary.path, "No space left on device");
         },
         ::testing::ExitedWithCode(101), "Run-time error 101: .*564\\.alq\\.tmp");
