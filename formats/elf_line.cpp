@@ -95,29 +95,13 @@ bool multiply_within_capacity(tal_cref f, tal& product)
     return true;
 }
 
-// Limbs of a 64-bit word.
-constexpr int word_limbs = 4;
-using word_tal = tal_slot<word_limbs>;
-
-// The value of a number of at most four limbs.
-std::uint64_t word_value(tal_cref a)
-{
-    std::uint64_t v = 0;
-    for (int i = tal_limbs(a); i >= 1; --i)
-        v = v << limb_bits | a.words[i];
-    return v;
-}
-
 // product := w * product (w above 0) when the result fits 60 limbs.
 bool multiply_by_word(std::uint64_t w, tal& product)
 {
     if (w == 1)
         return true;
-    word_tal f;
-    int n = 0;
-    for (; w != 0; w >>= limb_bits)
-        f.words[++n] = static_cast<limb>(w);
-    f.words[0] = static_cast<limb>(2 * n);
+    tal_slot<word_tal_capacity> f;
+    word_to_tal(w, f);
     return multiply_within_capacity(f, product);
 }
 
@@ -198,8 +182,8 @@ bool multiply_factors(const factor_list& factors, tal& product)
         // doubles the product and so reaches the limit within 960 rounds.
         if (tal_is_small(f, 1))
             continue;
-        if (tal_limbs(f) <= word_limbs) {
-            const std::uint64_t v = word_value(f);
+        if (tal_limbs(f) <= word_tal_capacity) {
+            const std::uint64_t v = tal_to_word(f);
             for (unsigned e = 0; e < factors.exponent[i]; ++e) {
                 if (gathered <= UINT64_MAX / v) {
                     gathered *= v;

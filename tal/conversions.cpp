@@ -112,10 +112,8 @@ bool parse_decimal(std::string_view s, tal_ref t) {
             value = value * 10 + d;
         }
         if (decimal || s.size() <= parse_run) {
-            const int n = word_limbs(value);
-            if (n > t.capacity) return false;
-            t.words[0] = static_cast<limb>(2 * n);
-            for (int i = 1; i <= n; ++i, value >>= limb_bits) t.words[i] = static_cast<limb>(value);
+            if (word_limbs(value) > t.capacity) return false;
+            word_to_tal(value, t);
             return true;
         }
     }
@@ -143,6 +141,26 @@ bool parse_decimal(std::string_view s, tal_ref t) {
 }
 
 }  // namespace
+
+static_assert(word_tal_capacity == limbs_per_word);
+
+void word_to_tal(std::uint64_t v, tal_ref t) {
+    const int n = word_limbs(v);
+    if (!tal_fits(n, t)) tal_precondition_failed("word_to_tal", "result exceeds the destination's capacity");
+    t.words[0] = static_cast<limb>(2 * n);
+    if (n == limbs_per_word)
+        put_full_word(t.words + 1, 0, v);
+    else
+        put_top_word(t.words + 1, n, v);
+}
+
+std::uint64_t tal_to_word(tal_cref t) {
+    static constexpr const char* routine = "tal_to_word";
+    if (!valid_length_word(t.words[0])) tal_precondition_failed(routine, "invalid length word");
+    const int n = tal_limbs(t);
+    if (n > word_tal_capacity) tal_precondition_failed(routine, "more than four limbs");
+    return n == limbs_per_word ? full_word(t.words + 1, 0) : top_word(t.words + 1, n);
+}
 
 void string_to_tal(std::string_view s, tal_ref t) {
     if (!parse_decimal(s, t)) tal_precondition_failed("string_to_tal", "result exceeds the destination's capacity");

@@ -1,10 +1,20 @@
 #pragma once
-// Conversions between numbers and decimal text, reals and logarithms.
+// Conversions between numbers and machine words, decimal text, reals and
+// logarithms.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "tal/tal.h"
+
+// Limbs of a 64-bit word.
+constexpr int word_tal_capacity = 4;
+
+// t := v; a value beyond t's capacity is a broken precondition.
+void word_to_tal(std::uint64_t v, tal_ref t);
+// The value of t, which must have at most word_tal_capacity limbs.
+std::uint64_t tal_to_word(tal_cref t);
 
 // t := the number the digits of s denote (the empty text gives 0). The text
 // is not validated: another character contributes its code minus 48 (modulo

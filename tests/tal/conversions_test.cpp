@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -268,6 +269,18 @@ TEST(Conversions, LimbsAndReals) {
     for (const auto& r : rows) EXPECT_EQ(real_to_limb(r.x), r.v) << r.x;
 }
 
+TEST(Conversions, MachineWords) {
+    const std::uint64_t values[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, 0x100000000ull, 0xFFFFFFFFFFFFull,
+                                    0x1000000000000ull, 0x123456789ABCDEF0ull, UINT64_MAX};
+    for (std::uint64_t v : values) {
+        tal_slot<word_tal_capacity> w;
+        word_to_tal(v, w);
+        EXPECT_TRUE(holds(w, mpz_class(std::to_string(v)), word_tal_capacity)) << v;
+        EXPECT_EQ(tal_to_word(w), v);
+        EXPECT_EQ(tal_to_word(of(std::to_string(v).c_str())), v);
+    }
+}
+
 using ConversionsDeathTest = ::testing::Test;
 
 TEST(ConversionsDeathTest, BrokenPreconditions) {
@@ -280,6 +293,9 @@ TEST(ConversionsDeathTest, BrokenPreconditions) {
     EXPECT_DEATH(real_to_tal(std::numeric_limits<double>::quiet_NaN(), t), "tal: real_to_tal: negative value or not a number");
     EXPECT_DEATH(tal_log2(tal_zero), "tal: tal_log2: logarithm of zero");
     EXPECT_DEATH(real_to_limb(2147483648.0), "tal: real_to_limb: value outside the 32-bit integer range");
+    tal_slot<2> two_limbs;
+    EXPECT_DEATH(word_to_tal(0x100000000ull, two_limbs), "tal: word_to_tal: result exceeds the destination's capacity");
+    EXPECT_DEATH(tal_to_word(make_tal(limb_power(4))), "tal: tal_to_word: more than four limbs");
     EXPECT_DEATH(real_to_limb(std::numeric_limits<double>::quiet_NaN()), "tal: real_to_limb: value outside the 32-bit integer range");
     t.words[0] = 3;
     std::string text;
