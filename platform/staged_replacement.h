@@ -16,6 +16,11 @@
 #include "platform/file_system.h"
 #include "platform/word_sink.h"
 
+// How much of a new file, and of the old file it is compared with, the
+// programs hold in memory: every .alq and nearly every .elf of a usual
+// collection.
+constexpr std::size_t staged_memory_limit = std::size_t{1} << 20;
+
 class staged_replacement final : public word_sink {
 public:
     staged_replacement(std::string target, std::size_t memory_limit);

@@ -18,12 +18,6 @@ void written_elf_files::add(std::string name) {
 
 namespace {
 
-// The new text and the old file are each held in memory up to this size
-// (nearly every .elf of a collection), so that an unchanged file is
-// compared there and not written again.
-constexpr std::size_t new_elf_memory_limit = std::size_t{1} << 20;
-constexpr std::size_t old_elf_memory_limit = std::size_t{1} << 20;
-
 std::string index_text(std::uint64_t index) {
     return index == elf_index_beyond_reading ? std::string("an index of more than 19 digits")
                                              : "index " + std::to_string(index);
@@ -41,7 +35,7 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
     }
     // An old file without a single factorization holds nothing to lose.
     if (old_last_factored_) {
-        staged_.emplace(elf_name_, new_elf_memory_limit);
+        staged_.emplace(elf_name_, staged_memory_limit);
         writer_.emplace(*staged_);
     } else {
         old_bytes_.reset();
@@ -54,7 +48,7 @@ void elf_replacement::scan_old_file() {
     if (!old.is_open()) return;
     elf_extent_scanner scanner;
     std::string bytes;
-    const bool whole = old.read_rest(bytes, old_elf_memory_limit);
+    const bool whole = old.read_rest(bytes, staged_memory_limit);
     scanner.feed(bytes);
     if (whole) {
         old.close();

@@ -19,10 +19,6 @@ namespace {
 // the first term from the current one on with those low bits.
 constexpr std::int64_t record_index_period = 4096;
 
-// The new file is held in memory up to this size (every .alq of a usual
-// collection), so that an unchanged one is not written again.
-constexpr std::size_t new_alq_memory_limit = std::size_t{1} << 20;
-
 // Where each line stands in the sequence, counted from the first line with
 // a valid index. Positions may be negative (an index below the first one);
 // the offset shown and stored is the position modulo 65536.
@@ -235,7 +231,7 @@ bool conversion::store(std::int64_t position)
 void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display, alq_listing listing)
 {
     text_reader elf{std::string(elf_path)};
-    staged_replacement alq{std::string(alq_path), new_alq_memory_limit};
+    staged_replacement alq{std::string(alq_path), staged_memory_limit};
     conversion state(display, alq);
     std::string text;
     while (elf.read_line(text))

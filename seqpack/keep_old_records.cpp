@@ -5,10 +5,6 @@
 
 namespace {
 
-// An old file up to this size is read into memory once, for the survey and
-// the comparison with the new one; a larger one is read again for each.
-constexpr std::size_t old_alq_memory_limit = std::size_t{1} << 20;
-
 std::string records_text(std::uint64_t count)
 {
     return std::to_string(count) + (count == 1 ? " record" : " records");
@@ -39,7 +35,9 @@ old_alq_outcome keep_old_records(const new_alq_extent& extent, staged_replacemen
     if (!file.is_open())
         return outcome;
     std::string bytes;
-    const bool in_memory = file.read_rest(bytes, old_alq_memory_limit);
+    // Read into memory once for the survey and the comparison; a larger
+    // file is read again for each.
+    const bool in_memory = file.read_rest(bytes, staged_memory_limit);
     file.close();
     const alq_leftover old = in_memory ? survey_alq_bytes(bytes, extent.held_terms)
                                        : survey_alq(alq_path, extent.held_terms);
