@@ -7,35 +7,16 @@
 #include <utility>
 
 #include "seqcheck/wide_modulus.h"
+#include "tal/bpsw_parameters.h"
 #include "tal/primality.h"
 
 namespace {
 
 using residue = wide_modulus::residue;
 
-// Every odd prime below 256. A number of two limbs or more with one of them
-// as a factor is composite, and the trial costs less than one squaring.
-constexpr int trial_bound = 256;
-constexpr auto small_odd_primes = [] {
-    std::array<std::uint16_t, 53> primes{};
-    int found = 0;
-    for (int c = 3; c < trial_bound; c += 2) {
-        bool prime = true;
-        for (int d = 3; d * d <= c; d += 2)
-            if (c % d == 0)
-                prime = false;
-        if (prime)
-            primes[found++] = static_cast<std::uint16_t>(c);
-    }
-    return primes;
-}();
-static_assert(small_odd_primes.back() == 251);
-
-// Selfridge's search tries D = 5, -7, 9, -11, ...; only a perfect square
-// has no D with (D / n) = -1, so squares are ruled out after a few tries.
-constexpr int square_check_after = 5;
-// For a number that is not a square the search ends long before this.
-constexpr std::int32_t selfridge_limit = 65535;
+using bpsw::selfridge_limit;
+using bpsw::small_odd_primes;
+using bpsw::square_check_after;
 
 bool bit(tal_cref a, int i) { return ((a.words[1 + i / limb_bits] >> (i % limb_bits)) & 1) != 0; }
 
