@@ -68,6 +68,24 @@ class Scratch:
 
 PRIME_TABLE_GREETING = "Primetable is being read now!    65521\n"
 
+# The user and group "nobody", for runs without the superuser's rights.
+NOBODY = 65534
+
+
+def unprivileged_prefix(program):
+    """The command prefix that runs `program` without the superuser's rights
+    (permission bits do not stop root): [] when not root, setpriv as nobody
+    when root, or None when that is not possible."""
+    if os.geteuid() != 0:
+        return []
+    for setpriv in ("/usr/bin/setpriv", "/bin/setpriv"):
+        if os.access(setpriv, os.X_OK):
+            prefix = [setpriv, f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
+            probe = subprocess.run([*prefix, "test", "-x", program], capture_output=True, timeout=60)
+            if probe.returncode == 0:
+                return prefix
+    return None
+
 
 class Failures:
     """Collects failed checks and reports them all at the end."""

@@ -25,7 +25,7 @@ GREETING = harness.PRIME_TABLE_GREETING
 ELF_10 = crlf([" 0 .     10 = 2 * 5", " 1 .     8 = 2^3", " 2 .     7 = 7"])
 LOG_10 = crlf(["   0\t  1.0000", "   1\t  0.9031", "   2\t  0.8451", "   3\t  0.0000"])
 SUMMARY_10 = "    10    2   0.85       1   0.90  7"
-NOBODY = 65534
+NOBODY = harness.NOBODY
 
 
 def scratch_10_then_12():
@@ -141,22 +141,8 @@ def test_inputs_that_cannot_be_opened(f):
         check_report(f, err, 2, "12.alq", "seqgrow 12, dangling 12.alq")
 
 
-def unprivileged_prefix():
-    """How to run without the superuser's rights: [] when not root, setpriv
-    as nobody when root, None when that is not possible."""
-    if os.geteuid() != 0:
-        return []
-    for setpriv in ("/usr/bin/setpriv", "/bin/setpriv"):
-        if os.access(setpriv, os.X_OK):
-            prefix = [setpriv, f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
-            probe = subprocess.run([*prefix, "test", "-x", SEQGROW], capture_output=True, timeout=60)
-            if probe.returncode == 0:
-                return prefix
-    return None
-
-
 def test_unreadable_input(f):
-    run_as = unprivileged_prefix()
+    run_as = harness.unprivileged_prefix(SEQGROW)
     if run_as is None:
         print("skipped: unreadable .alq (root without setpriv)")
         return

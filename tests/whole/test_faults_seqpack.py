@@ -27,7 +27,7 @@ WRONG = "   ***  Wrong factorization  --  nothing stored."
 OLD_ALQ = bytes(range(2, 42))  # stands for factors that cost days
 ONE_RECORD_ELF = " 0 .     1018081 = 1009^2\r\n"
 ONE_RECORD_ALQ = bytes.fromhex("0100 f103")
-NOBODY = 65534
+NOBODY = harness.NOBODY
 # A GP-made sequence with hundreds of terms and records.
 START, LIMIT = 276, 10 ** 50
 RACE_ROUNDS = 30
@@ -113,20 +113,8 @@ def test_inputs_that_cannot_be_opened(f):
                 no_temporaries(f, s, title)
 
 
-def unprivileged_prefix():
-    if os.geteuid() != 0:
-        return []
-    for setpriv in ("/usr/bin/setpriv", "/bin/setpriv"):
-        if os.access(setpriv, os.X_OK):
-            prefix = [setpriv, f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
-            probe = subprocess.run([*prefix, "test", "-x", SEQPACK], capture_output=True, timeout=60)
-            if probe.returncode == 0:
-                return prefix
-    return None
-
-
 def test_unreadable_elf(f):
-    run_as = unprivileged_prefix()
+    run_as = harness.unprivileged_prefix(SEQPACK)
     if run_as is None:
         print("skipped: unreadable .elf (root without setpriv)")
         return

@@ -9,7 +9,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import PRIME_TABLE_GREETING, SEQPACK, Failures, Scratch  # noqa: E402
+from harness import NOBODY, PRIME_TABLE_GREETING, SEQPACK, Failures, Scratch, unprivileged_prefix  # noqa: E402
 
 OLD_ALQ = bytes(range(1, 41))  # stands for factors that cost days
 ONE_RECORD_ELF = " 0 .     1018081 = 1009^2\r\n"
@@ -34,24 +34,6 @@ def run_with_file_size_limit(scratch, limit, *args):
     proc = subprocess.run([SEQPACK, *args], cwd=scratch.dir, capture_output=True,
                           timeout=120, preexec_fn=limit_writes)
     return proc.returncode, proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
-
-
-NOBODY = 65534
-
-
-def unprivileged_prefix():
-    """The command prefix that runs a program without the superuser's
-    rights: none when not root, setpriv as "nobody" when root, or None when
-    that is not possible."""
-    if os.geteuid() != 0:
-        return []
-    for setpriv in ("/usr/bin/setpriv", "/bin/setpriv"):
-        if os.access(setpriv, os.X_OK):
-            prefix = [setpriv, f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups"]
-            probe = subprocess.run([*prefix, "test", "-x", SEQPACK], capture_output=True, timeout=60)
-            if probe.returncode == 0:
-                return prefix
-    return None
 
 
 def main():
@@ -119,7 +101,7 @@ def main():
     # An unwritable directory: the temporary cannot be created, error 5, the
     # old .alq untouched. Permission bits do not stop the superuser, so as
     # root the program runs as "nobody" in a directory given to it.
-    run_as = unprivileged_prefix()
+    run_as = unprivileged_prefix(SEQPACK)
     if run_as is None:
         print("skipped: unwritable directory (root without setpriv)")
     else:
