@@ -98,12 +98,7 @@ def peak_kib(cmd, cwd):
 
 def scratch(files_from, names):
     """A fresh directory holding primetab.bin and copies of the named files."""
-    work = tempfile.mkdtemp(prefix="seqtools-speed-")
-    with open(os.path.join(work, "primetab.bin"), "wb") as f:
-        f.write(harness.prime_table_bytes())
-    for name in names:
-        shutil.copyfile(os.path.join(files_from, name), os.path.join(work, name))
-    return work
+    return harness.copied_directory(files_from, names, prefix="seqtools-speed-")
 
 
 def read(path):

@@ -63,12 +63,7 @@ def peak_note():
 
 
 def fresh_copy(corpus, files):
-    work = tempfile.mkdtemp(prefix="seqtools-bench-")
-    with open(os.path.join(work, "primetab.bin"), "wb") as f:
-        f.write(harness.prime_table_bytes())
-    for name in files:
-        shutil.copyfile(os.path.join(corpus, name), os.path.join(work, name))
-    return work
+    return harness.copied_directory(corpus, files, prefix="seqtools-bench-")
 
 
 def count_lines(work, names):

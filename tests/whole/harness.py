@@ -29,6 +29,17 @@ def prime_table_bytes():
     return _prime_table
 
 
+def copied_directory(files_from, names, prefix="seqtools-"):
+    """A new temporary directory holding primetab.bin and copies of the named
+    files of `files_from`; the caller removes it."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    with open(os.path.join(work, "primetab.bin"), "wb") as f:
+        f.write(prime_table_bytes())
+    for name in names:
+        shutil.copyfile(os.path.join(files_from, name), os.path.join(work, name))
+    return work
+
+
 class Scratch:
     """A temporary working directory holding primetab.bin, removed on exit."""
 
