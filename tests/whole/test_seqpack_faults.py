@@ -88,6 +88,15 @@ def main():
         f.equal((code, out), (0, PRIME_TABLE_GREETING + "\n564 : 4999  \n"), "without the limit: converted")
         f.equal(len(s.read("564.alq")), 20000, "without the limit: all records")
 
+    # The same without an old .alq, where the new one is created in place:
+    # the part written is removed again.
+    with Scratch() as s:
+        s.write("564.elf", long_elf(5000))
+        code, out, err = run_with_file_size_limit(s, 4096, "564")
+        f.equal(code, 101, f"new .alq failing part-way: exit code ({err!r})")
+        f.check("564.alq" in err, f"new .alq failing part-way: stderr names the file: {err!r}")
+        f.equal(files(s), ["564.elf"], "new .alq failing part-way: nothing left")
+
     # The .alq name taken by a directory: the rename fails with 5 and the
     # finished temporary is removed.
     with Scratch() as s:
