@@ -60,11 +60,7 @@ void index_display::show(std::uint16_t offset)
 
 void index_display::begin_message()
 {
-    if (!line_open_)
-        return;
-    write_pending();
-    screen_.end_line();
-    line_open_ = false;
+    end_open_line();
 }
 
 void index_display::message(std::string_view text)
@@ -75,6 +71,12 @@ void index_display::message(std::string_view text)
 }
 
 void index_display::end()
+{
+    end_open_line();
+}
+
+// Completes and ends a line that holds "<name> : ..."; none is left alone.
+void index_display::end_open_line()
 {
     if (!line_open_)
         return;

@@ -34,6 +34,7 @@ public:
 private:
     void write_prefix();
     void write_pending();
+    void end_open_line();
 
     text_writer& screen_;
     bool terminal_;
