@@ -37,7 +37,8 @@ protected:
     // Each conversion is the first of its sequence unless `keep_old_alq`:
     // what becomes of an old .alq's records is tested in
     // keep_old_records_test.
-    conversion_result convert(const std::string& elf_bytes, bool keep_old_alq = false)
+    conversion_result convert(const std::string& elf_bytes, bool keep_old_alq = false,
+                              alq_listing listing = alq_listing::unknown)
     {
         if (!keep_old_alq)
             std::filesystem::remove(dir.path("t.alq"));
@@ -45,7 +46,7 @@ protected:
         index_display display(text_writer::screen(), false);
         testing::internal::CaptureStdout();
         display.begin("t");
-        elf_to_alq(dir.path("t.elf"), dir.path("t.alq"), display);
+        elf_to_alq(dir.path("t.elf"), dir.path("t.alq"), display, listing);
         display.end();
         text_writer::screen().flush();
         conversion_result result{testing::internal::GetCapturedStdout(), {}};
@@ -252,24 +253,15 @@ TEST_F(ElfToAlq, UnchangedAlqStays)
 TEST_F(ElfToAlq, ListingIsOnlyAGuess)
 {
     const std::string elf = " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3\r\n";
-    const std::string expected("\x01\x00\x01\x01", 4);
     for (alq_listing listing : {alq_listing::unknown, alq_listing::listed, alq_listing::not_listed}) {
         for (bool old_there : {false, true}) {
-            std::filesystem::remove(dir.path("t.alq"));
             if (old_there)
                 dir.write("t.alq", std::string("\x01\x00\x03\x01", 4));
-            dir.write("t.elf", elf);
-            index_display display(text_writer::screen(), false);
-            testing::internal::CaptureStdout();
-            display.begin("t");
-            elf_to_alq(dir.path("t.elf"), dir.path("t.alq"), display, listing);
-            display.end();
-            text_writer::screen().flush();
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "t : 1  \n");
+            conversion_result r = convert(elf, old_there, listing);
             const std::string what = "listing " + std::to_string(static_cast<int>(listing)) +
                                      (old_there ? ", old file there" : ", no old file");
-            EXPECT_EQ(dir.read("t.alq"), expected) << what;
-            EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.alq", "t.elf"})) << what;
+            EXPECT_EQ(r.screen, "t : 1  \n") << what;
+            EXPECT_EQ(r.words, (std::vector<std::uint16_t>{0x0001, 257})) << what;
         }
     }
 }
