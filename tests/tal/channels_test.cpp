@@ -11,26 +11,12 @@
 #include <vector>
 
 #include "tests/tal/gmp_reference.h"
+#include "tests/tal/slot_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using gmp_reference::make_tal;
-
-struct factor_spec {
-    const char* factor;
-    std::uint16_t exponent;
-};
-
-factor_list make_list(std::initializer_list<factor_spec> entries) {
-    factor_list list;
-    for (const factor_spec& e : entries) {
-        list.factor[list.count] = make_tal<short_tal_capacity>(mpz_class(e.factor));
-        list.exponent[list.count] = e.exponent;
-        ++list.count;
-    }
-    return list;
-}
 
 // Two file channels in a fresh directory; the library's channels are
 // restored afterwards.
@@ -75,11 +61,11 @@ TEST_F(channel_files, factor_list_formats) {
         const char* text;
     };
     const row rows[] = {
-        {make_list({{"2", 3}, {"3", 1}, {"5", 2}}), "2^3 * 3 * 5^2"},
-        {make_list({{"1009", 1}}), "1009"},
-        {make_list({{"7", 0}}), "7^0"},
-        {make_list({}), ""},
-        {make_list({{"3", 65535}, {"340282366920938463463374607431768211507", 1}}),
+        {make_factor_list({{"2", 3}, {"3", 1}, {"5", 2}}), "2^3 * 3 * 5^2"},
+        {make_factor_list({{"1009", 1}}), "1009"},
+        {make_factor_list({{"7", 0}}), "7^0"},
+        {make_factor_list({}), ""},
+        {make_factor_list({{"3", 65535}, {"340282366920938463463374607431768211507", 1}}),
          "3^65535 * 340282366920938463463374607431768211507"},
     };
     std::string expected;
@@ -104,11 +90,11 @@ TEST_F(channel_files, numbers_and_text_reach_every_channel_in_order) {
 TEST_F(channel_files, only_channels_up_to_the_count_are_written) {
     channel_count = 1;
     tal_write(tal_ten);
-    write_factor_list(make_list({{"2", 2}}));
+    write_factor_list(make_factor_list({{"2", 2}}));
     channel_end_line();
     channel_count = 0;
     tal_write(tal_ten);
-    write_factor_list(make_list({{"2", 2}}));
+    write_factor_list(make_factor_list({{"2", 2}}));
     channel_write("x");
     channel_end_line();
     EXPECT_EQ(contents(0), "102^2\r\n");

@@ -13,6 +13,7 @@
 #include "tal/conversions.h"
 #include "tal/tal.h"
 #include "tests/tal/gmp_reference.h"
+#include "tests/tal/slot_fixtures.h"
 
 namespace {
 
@@ -156,16 +157,6 @@ TEST(Conversions, StringToTalEdgeCases) {
         EXPECT_EQ(std::vector<limb>(t.words, t.words + limb_count(t.words[0]) + 1), r.words) << '"' << r.text << '"';
     }
 }
-
-// A slot followed by words that no routine may touch.
-struct guarded_short_tal {
-    short_tal slot;
-    limb guard[8];
-    guarded_short_tal() { std::fill(std::begin(guard), std::end(guard), limb{0xA5A5}); }
-    bool guard_intact() const {
-        return std::all_of(std::begin(guard), std::end(guard), [](limb w) { return w == 0xA5A5; });
-    }
-};
 
 TEST(Conversions, TryStringToTalStopsAtTheCapacity) {
     guarded_short_tal s;

@@ -8,27 +8,14 @@
 #include <vector>
 
 #include "tests/tal/gmp_reference.h"
+#include "tests/tal/slot_fixtures.h"
 
 namespace {
 
 using gmp_reference::make_tal;
 using gmp_reference::to_mpz;
 
-struct entry {
-    std::string factor;
-    std::uint16_t exponent;
-    bool operator==(const entry&) const = default;
-};
-
-factor_list make_list(const std::vector<entry>& entries) {
-    factor_list list;
-    for (const entry& e : entries) {
-        list.factor[list.count] = make_tal<short_tal_capacity>(mpz_class(e.factor));
-        list.exponent[list.count] = e.exponent;
-        ++list.count;
-    }
-    return list;
-}
+using entry = factor_entry;
 
 std::vector<entry> entries_of(const factor_list& list) {
     std::vector<entry> entries;
@@ -59,7 +46,7 @@ TEST(sort_factor_list, documented_cases) {
         {{{"3", 65535}, {"3", 2}}, {{"3", 1}}},
     };
     for (const row& r : rows) {
-        factor_list list = make_list(r.in);
+        factor_list list = make_factor_list(r.in);
         sort_factor_list(list);
         EXPECT_EQ(entries_of(list), r.out) << "input " << show(r.in);
     }
@@ -83,7 +70,7 @@ TEST(sort_factor_list, agrees_with_ordered_map) {
         }
         std::vector<entry> out;
         for (const auto& [f, e] : expected) out.push_back({f.get_str(), static_cast<std::uint16_t>(e)});
-        factor_list list = make_list(in);
+        factor_list list = make_factor_list(in);
         sort_factor_list(list);
         ASSERT_EQ(entries_of(list), out) << "input " << show(in);
     }

@@ -10,6 +10,7 @@
 
 #include "tal/tal.h"
 #include "tests/tal/gmp_reference.h"
+#include "tests/tal/slot_fixtures.h"
 
 namespace {
 
@@ -420,16 +421,6 @@ TEST(TalKernel, CompareByLengthFirst) {
     EXPECT_EQ(tal_compare(tal_zero, tal_zero), 0);
     EXPECT_EQ(tal_compare(tal_zero, tal_one), -1);
 }
-
-// A slot followed by words that no routine may touch.
-struct guarded_short_tal {
-    short_tal slot;
-    limb guard[8];
-    guarded_short_tal() { std::fill(std::begin(guard), std::end(guard), limb{0xA5A5}); }
-    bool guard_intact() const {
-        return std::all_of(std::begin(guard), std::end(guard), [](limb w) { return w == 0xA5A5; });
-    }
-};
 
 TEST(TalKernel, FullShortSlotsAreWrittenWithinTheirWords) {
     static_assert(sizeof(guarded_short_tal) == sizeof(limb) * (short_tal_capacity + 1 + 8));
