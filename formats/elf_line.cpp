@@ -48,7 +48,7 @@ int bit_length(tal_cref a)
     return n * limb_bits - leading_zero_bits(a.words[n]);
 }
 
-// 2^960 - 1, the largest number of 60 limbs.
+// The largest number of a full tal.
 const tal& largest_tal()
 {
     static const tal value = [] {
@@ -61,7 +61,7 @@ const tal& largest_tal()
     return value;
 }
 
-// product := f * product (both above 0) when the result fits 60 limbs.
+// product := f * product (both above 0) when the result fits a full tal.
 // Returns false otherwise; product is then spoilt.
 bool multiply_within_capacity(tal_cref f, tal& product)
 {
@@ -77,8 +77,8 @@ bool multiply_within_capacity(tal_cref f, tal& product)
     }
     if (bits > tal_bits + 1)
         return false;
-    // The product has 960 or 961 bits. With product = 2h + odd it is
-    // 2 (f h) + odd f, where f h has at most 960 bits.
+    // The product has tal_bits or one more. With product = 2h + odd it is
+    // 2 (f h) + odd f, where f h has at most tal_bits bits.
     bool odd = (product.words[1] & 1) != 0;
     tal_shift_right(product, 1);
     tal_mul(f, product, product);
@@ -95,7 +95,7 @@ bool multiply_within_capacity(tal_cref f, tal& product)
     return true;
 }
 
-// product := w * product (w above 0) when the result fits 60 limbs.
+// product := w * product (w above 0) when the result fits a full tal.
 bool multiply_by_word(std::uint64_t w, tal& product)
 {
     if (w == 1)
@@ -179,7 +179,7 @@ bool multiply_factors(const factor_list& factors, tal& product)
         const short_tal& f = factors.factor[i];
         // Ones leave the product as it is; skipping them keeps the loop
         // short whatever the exponent, since every other factor at least
-        // doubles the product and so reaches the limit within 960 rounds.
+        // doubles the product and so reaches the limit within tal_bits rounds.
         if (tal_is_small(f, 1))
             continue;
         if (tal_limbs(f) <= word_tal_capacity) {

@@ -24,8 +24,8 @@ constexpr std::uint32_t elf_small_number_limit = 65536;
 // What stops a line from being stored, found while it is read.
 enum class elf_line_outcome {
     ok,
-    term_too_big,      // the term needs more than 30 limbs
-    factor_too_big,    // a factor needs more than 30 limbs
+    term_too_big,      // the term does not fit a short slot
+    factor_too_big,    // a factor does not fit a short slot
     too_many_factors,  // more factors than a factor_list holds
 };
 
@@ -49,7 +49,7 @@ void parse_elf_line(std::string_view text, elf_line& line);
 bool digits_to_slot(std::string_view digits, tal_ref slot);
 
 // product := the factors raised to their exponents, multiplied in the order
-// read. Returns false when the product needs more than 60 limbs (the working
-// number's size), which no 30-limb term can equal. A zero factor with an
+// read. Returns false when the product does not fit a full tal (the working
+// number's size), which no term of a short slot can equal. A zero factor with an
 // exponent above 0 makes the product 0 whatever the rest.
 bool multiply_factors(const factor_list& factors, tal& product);

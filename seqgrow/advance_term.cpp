@@ -68,7 +68,7 @@ factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted
     write_factor_list(list);
 
     // sigma(n) as the product of 1 + p + ... + p^e over the prime powers;
-    // for n below 2^480 it stays far below the 60 limbs of a full tal.
+    // for n of a short slot it stays far below the limbs of a full tal.
     tal sigma, sum, power;
     tal_set_small(1, sigma);
     for (int i = 0; i < list.count; ++i) {

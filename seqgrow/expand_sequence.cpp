@@ -200,7 +200,7 @@ std::string expand_sequence(std::string_view prefix, std::string_view entry, tex
     if (!try_string_to_tal(name, start)) {
         screen.write("Sequence ");
         screen.write(name);
-        screen.write(" skipped: its start value is not below 2^480.");
+        screen.write(" skipped: its start value is not below 2^" + std::to_string(short_tal_bits) + ".");
         screen.end_line();
         return {};
     }

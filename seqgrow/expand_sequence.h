@@ -16,7 +16,7 @@ constexpr unsigned last_term_index = 65535;
 // without the extension, gives the start value and the names of <name>.elf
 // and <name>.log, created in the current directory. The summary line is
 // written to the screen and to seqstat and returned. A start value that does
-// not fit below 2^480 is reported and the sequence skipped (empty result).
+// not fit below 2^short_tal_bits is reported and the sequence skipped (empty result).
 // A stored factor that does not divide its term, or a term with more records
 // than a term can have, ends the program with exit code 1 after the files
 // written so far have been closed.

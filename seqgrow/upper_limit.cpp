@@ -10,8 +10,11 @@ tal upper_limit;
 
 namespace {
 
-// 2^480 has 145 decimal digits, so a product of at least 146 digits exceeds it.
-constexpr std::size_t digits_of_largest_limit = 145;
+// log10(2) from below, in units of 10^-5.
+constexpr std::size_t log10_2_e5 = 30103;
+// The digits of the largest limit 2^short_tal_bits (145 for 2^480, 309 for
+// 2^1024): a product of more digits exceeds it.
+constexpr std::size_t digits_of_largest_limit = short_tal_bits * log10_2_e5 / 100000 + 1;
 
 bool all_digits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -41,7 +44,8 @@ bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_t
         return true;
     }
     // The product has digits(mantissa) + exponent digits (or one fewer);
-    // comparing the counts first keeps the arithmetic within 145 digits.
+    // comparing the counts first keeps the arithmetic within the digits of the
+    // largest limit.
     std::size_t exponent = 0;
     bool too_large = exponent_digits.size() > 3;
     if (!too_large) {

@@ -6,7 +6,8 @@
 
 #include "tal/tal.h"
 
-// Held in a full tal: the largest limit, 2^480, needs a 31st limb.
+// Held in a full tal: the largest limit, 2^short_tal_bits, needs one limb
+// more than a short slot has.
 extern tal upper_limit;
 
 // The default: the double nearest 10^144 (5770611636116085 * 2^426),
@@ -14,12 +15,13 @@ extern tal upper_limit;
 constexpr double default_upper_limit = 1e144;
 void set_default_upper_limit();
 
-// The limit mode: upper_limit := min(mantissa * 10^exponent, 2^480), where
+// The limit mode: upper_limit := min(mantissa * 10^exponent,
+// 2^short_tal_bits), where
 // both texts are non-empty runs of decimal digits of any length. Returns
 // false, upper_limit unchanged, when either text is empty or holds another
 // character.
 bool set_upper_limit(std::string_view mantissa, std::string_view exponent);
 
-// 2^480: every term and factor slot holds values below it, so no limit above
+// 2^short_tal_bits: every term and factor slot holds values below it, so no limit above
 // it can be reached by a term that could be factored.
 void largest_upper_limit(tal& limit);

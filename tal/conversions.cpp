@@ -21,10 +21,15 @@ constexpr limb max_length_word = 2 * tal_capacity;
 
 constexpr int chunk_digits = 19;
 constexpr word chunk_base = 10'000'000'000'000'000'000ull;  // 10^19, its top bit set
-// 10^19 chunks of a full number: 10^(19 * 16) > 2^960.
-constexpr int max_chunks = 16;
-// Decimal digits of a full number: 2^960 < 10^290.
-constexpr int max_digits = 290;
+constexpr int full_tal_bits = limb_bits * tal_capacity;
+// log10(2) and log2(10^19) from below, in units of 10^-5 and 10^-2.
+constexpr int log10_2_e5 = 30103;
+constexpr int log2_chunk_base_e2 = 6311;
+// 10^19 chunks of a full number (16 below 2^960, 33 below 2^2048).
+constexpr int max_chunks = full_tal_bits * 100 / log2_chunk_base_e2 + 1;
+// Decimal digits of a full number: a number below 2^B has at most
+// floor(B log10 2) + 1 of them (290 below 2^960, 617 below 2^2048).
+constexpr int max_digits = full_tal_bits * log10_2_e5 / 100000 + 1;
 
 // Characters read into one word at a time. Any character counts as a digit
 // of value (code - '0') mod 2^16, and 14 such "digits" always fit 64 bits;
@@ -37,8 +42,9 @@ constexpr char digit_pairs[] =
     "8081828384858687888990919293949596979899";
 
 constexpr double limb_radix = 65536.0;
-// 2^960: the first real whose integer part needs more than 60 limbs.
-const double real_limit = std::ldexp(1.0, limb_bits * tal_capacity);
+// The first real whose integer part needs more than a full tal's limbs
+// (infinity when that exceeds the range of a double).
+const double real_limit = std::ldexp(1.0, full_tal_bits);
 
 // 1 / ln 2 as an extended-precision constant.
 constexpr long double inverse_ln2 = 1.4426950408889634001235L;
@@ -214,6 +220,21 @@ void real_to_tal(double x, tal_ref t) {
     tal_copy(result, t);
 }
 
+namespace {
+
+// The limbs of t summed in extended precision, lowest first.
+long double extended_sum(tal_cref t) {
+    long double s = 0.0L;
+    long double w = 1.0L;
+    for (int i = 1; i <= tal_limbs(t); ++i) {
+        s += static_cast<long double>(t.words[i]) * w;
+        w *= static_cast<long double>(limb_radix);
+    }
+    return s;
+}
+
+}  // namespace
+
 double tal_log2(tal_cref t) {
     static constexpr const char* routine = "tal_log2";
     const limb L = t.words[0];
@@ -227,6 +248,9 @@ double tal_log2(tal_cref t) {
         w = limb_radix * w;
     }
     if (s == 0.0) tal_precondition_failed(routine, "logarithm of zero");
+    // Near 2^1024 and above the double sum overflows; the extended one
+    // does not.
+    if (!std::isfinite(s)) return static_cast<double>(std::log(extended_sum(t)) * inverse_ln2);
     return static_cast<double>(std::log(static_cast<long double>(s)) * inverse_ln2);
 }
 

@@ -26,7 +26,7 @@ void string_to_tal(std::string_view s, tal_ref t);
 bool try_string_to_tal(std::string_view s, tal_ref t);
 
 // s := the decimal text of t, with blanks in front up to a multiple of w
-// characters (w >= 1). An invalid length word (odd, 0, above 120) ends the
+// characters (w >= 1). An invalid length word (odd, 0, above 2 tal_capacity) ends the
 // current screen line, writes "*** Warning: tal_to_string called with
 // illegal argument!  " and the length word as a line, and leaves s unchanged.
 void tal_to_string(tal_cref t, unsigned w, std::string& s);

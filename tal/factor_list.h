@@ -5,9 +5,10 @@
 
 #include "tal/tal.h"
 
-// Every distinct prime factor a 30-limb number can have: the product of the
-// first 72 primes exceeds 2^480, so no such number has more than 71.
-constexpr int factor_list_capacity = 71;
+// Every distinct prime factor a number of a short slot can have: the product
+// of the first 132 primes exceeds 2^1024 (that of the first 131 does not), so
+// no such number has more than 131. (Below 2^480 the count was 71.)
+constexpr int factor_list_capacity = 131;
 
 struct factor_list {
     short_tal factor[factor_list_capacity];

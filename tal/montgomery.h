@@ -1,5 +1,5 @@
 #pragma once
-// Montgomery arithmetic modulo an odd number of at most 30 limbs, for the
+// Montgomery arithmetic modulo an odd number of a short slot, for the
 // modular powers of the probable-prime tests: every product is reduced by
 // multiplications instead of a long division.
 //
@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "tal/tal.h"
 #include "tal/word_arithmetic.h"
@@ -21,7 +22,7 @@ using double_word = tal_words::dword;
 
 constexpr int word_bits = 64;
 constexpr int limbs_per_word = word_bits / limb_bits;
-// 30 limbs (480 bits) fill eight words.
+// Words of the largest modulus: a short slot's limbs.
 constexpr int max_words = (short_tal_capacity + limbs_per_word - 1) / limbs_per_word;
 
 constexpr int words_for_limbs(int limbs) { return (limbs + limbs_per_word - 1) / limbs_per_word; }
@@ -294,20 +295,23 @@ void from_residue(const modulus<N>& md, const word (&x)[N], tal_ref out) {
     from_words(w, out);
 }
 
+// f(std::integral_constant<int, N>{}) for N = words, searched upward from
+// N = First; a count beyond max_words takes max_words.
+template <int First, typename F>
+decltype(auto) dispatch_word_count(int words, F&& f) {
+    if constexpr (First == max_words) {
+        return f(std::integral_constant<int, First>{});
+    } else {
+        if (words <= First) return f(std::integral_constant<int, First>{});
+        return dispatch_word_count<First + 1>(words, std::forward<F>(f));
+    }
+}
+
 // Calls f(std::integral_constant<int, N>{}) with the word count N of a
-// modulus of the given limb count (1 .. 30 limbs).
+// modulus of the given limb count (1 .. short_tal_capacity limbs).
 template <typename F>
 decltype(auto) with_word_count(int limbs, F&& f) {
-    switch (words_for_limbs(limbs)) {
-        case 1: return f(std::integral_constant<int, 1>{});
-        case 2: return f(std::integral_constant<int, 2>{});
-        case 3: return f(std::integral_constant<int, 3>{});
-        case 4: return f(std::integral_constant<int, 4>{});
-        case 5: return f(std::integral_constant<int, 5>{});
-        case 6: return f(std::integral_constant<int, 6>{});
-        case 7: return f(std::integral_constant<int, 7>{});
-        default: return f(std::integral_constant<int, 8>{});
-    }
+    return dispatch_word_count<1>(words_for_limbs(limbs), std::forward<F>(f));
 }
 
 }  // namespace montgomery

@@ -55,7 +55,7 @@ int lowest_set_bit(tal_cref a) {
 }
 
 void check_modulus_size(tal_cref m, const char* routine) {
-    if (tal_limbs(m) > max_modulus_limbs) tal_precondition_failed(routine, "modulus of more than 30 limbs");
+    if (tal_limbs(m) > max_modulus_limbs) tal_precondition_failed(routine, "modulus beyond a short slot");
 }
 
 // ---- integer square root -------------------------------------------------
@@ -94,7 +94,7 @@ void set_shifted(std::uint64_t v, int offset, tal_ref t) {
 }
 
 // A number slot that is not cleared first, for values that are written
-// before they are read: clearing 61 words costs more than the short
+// before they are read: clearing a full slot costs more than the short
 // arithmetic done on them here.
 struct scratch_tal {
     limb words[tal_capacity + 1];
@@ -345,7 +345,7 @@ bool strong_lucas(const modulus<N>& md, tal_cref n) {
 
 void tal_isqrt(tal_cref a, tal_ref s) {
     const int n = tal_limbs(a);
-    if (n > max_sqrt_limbs) tal_precondition_failed("tal_isqrt", "operand of more than 59 limbs");
+    if (n > max_sqrt_limbs) tal_precondition_failed("tal_isqrt", "operand beyond a full tal less one limb");
     scratch_tal x;
     root_or_one_more(a, n, x);
     if (n > exact_root_limbs) {

@@ -3,11 +3,11 @@
 
 #include "tal/tal.h"
 
-// s := floor(sqrt(a)); a has at most 59 limbs.
+// s := floor(sqrt(a)); a has fewer limbs than a full tal.
 void tal_isqrt(tal_cref a, tal_ref s);
 // r := base^e (0^0 = 1); the result must fit r.
 void tal_power(tal_cref base, tal_cref e, tal_ref r);
-// r := base^e mod m; with e = 0 the result is 1. m has at most 30 limbs and
+// r := base^e mod m; with e = 0 the result is 1. m fits a short slot and
 // base is below m; requires m > 0.
 void tal_powmod(tal_cref base, tal_cref e, tal_cref m, tal_ref r);
 // The base-13 Fermat test: false when 13 divides n, else 13^(n-1) mod n = 1.
@@ -15,5 +15,5 @@ void tal_powmod(tal_cref base, tal_cref e, tal_cref m, tal_ref r);
 bool primtest(tal_cref n);
 // The strong test (Baillie-PSW: a strong base-2 Miller-Rabin round and a
 // strong Lucas test with Selfridge's parameters). No composite below 2^64
-// passes it and none above is known to. n has at most 30 limbs.
+// passes it and none above is known to. n fits a short slot.
 bool strong_prime_test(tal_cref n);

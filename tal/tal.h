@@ -2,7 +2,8 @@
 // The arithmetic kernel on natural numbers of 16-bit limbs.
 //
 // A number is an array of 16-bit words: word 0 is L, the byte length of the
-// limb part (twice the number of limbs, 2 <= L <= 120); words 1 .. L/2 are
+// limb part (twice the number of limbs, 2 <= L <= 2 tal_capacity); words
+// 1 .. L/2 are
 // the limbs, least significant first. Zero is L = 2 with limb 0; otherwise
 // the top limb is never 0. Words above the top limb hold anything.
 //
@@ -18,9 +19,15 @@
 
 using limb = std::uint16_t;
 
-constexpr int tal_capacity = 60;        // limbs of a full tal
-constexpr int short_tal_capacity = 30;  // limbs of a term or factor slot (below 2^480)
+// The two slot sizes. A term, a start value, a factor and the limit live in
+// a short slot (below 2^1024); products of two of them and sigma of a term
+// in a full one. Raising a capacity is a change of one line here.
+constexpr int short_tal_capacity = 64;  // limbs of a term or factor slot (below 2^1024)
+constexpr int tal_capacity = 128;       // limbs of a full tal
 constexpr int limb_bits = 16;
+// Terms, factors and limits lie below 2^short_tal_bits.
+constexpr int short_tal_bits = short_tal_capacity * limb_bits;
+static_assert(tal_capacity >= 2 * short_tal_capacity, "a full tal holds the product of two short ones");
 
 template <int Capacity>
 struct tal_slot {
@@ -78,9 +85,8 @@ void tal_mul(tal_cref a, tal_cref b, tal_ref c);
 limb tal_divmod_small(tal_ref a, limb d);
 // Returns a mod d, a unchanged. Requires d > 0.
 limb tal_mod_small(tal_cref a, limb d);
-// q := a div b, r := a mod b. Requires b > 0, q and r distinct, q not b; the
-// divisor has at most 59 limbs and a shifted by the divisor's leading zero
-// bits fits 60 limbs.
+// q := a div b, r := a mod b. Requires b > 0, q and r distinct, q not b;
+// a and b fit a full tal.
 void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r);
 // a := a * 2^k in place, 0 <= k <= 15.
 void tal_shift_left(tal_ref a, int k);

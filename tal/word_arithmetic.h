@@ -220,8 +220,12 @@ inline void put_top_word(limb* limbs, int n, word w) {
     }
 }
 
-// Full words of a full number.
-constexpr int max_full_words = tal_capacity / limbs_per_word;
+// Full words moved one by one in a case of their own: those of a number
+// below 2^960. Words above them, of the longer numbers only, move in a loop.
+constexpr int unrolled_words = 15;
+
+// The count of full words that the unrolled cases move.
+constexpr int unrolled_part(int full) { return full < unrolled_words ? full : unrolled_words; }
 
 // out[0 .. words_for(n) - 1] := the n limbs, the unused limbs of the top word
 // 0. Returns the number of words. One 8-byte move a word, each in a case of
@@ -229,9 +233,9 @@ constexpr int max_full_words = tal_capacity / limbs_per_word;
 // and a 16-byte load of words just written by 8-byte stores (or the other
 // way round) waits until the stores have reached the cache.
 inline int load(const limb* limbs, int n, word* out) {
-    static_assert(max_full_words == 15);
     const int full = full_words(n);
-    switch (full) {
+    for (int i = full - 1; i >= unrolled_words; --i) out[i] = full_word(limbs, i);
+    switch (unrolled_part(full)) {
         case 15: out[14] = full_word(limbs, 14); [[fallthrough]];
         case 14: out[13] = full_word(limbs, 13); [[fallthrough]];
         case 13: out[12] = full_word(limbs, 12); [[fallthrough]];
@@ -260,7 +264,8 @@ inline void store(const word* w, int n, limb* words) {
     words[0] = static_cast<limb>(2 * n);
     limb* limbs = words + 1;
     const int full = full_words(n);
-    switch (full) {
+    for (int i = full - 1; i >= unrolled_words; --i) put_full_word(limbs, i, w[i]);
+    switch (unrolled_part(full)) {
         case 15: put_full_word(limbs, 14, w[14]); [[fallthrough]];
         case 14: put_full_word(limbs, 13, w[13]); [[fallthrough]];
         case 13: put_full_word(limbs, 12, w[12]); [[fallthrough]];
