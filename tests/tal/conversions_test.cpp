@@ -20,6 +20,12 @@ namespace {
 using namespace gmp_reference;
 
 constexpr int rounds = 3000;
+// Limbs of a short slot and of a full one, and their bits.
+constexpr int S = short_tal_capacity;
+constexpr int F = tal_capacity;
+constexpr int full_bits = F * limb_bits;
+// Decimal digits of the largest number of a short slot (309 below 2^1024).
+const std::size_t short_digits = mpz_class(mpz_class(1) << short_tal_bits).get_str().size();
 
 // t holds `expected` in normal form.
 ::testing::AssertionResult holds(tal_cref t, const mpz_class& expected, int capacity = tal_capacity) {
@@ -45,7 +51,7 @@ std::string padded(std::string digits, unsigned w) {
 }
 
 mpz_class operand(operand_source& src, int round) {
-    const int k = src.between(1, 60);
+    const int k = src.between(1, F);
     switch (round % 6) {
         case 3: return src.sparse_mpz(k);
         case 4: return all_ones(k);
@@ -53,7 +59,7 @@ mpz_class operand(operand_source& src, int round) {
             // Powers of ten and their neighbours: chunk boundaries of the
             // decimal conversion.
             mpz_class p;
-            mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(src.between(0, 288)));
+            mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(src.between(0, 616)));
             return p - src.between(0, 1);
         }
         default: return src.random_mpz(k);
@@ -93,7 +99,7 @@ TEST(Conversions, ToStringPadding) {
 }
 
 TEST(Conversions, ToStringOfAnInvalidLengthWordWarnsAndKeepsTheText) {
-    for (const limb L : {limb{3}, limb{122}, limb{0}}) {
+    for (const limb L : {limb{3}, limb{2 * F + 2}, limb{0}}) {
         tal t = make_tal(mpz_class(12345));
         t.words[0] = L;
         std::string s = "unchanged";
@@ -111,8 +117,8 @@ TEST(Conversions, StringToTalMatchesGmp) {
     operand_source src(202);
     for (int round = 0; round < rounds; ++round) {
         const mpz_class A = operand(src, round);
-        const std::string text = std::string(static_cast<std::size_t>(round % 4 == 0 ? src.between(1, 30) : 0), '0') + A.get_str();
-        tal t = make_tal(all_ones(60));
+        const std::string text = std::string(static_cast<std::size_t>(round % 4 == 0 ? src.between(1, S) : 0), '0') + A.get_str();
+        tal t = make_tal(all_ones(F));
         string_to_tal(text, t);
         EXPECT_TRUE(holds(t, A)) << "text " << text;
         short_tal s;
@@ -152,7 +158,7 @@ TEST(Conversions, StringToTalEdgeCases) {
         {" 5", {4, 0xFF65, 9}},  // ' ' counts 65520: 655205
     };
     for (const auto& r : rows) {
-        tal t = make_tal(all_ones(60));
+        tal t = make_tal(all_ones(F));
         string_to_tal(r.text, t);
         EXPECT_EQ(std::vector<limb>(t.words, t.words + limb_count(t.words[0]) + 1), r.words) << '"' << r.text << '"';
     }
@@ -160,16 +166,16 @@ TEST(Conversions, StringToTalEdgeCases) {
 
 TEST(Conversions, TryStringToTalStopsAtTheCapacity) {
     guarded_short_tal s;
-    EXPECT_TRUE(try_string_to_tal(all_ones(30).get_str(), s.slot));
-    EXPECT_TRUE(holds(s.slot, all_ones(30)));
-    EXPECT_FALSE(try_string_to_tal(limb_power(30).get_str(), s.slot));
-    EXPECT_FALSE(try_string_to_tal(std::string(145, '9'), s.slot));
+    EXPECT_TRUE(try_string_to_tal(all_ones(S).get_str(), s.slot));
+    EXPECT_TRUE(holds(s.slot, all_ones(S)));
+    EXPECT_FALSE(try_string_to_tal(limb_power(S).get_str(), s.slot));
+    EXPECT_FALSE(try_string_to_tal(std::string(short_digits, '9'), s.slot));
     EXPECT_TRUE(s.guard_intact());
 
     tal t;
-    EXPECT_TRUE(try_string_to_tal(all_ones(60).get_str(), t));
-    EXPECT_TRUE(holds(t, all_ones(60)));
-    EXPECT_FALSE(try_string_to_tal(limb_power(60).get_str(), t));
+    EXPECT_TRUE(try_string_to_tal(all_ones(F).get_str(), t));
+    EXPECT_TRUE(holds(t, all_ones(F)));
+    EXPECT_FALSE(try_string_to_tal(limb_power(F).get_str(), t));
 }
 
 TEST(Conversions, TryStringToTalTakesTextOfAnyLength) {
@@ -186,8 +192,8 @@ TEST(Conversions, RealToTalMatchesGmp) {
     operand_source src(204);
     std::uniform_real_distribution<double> mantissa(0.0, 1.0);
     for (int round = 0; round < rounds; ++round) {
-        const double x = std::ldexp(mantissa(src.engine()), src.between(-2, 960));
-        tal t = make_tal(all_ones(60));
+        const double x = std::ldexp(mantissa(src.engine()), src.between(-2, std::numeric_limits<double>::max_exponent - 1));
+        tal t = make_tal(all_ones(F));
         real_to_tal(x, t);
         EXPECT_TRUE(is_normal(t) && to_mpz(t) == mpz_class(x))
             << "x = " << std::hexfloat << x << " gives " << dump(t);
@@ -204,7 +210,7 @@ TEST(Conversions, RealToTalEdgeCases) {
         {0.5, 0},
         {65535.9, 65535},
         {65536.0, limb_power(1)},
-        {std::nextafter(std::ldexp(1.0, 960), 0.0), mpz_class(std::nextafter(std::ldexp(1.0, 960), 0.0))},
+        {std::numeric_limits<double>::max(), mpz_class(std::numeric_limits<double>::max())},
     };
     for (const auto& r : rows) {
         tal t;
@@ -226,9 +232,12 @@ TEST(Conversions, RealToTalOfTheDefaultLimit) {
 
 TEST(Conversions, Log2) {
     EXPECT_EQ(tal_log2(tal_one), 0.0);
-    for (int k = 0; k < 960; k += 7) {
+    for (int k = 0; k < full_bits; k += 7) {
         EXPECT_EQ(tal_log2(make_tal(mpz_class(1) << k)), k) << "2^" << k;
     }
+    // The sum of the limbs of 2^1024 - 1 rounds to infinity in a double; the
+    // logarithm still comes out right.
+    EXPECT_EQ(tal_log2(make_tal(all_ones(S))), static_cast<double>(short_tal_bits));
     // The sum of the limbs is exact here: the value is ln(s) times the
     // extended-precision 1 / ln 2, rounded to double once.
     for (const unsigned long v : {3ul, 10ul, 564ul, 65535ul, 123456789ul}) {
@@ -276,10 +285,11 @@ using ConversionsDeathTest = ::testing::Test;
 
 TEST(ConversionsDeathTest, BrokenPreconditions) {
     short_tal s;
-    EXPECT_DEATH(string_to_tal(limb_power(30).get_str(), s), "tal: string_to_tal: result exceeds the destination's capacity");
-    EXPECT_DEATH(real_to_tal(std::ldexp(1.0, 480), s), "tal: real_to_tal: result exceeds the destination's capacity");
+    EXPECT_DEATH(string_to_tal(limb_power(S).get_str(), s), "tal: string_to_tal: result exceeds the destination's capacity");
+    tal_slot<S / 2> half;
+    EXPECT_DEATH(real_to_tal(std::ldexp(1.0, S / 2 * limb_bits), half), "tal: real_to_tal: result exceeds the destination's capacity");
     tal t;
-    EXPECT_DEATH(real_to_tal(std::ldexp(1.0, 960), t), "tal: real_to_tal: result exceeds the destination's capacity");
+    EXPECT_DEATH(real_to_tal(std::numeric_limits<double>::infinity(), t), "tal: real_to_tal: result exceeds the destination's capacity");
     EXPECT_DEATH(real_to_tal(-1.0, t), "tal: real_to_tal: negative value or not a number");
     EXPECT_DEATH(real_to_tal(std::numeric_limits<double>::quiet_NaN(), t), "tal: real_to_tal: negative value or not a number");
     EXPECT_DEATH(tal_log2(tal_zero), "tal: tal_log2: logarithm of zero");

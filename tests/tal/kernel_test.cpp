@@ -20,6 +20,9 @@ using ::testing::AssertionResult;
 using ::testing::AssertionSuccess;
 
 constexpr int rounds = 10000;
+// Limbs of a short slot and of a full one.
+constexpr int S = short_tal_capacity;
+constexpr int F = tal_capacity;
 
 // t holds `expected` in normal form within `capacity` limbs.
 AssertionResult holds(tal_cref t, const mpz_class& expected, int capacity = tal_capacity) {
@@ -54,7 +57,7 @@ TEST(TalKernel, ConstantsAreOneLimbNumbers) {
 TEST(TalKernel, AddMatchesGmp) {
     operand_source src(101);
     for (int round = 0; round < rounds; ++round) {
-        const int ka = src.between(1, 60), kb = src.between(1, 60);
+        const int ka = src.between(1, F), kb = src.between(1, F);
         const mpz_class A = operand(src, ka, round), B = operand(src, kb, round / 8);
         if (limbs_needed(A + B) > tal_capacity) continue;
         const tal a = make_tal(A), b = make_tal(B);
@@ -70,15 +73,15 @@ TEST(TalKernel, AddMatchesGmp) {
 }
 
 TEST(TalKernel, AddOfAFullNumberToItself) {
-    tal c = make_tal(all_ones(59));
+    tal c = make_tal(all_ones(F - 1));
     tal_add(c, c, c);
-    EXPECT_TRUE(holds(c, 2 * all_ones(59)));
+    EXPECT_TRUE(holds(c, 2 * all_ones(F - 1)));
 }
 
 TEST(TalKernel, SubMatchesGmp) {
     operand_source src(102);
     for (int round = 0; round < rounds; ++round) {
-        mpz_class A = operand(src, src.between(1, 60), round), B = operand(src, src.between(1, 60), round / 8);
+        mpz_class A = operand(src, src.between(1, F), round), B = operand(src, src.between(1, F), round / 8);
         if (A < B) std::swap(A, B);
         const tal a = make_tal(A), b = make_tal(B);
         tal c;
@@ -96,7 +99,7 @@ TEST(TalKernel, SubMatchesGmp) {
 
 TEST(TalKernel, SubDropsEveryZeroTopLimb) {
     operand_source src(103);
-    for (int k = 1; k <= 58; ++k) {
+    for (int k = 1; k <= F - 2; ++k) {
         // a and b agree in every limb but the lowest few.
         const mpz_class B = src.random_mpz(k) << (limb_bits * 2);
         const mpz_class A = B + src.between(0, 1 << 20);
@@ -109,7 +112,7 @@ TEST(TalKernel, SubDropsEveryZeroTopLimb) {
 TEST(TalKernel, MulSmallMatchesGmp) {
     operand_source src(104);
     for (int round = 0; round < rounds; ++round) {
-        const mpz_class A = operand(src, src.between(1, 60), round);
+        const mpz_class A = operand(src, src.between(1, F), round);
         const limb m = round % 5 == 0 ? limb{0xFFFF} : round % 5 == 1 ? limb(src.between(0, 3)) : src.any_limb();
         if (limbs_needed(A * m) > tal_capacity) continue;
         tal a = make_tal(A), c;
@@ -123,8 +126,8 @@ TEST(TalKernel, MulSmallMatchesGmp) {
 TEST(TalKernel, MulMatchesGmp) {
     operand_source src(105);
     for (int round = 0; round < rounds; ++round) {
-        const int ka = src.between(1, 59);
-        const int kb = src.between(1, 61 - ka);
+        const int ka = src.between(1, F - 1);
+        const int kb = src.between(1, F + 1 - ka);
         const mpz_class A = operand(src, ka, round), B = operand(src, kb, round / 8);
         if (limbs_needed(A * B) > tal_capacity) continue;
         const tal a = make_tal(A), b = make_tal(B);
@@ -141,7 +144,7 @@ TEST(TalKernel, MulMatchesGmp) {
 
 TEST(TalKernel, MulSquaresInPlace) {
     operand_source src(106);
-    for (int k = 1; k <= 30; ++k) {
+    for (int k = 1; k <= S; ++k) {
         for (const mpz_class& A : {src.random_mpz(k), all_ones(k), limb_power(k - 1)}) {
             tal c = make_tal(A);
             tal_mul(c, c, c);
@@ -151,17 +154,17 @@ TEST(TalKernel, MulSquaresInPlace) {
 }
 
 TEST(TalKernel, ProductOfTwoShortNumbersFillsAFullOne) {
-    const short_tal a = make_tal<short_tal_capacity>(all_ones(30));
+    const short_tal a = make_tal<short_tal_capacity>(all_ones(S));
     tal c;
     tal_mul(a, a, c);
-    EXPECT_TRUE(holds(c, all_ones(30) * all_ones(30)));
-    EXPECT_EQ(tal_limbs(c), 60);
+    EXPECT_TRUE(holds(c, all_ones(S) * all_ones(S)));
+    EXPECT_EQ(tal_limbs(c), 2 * S);
 }
 
 TEST(TalKernel, DivmodSmallAndModSmallMatchGmp) {
     operand_source src(107);
     for (int round = 0; round < rounds; ++round) {
-        const mpz_class A = operand(src, src.between(1, 60), round);
+        const mpz_class A = operand(src, src.between(1, F), round);
         limb d;
         switch (round % 6) {
             case 0: d = 0xFFFF; break;
@@ -181,7 +184,7 @@ TEST(TalKernel, DivmodSmallAndModSmallMatchGmp) {
 
 TEST(TalKernel, DivmodSmallAndModSmallForEveryDivisor) {
     operand_source src(116);
-    for (const mpz_class& A : {all_ones(60), src.random_mpz(59), src.random_mpz(30)}) {
+    for (const mpz_class& A : {all_ones(F), src.random_mpz(F - 1), src.random_mpz(S)}) {
         const tal a = make_tal(A);
         mpz_class expected_q;
         for (unsigned d = 1; d <= 0xFFFF; ++d) {
@@ -195,9 +198,9 @@ TEST(TalKernel, DivmodSmallAndModSmallForEveryDivisor) {
 }
 
 TEST(TalKernel, DivmodSmallOnAShortSlot) {
-    short_tal a = make_tal<short_tal_capacity>(all_ones(30));
+    short_tal a = make_tal<short_tal_capacity>(all_ones(S));
     EXPECT_EQ(tal_divmod_small(a, 3), 0);
-    EXPECT_TRUE(holds(a, all_ones(30) / 3, short_tal_capacity));
+    EXPECT_TRUE(holds(a, all_ones(S) / 3, short_tal_capacity));
 }
 
 // Dividends and divisors that make quotient-digit estimates borderline:
@@ -209,7 +212,7 @@ std::vector<std::pair<mpz_class, mpz_class>> borderline_divisions() {
     std::vector<std::pair<mpz_class, mpz_class>> cases;
     operand_source src(108);
     for (int kb = 2; kb <= 40; ++kb) {
-        for (int j = 1; j + kb <= 59; j += 3) {
+        for (int j = 1; j + kb <= F - 1; j += 3) {
             const mpz_class B = kb % 3 == 0 ? all_ones(kb) : src.random_mpz(kb);
             cases.emplace_back(B * (limb_power(j) - 1) + (B - 1), B);
             cases.emplace_back(B * limb_power(j) - 1, B);
@@ -243,8 +246,8 @@ void expect_divmod(const mpz_class& A, const mpz_class& B) {
 TEST(TalKernel, DivmodMatchesGmp) {
     operand_source src(109);
     for (int round = 0; round < 2 * rounds; ++round) {
-        const int ka = src.between(1, 60);
-        const int kb = round % 3 == 0 ? src.between(1, ka) : src.between(1, 60);
+        const int ka = src.between(1, F);
+        const int kb = round % 3 == 0 ? src.between(1, ka) : src.between(1, F);
         expect_divmod(operand(src, ka, round), operand(src, kb, round / 8));
     }
 }
@@ -254,19 +257,19 @@ TEST(TalKernel, DivmodOfBorderlineOperands) {
 }
 
 TEST(TalKernel, DivmodOfFullNumbers) {
-    // Every divisor length against a 60-limb dividend, a 60-limb divisor too.
+    // Every divisor length against a full dividend, a full divisor too.
     operand_source src(110);
-    for (int kb = 1; kb <= 60; ++kb) {
-        expect_divmod(all_ones(60), all_ones(kb));
-        expect_divmod(src.random_mpz(60), src.random_mpz(kb));
-        expect_divmod(limb_power(59), src.random_mpz(kb));
+    for (int kb = 1; kb <= F; ++kb) {
+        expect_divmod(all_ones(F), all_ones(kb));
+        expect_divmod(src.random_mpz(F), src.random_mpz(kb));
+        expect_divmod(limb_power(F - 1), src.random_mpz(kb));
     }
 }
 
 TEST(TalKernel, DivmodResultsMayShareOperands) {
     operand_source src(111);
     for (int round = 0; round < 500; ++round) {
-        const mpz_class A = operand(src, src.between(1, 60), round);
+        const mpz_class A = operand(src, src.between(1, F), round);
         const mpz_class B = operand(src, src.between(1, 40), round / 8);
         const tal a = make_tal(A), b = make_tal(B);
         tal q = a, r;
@@ -285,11 +288,11 @@ TEST(TalKernel, DivmodResultsMayShareOperands) {
 
 TEST(TalKernel, DivmodIntoShortSlots) {
     // A product of two numbers below the divisor divided by it: the case of
-    // modular multiplication, quotient and remainder in 30-limb slots.
+    // modular multiplication, quotient and remainder in short slots.
     operand_source src(112);
     for (int round = 0; round < 300; ++round) {
-        const mpz_class M = src.random_mpz(src.between(1, 30));
-        const mpz_class X = src.random_mpz(30) % M, Y = src.random_mpz(30) % M;
+        const mpz_class M = src.random_mpz(src.between(1, S));
+        const mpz_class X = src.random_mpz(S) % M, Y = src.random_mpz(S) % M;
         tal product;
         tal_mul(make_tal(X), make_tal(Y), product);
         short_tal q, r;
@@ -302,10 +305,10 @@ TEST(TalKernel, DivmodIntoShortSlots) {
 TEST(TalKernel, CompareMatchesGmp) {
     operand_source src(113);
     for (int round = 0; round < rounds; ++round) {
-        const int k = src.between(1, 60);
+        const int k = src.between(1, F);
         const mpz_class A = operand(src, k, round);
         // Same length as often as not; sometimes equal up to the lowest limb.
-        mpz_class B = round % 2 == 0 ? operand(src, k, round / 2) : operand(src, src.between(1, 60), round / 2);
+        mpz_class B = round % 2 == 0 ? operand(src, k, round / 2) : operand(src, src.between(1, F), round / 2);
         if (round % 5 == 0) B = A ^ src.between(0, 3);
         const tal a = make_tal(A), b = make_tal(B);
         EXPECT_EQ(tal_compare(a, b), cmp(A, B) > 0 ? 1 : cmp(A, B) < 0 ? -1 : 0) << "a = " << dump(a) << "\nb = " << dump(b);
@@ -316,7 +319,7 @@ TEST(TalKernel, CompareMatchesGmp) {
 TEST(TalKernel, ShiftsMatchGmp) {
     operand_source src(114);
     for (int round = 0; round < rounds; ++round) {
-        const mpz_class A = operand(src, src.between(1, 59), round);
+        const mpz_class A = operand(src, src.between(1, F - 1), round);
         const int left = round % 16, right = round % 17;
         tal a = make_tal(A);
         tal_shift_left(a, left);
@@ -328,9 +331,9 @@ TEST(TalKernel, ShiftsMatchGmp) {
 }
 
 TEST(TalKernel, ShiftLeftFillsAShortSlot) {
-    short_tal a = make_tal<short_tal_capacity>(all_ones(30) >> 15);
+    short_tal a = make_tal<short_tal_capacity>(all_ones(S) >> 15);
     tal_shift_left(a, 15);
-    EXPECT_TRUE(holds(a, (all_ones(30) >> 15) << 15, short_tal_capacity));
+    EXPECT_TRUE(holds(a, (all_ones(S) >> 15) << 15, short_tal_capacity));
 }
 
 TEST(TalKernel, DivideLimbPairAndLeadingZeroBits) {
@@ -382,7 +385,7 @@ TEST(TalKernel, EdgeCases) {
         {"copy of a constant", [](tal& t) { tal_copy(tal_ten, t); }, {2, 10}},
     };
     for (const auto& c : cases) {
-        tal t = make_tal(all_ones(60));  // stale limbs everywhere
+        tal t = make_tal(all_ones(F));  // stale limbs everywhere
         c.build(t);
         const std::vector<limb> got(t.words, t.words + limb_count(t.words[0]) + 1);
         EXPECT_EQ(got, c.words) << c.name;
@@ -424,20 +427,20 @@ TEST(TalKernel, CompareByLengthFirst) {
 
 TEST(TalKernel, FullShortSlotsAreWrittenWithinTheirWords) {
     static_assert(sizeof(guarded_short_tal) == sizeof(limb) * (short_tal_capacity + 1 + 8));
-    const mpz_class max30 = all_ones(30);
+    const mpz_class max_short = all_ones(S);
     guarded_short_tal c;
-    tal_add(make_tal(max30 - 5), make_tal(5), c.slot);
-    EXPECT_TRUE(holds(c.slot, max30, short_tal_capacity));
+    tal_add(make_tal(max_short - 5), make_tal(5), c.slot);
+    EXPECT_TRUE(holds(c.slot, max_short, short_tal_capacity));
     tal_mul(make_tal(all_ones(15)), make_tal(limb_power(15) + 1), c.slot);
     EXPECT_TRUE(holds(c.slot, all_ones(15) * (limb_power(15) + 1), short_tal_capacity));
     tal_mul_small(0xFFFF, make_tal(all_ones(29)), c.slot);
     EXPECT_TRUE(holds(c.slot, all_ones(29) * 0xFFFF, short_tal_capacity));
-    tal_copy(make_tal(max30), c.slot);
+    tal_copy(make_tal(max_short), c.slot);
     tal_shift_right(c.slot, 16);
     tal_shift_left(c.slot, 15);
-    EXPECT_TRUE(holds(c.slot, (max30 >> 16) << 15, short_tal_capacity));
-    tal_sub(make_tal(limb_power(30) - 1), tal_zero, c.slot);
-    EXPECT_TRUE(holds(c.slot, max30, short_tal_capacity));
+    EXPECT_TRUE(holds(c.slot, (max_short >> 16) << 15, short_tal_capacity));
+    tal_sub(make_tal(limb_power(S) - 1), tal_zero, c.slot);
+    EXPECT_TRUE(holds(c.slot, max_short, short_tal_capacity));
     EXPECT_TRUE(c.guard_intact());
 }
 
@@ -454,7 +457,7 @@ TEST(TalKernel, ViewOfAnyCapacityIsRespected) {
 using TalKernelDeathTest = ::testing::Test;
 
 tal invalid_length(limb L) {
-    tal t = make_tal(all_ones(60));
+    tal t = make_tal(all_ones(F));
     t.words[0] = L;
     return t;
 }
@@ -477,21 +480,21 @@ TEST(TalKernelDeathTest, SubtractionBelowZero) {
 
 TEST(TalKernelDeathTest, ResultsBeyondTheDestination) {
     short_tal c;
-    const tal max30 = make_tal(all_ones(30));
+    const tal max_short = make_tal(all_ones(S));
     const char* beyond = "result exceeds the destination's capacity";
-    EXPECT_DEATH(tal_add(max30, tal_one, c), beyond);
-    EXPECT_DEATH(tal_mul(make_tal(all_ones(16)), make_tal(limb_power(15)), c), beyond);
-    EXPECT_DEATH(tal_mul_small(2, max30, c), beyond);
-    EXPECT_DEATH(tal_copy(make_tal(limb_power(30)), c), beyond);
-    EXPECT_DEATH(tal_sub(make_tal(limb_power(30)), tal_zero, c), beyond);
-    tal full = make_tal(all_ones(60)), r;
+    EXPECT_DEATH(tal_add(max_short, tal_one, c), beyond);
+    EXPECT_DEATH(tal_mul(make_tal(all_ones(S / 2 + 1)), make_tal(limb_power(S / 2)), c), beyond);
+    EXPECT_DEATH(tal_mul_small(2, max_short, c), beyond);
+    EXPECT_DEATH(tal_copy(make_tal(limb_power(S)), c), beyond);
+    EXPECT_DEATH(tal_sub(make_tal(limb_power(S)), tal_zero, c), beyond);
+    tal full = make_tal(all_ones(F)), r;
     EXPECT_DEATH(tal_shift_left(full, 1), beyond);
     EXPECT_DEATH(tal_add(full, full, full), beyond);
     EXPECT_DEATH(tal_mul(full, full, full), beyond);
     short_tal q;
     EXPECT_DEATH(tal_divmod(full, of("3"), q, r), beyond);
-    EXPECT_DEATH(tal_divmod(make_tal(all_ones(40) - 1), make_tal(all_ones(40)), r, q), beyond);
-    EXPECT_DEATH(tal_divmod(full, make_tal(limb_power(39) + 1), r, q), beyond);
+    EXPECT_DEATH(tal_divmod(make_tal(all_ones(S + 10) - 1), make_tal(all_ones(S + 10)), r, q), beyond);
+    EXPECT_DEATH(tal_divmod(full, make_tal(limb_power(S + 9) + 1), r, q), beyond);
     const tal_ref no_limbs(r.words, 0);
     EXPECT_DEATH(tal_set_small(1, no_limbs), beyond);
 }
@@ -506,7 +509,7 @@ TEST(TalKernelDeathTest, ShiftCountsOutOfRange) {
 
 TEST(TalKernelDeathTest, InvalidOperands) {
     tal c;
-    for (const limb L : {limb{0}, limb{3}, limb{122}, limb{0xFFFF}}) {
+    for (const limb L : {limb{0}, limb{3}, limb{2 * F + 2}, limb{0xFFFF}}) {
         EXPECT_DEATH(tal_add(invalid_length(L), tal_one, c), "tal: tal_add: invalid length word");
         EXPECT_DEATH(tal_compare(tal_one, invalid_length(L)), "tal: tal_compare: invalid length word");
         EXPECT_DEATH(tal_mod_small(invalid_length(L), 7), "tal: tal_mod_small: invalid length word");
@@ -516,7 +519,7 @@ TEST(TalKernelDeathTest, InvalidOperands) {
     EXPECT_DEATH(tal_mul(leading_zero, tal_two, c), "tal: tal_mul: operand not in normal form");
     // A length word beyond the slot it lies in.
     short_tal s;
-    s.words[0] = 2 * 31;
+    s.words[0] = 2 * (S + 1);
     EXPECT_DEATH(tal_divmod_small(s, 3), "tal: tal_divmod_small: length word beyond the slot's capacity");
     tal q;
     EXPECT_DEATH(tal_divmod(of("10"), of("3"), q, q), "tal: tal_divmod: quotient and remainder are the same variable");
