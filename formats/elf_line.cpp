@@ -202,3 +202,14 @@ bool multiply_factors(const factor_list& factors, tal& product)
     }
     return multiply_by_word(gathered, product);
 }
+
+bool leaves_cofactor(tal_cref term, const factor_list& factors, tal& cofactor)
+{
+    tal product, remainder;
+    if (tal_is_zero(term) || !multiply_factors(factors, product) || tal_is_zero(product))
+        return false;
+    if (tal_compare(product, term) >= 0)
+        return false;
+    tal_divmod(term, product, cofactor, remainder);
+    return tal_is_zero(remainder);
+}

@@ -53,3 +53,9 @@ bool digits_to_slot(std::string_view digits, tal_ref slot);
 // number's size), which no term of a short slot can equal. A zero factor with an
 // exponent above 0 makes the product 0 whatever the rest.
 bool multiply_factors(const factor_list& factors, tal& product);
+
+// Whether the factors, read from the last line of an unfinished download,
+// list only part of the term: their product divides the term and leaves a
+// cofactor above 1, which is then in `cofactor`. False for a complete
+// factorization, a wrong one, a zero term or a zero factor.
+bool leaves_cofactor(tal_cref term, const factor_list& factors, tal& cofactor);
