@@ -28,23 +28,27 @@ struct limit_case {
 };
 
 TEST(UpperLimit, LimitMode) {
-    const mpz_class largest = power(2, 480);
+    const mpz_class largest = power(2, short_tal_bits);
     const limit_case cases[] = {
         {"7", "59", 7 * power(10, 59)},
         {"1", "6", 1000000},
         {"0", "5", 0},
         {"000", "999999999999999999999", 0},
+        // beyond the default limit, as far as the slots go
         {"1", "144", power(10, 144)},
-        {"3", "144", 3 * power(10, 144)},  // just below 2^480 = 3.12 * 10^144
-        {"4", "144", largest},
-        {"1", "145", largest},
+        {"4", "144", 4 * power(10, 144)},
+        {"1", "300", power(10, 300)},
+        {"1", "308", power(10, 308)},  // just below 2^1024 = 1.797 * 10^308
+        {"2", "308", largest},
+        {"1", "309", largest},
         {"1", "99999999999999999999", largest},
         {"0007", "0059", 7 * power(10, 59)},
-        // 2^480 = 3.12174855031599223138... * 10^144
-        {"31217485503159922313", "125", mpz_class("31217485503159922313") * power(10, 125)},
-        {"31217485503159922314", "125", largest},
-        {std::string(300, '9'), "0", largest},
-        {"1" + std::string(144, '0'), "0", power(10, 144)},
+        // 2^1024 = 1.79769313486231590772... * 10^308
+        {"17976931348623159077", "289", mpz_class("17976931348623159077") * power(10, 289)},
+        {"17976931348623159078", "289", largest},
+        {std::string(308, '9'), "0", power(10, 308) - 1},
+        {std::string(309, '9'), "0", largest},
+        {"1" + std::string(308, '0'), "0", power(10, 308)},
         {"8128", "0", 8128},
     };
     for (const limit_case& c : cases) {

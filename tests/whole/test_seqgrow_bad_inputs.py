@@ -12,6 +12,8 @@ import harness  # noqa: E402
 from seqgrow_fixtures import alq_of, crlf, screen  # noqa: E402
 
 SEQGROW = harness.SEQGROW
+# The distinct primes a factor list holds: as many as a term below 2^1024 can have.
+FACTOR_LIST_CAPACITY = 131
 
 ELF_10 = crlf([" 0 .     10 = 2 * 5", " 1 .     8 = 2^3", " 2 .     7 = 7"])
 SUMMARY_10 = "    10    2   0.85       1   0.90  7"
@@ -96,23 +98,23 @@ def test_faults_in_the_records(f):
         f.equal(s.read("12.elf"), b" 0 .     12 = ", "non factor: 12.elf keeps what was written")
         f.equal(s.read("12.log"), b"", "non factor: 12.log")
     with scratch_with_10() as s:
-        s.write("12.alq", alq_of([(0, 257 + k) for k in range(72)]))
+        s.write("12.alq", alq_of([(0, 257 + k) for k in range(FACTOR_LIST_CAPACITY + 1)]))
         rc, out, err = s.run(SEQGROW)
-        f.equal(rc, 1, "72 records for one term: exit code")
+        f.equal(rc, 1, "more records for one term than a factor list holds: exit code")
         f.check("12.alq" in out and "term 0" in out and "E R R O R" in out,
-                f"72 records for one term: a message naming the file and the term, got {out!r}")
-        check_10_kept(f, s, out, "72 records for one term")
+                f"more records for one term than a factor list holds: a message naming the file and the term, got {out!r}")
+        check_10_kept(f, s, out, "more records for one term than a factor list holds")
     with scratch_with_10() as s:
-        # Beyond 30 limbs: reported and passed over, the run goes on.
-        big = "1" + "0" * 145
+        # A start value beyond 2^1024 has 309 digits or more, a longer name than
+        # a file system holds (255 bytes): the largest that can be found is
+        # below the capacity and expanded, here up to the default limit that it
+        # already exceeds.
+        big = "1" + "0" * 250
         s.write(big + ".alq", b"")
-        s.write("7.alq", b"")
         rc, out, err = s.run(SEQGROW)
-        f.equal(rc, 0, f"start value beyond 2^480: exit code (stderr {err!r})")
-        f.equal(out, screen("     7    0   0.85                 7", SUMMARY_10,
-                            f"Sequence {big} skipped: its start value is not below 2^480."),
-                "start value beyond 2^480: screen")
-        f.check(not s.exists(big + ".elf"), "start value beyond 2^480: no .elf")
+        f.equal(rc, 0, f"a start value of 251 digits: exit code (stderr {err!r})")
+        f.check(s.read(big + ".elf").startswith(b" 0 .     " + big.encode() + b" = 2^250 * 5^250"),
+                "a start value of 251 digits: term 0 factored")
 
 
 def test_random_files(f):

@@ -144,13 +144,16 @@ def test_limit_mode(f):
             f.equal(seqstat(s), b"", f"limit {mantissa!r} {exponent!r}: seqstat.dat empty")
         f.check(s.exists("10.elf"), "limit 7 * 10^59: 10 expanded")
     with harness.Scratch() as s:
-        # Beyond 2^480 the limit is 2^480, however large the exponent.
-        two_480 = str(1 << 480)
-        for mantissa, exponent in ((1, 145), (4, 144), ("9" * 300, 0), (1, "9" * 40)):
+        # Beyond 2^1024 (the largest term a slot holds) the limit is 2^1024,
+        # however large the exponent.
+        two_1024 = str(1 << 1024)
+        for mantissa, exponent in ((1, 309), (2, 308), ("9" * 309, 0), (1, "9" * 40)):
             f.equal(run(f, s, [1, 20, mantissa, exponent], f"limit {mantissa} {exponent}"),
-                    screen(LIMIT_MESSAGE, "   " + two_480), f"limit {str(mantissa)[:10]} {str(exponent)[:10]}: 2^480")
-        f.equal(run(f, s, [1, 20, "0003", 144], "limit 3 * 10^144"),
-                screen(LIMIT_MESSAGE, "   3" + "0" * 144), "limit 3 * 10^144 stays below 2^480")
+                    screen(LIMIT_MESSAGE, "   " + two_1024), f"limit {str(mantissa)[:10]} {str(exponent)[:10]}: 2^1024")
+        f.equal(run(f, s, [1, 20, "0001", 308], "limit 10^308"),
+                screen(LIMIT_MESSAGE, "   1" + "0" * 308), "limit 10^308 stays below 2^1024")
+        f.equal(run(f, s, [1, 20, 3, 144], "limit 3 * 10^144"),
+                screen(LIMIT_MESSAGE, "   3" + "0" * 144), "limit 3 * 10^144 as given")
 
 
 def main():
