@@ -30,9 +30,10 @@ std::string_view without_leading_zeros(std::string_view digits) {
 void set_default_upper_limit() { real_to_tal(default_upper_limit, upper_limit); }
 
 void largest_upper_limit(tal& limit) {
-    limit = tal();
-    limit.words[0] = 2 * (short_tal_capacity + 1);
-    limit.words[short_tal_capacity + 1] = 1;
+    const int top = short_tal_capacity + 1;
+    for (int i = 1; i < top; ++i) limit.words[i] = 0;
+    limit.words[top] = 1;
+    limit.words[0] = 2 * top;
 }
 
 bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_text) {

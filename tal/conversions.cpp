@@ -123,7 +123,8 @@ bool parse_decimal(std::string_view s, tal_ref t) {
             return true;
         }
     }
-    word acc[max_words] = {};
+    word acc[max_words];
+    acc[0] = 0;
     int nw = 1;
     std::size_t pos = 0;
     while (pos < s.size()) {

@@ -35,8 +35,10 @@ struct tal_slot {
     static constexpr int capacity = Capacity;
     limb words[Capacity + 1];
 
-    // A fresh slot holds zero; the words above limb 1 are not significant.
-    constexpr tal_slot() : words{} { words[0] = 2; }
+    // A fresh slot holds zero. The words above limb 1 are not significant
+    // and are left as they are: clearing them would cost more than most
+    // operations on the number (a full tal has 129 words).
+    constexpr tal_slot() { words[0] = 2; words[1] = 0; }
 };
 
 using tal = tal_slot<tal_capacity>;
