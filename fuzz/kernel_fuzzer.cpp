@@ -28,8 +28,9 @@ constexpr limb guard_value = 0xA5C3;
 constexpr int modulus_limbs = short_tal_capacity;
 // A pattern operand repeats its word; the limb count alone then costs a byte.
 constexpr std::uint8_t pattern_flag = 0x80;
-// Exponents of tal_power are kept small enough for the result to fit.
-constexpr unsigned max_power_exponent = 960;
+// Exponents of tal_power: up to the bits of a full tal, so that powers of 2
+// reach its capacity; larger results are filtered out before the call.
+constexpr unsigned max_power_exponent = tal_capacity * limb_bits;
 
 // A number read from the input, in normal form, in a full tal.
 tal read_number(byte_reader& in, int max_limbs)
