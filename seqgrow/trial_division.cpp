@@ -27,7 +27,7 @@ void fill_small_primes(int count) {
 
 void add_factor(tal_cref x, term_factorization& work) {
     factor_list& list = work.list;
-    if (list.full()) tal_precondition_failed("add_factor", "more distinct primes than a 30-limb number has");
+    if (list.full()) tal_precondition_failed("add_factor", "more distinct primes than a number of a short slot has");
     const int entry = list.count++;
     // Copy first: x may be the cofactor itself, which changes below.
     tal_copy(x, list.factor[entry]);

@@ -12,8 +12,8 @@ namespace {
 
 // log10(2) from below, in units of 10^-5.
 constexpr std::size_t log10_2_e5 = 30103;
-// The digits of the largest limit 2^short_tal_bits (145 for 2^480, 309 for
-// 2^1024): a product of more digits exceeds it.
+// The digits of the largest limit 2^short_tal_bits (309 for 2^1024): a
+// product of more digits exceeds it.
 constexpr std::size_t digits_of_largest_limit = short_tal_bits * log10_2_e5 / 100000 + 1;
 
 bool all_digits(std::string_view text) {

@@ -162,8 +162,8 @@ void multiply_square_words(const word* x, const word* y, word* w) {
 
 // w[0 .. nx + ny - 1] := x * y by product scanning: each product word is
 // summed column by column in registers and written once. Operands of equal
-// length from 2 to 8 words (30-limb factors and their cofactors) take the
-// unrolled form.
+// length from 2 to 8 words (factors of up to 32 limbs and their
+// cofactors) take the unrolled form.
 void multiply_words(const word* x, int nx, const word* y, int ny, word* w) {
     // A one-word operand (a small prime, a short power) is the common case
     // of building a number from its factors: one row of products.
