@@ -105,6 +105,24 @@ bool multiply_by_word(std::uint64_t w, tal& product)
     return multiply_within_capacity(f, product);
 }
 
+// The kind of a line with a term that ends at term_end: a term line when
+// another number follows, otherwise closing or unfinished by whether a '='
+// follows.
+elf_line_kind kind_after_term(std::string_view text, std::size_t term_end)
+{
+    std::size_t pos = term_end;
+    std::string_view digits;
+    if (next_number(text, pos, digits))
+        return elf_line_kind::term;
+    return text.find('=', term_end) == std::string_view::npos ? elf_line_kind::closing : elf_line_kind::unfinished;
+}
+
+void stop(elf_line& line, elf_line_outcome outcome, std::string_view digits)
+{
+    line.outcome = outcome;
+    line.stopped_digits = without_leading_zeros(digits);
+}
+
 }  // namespace
 
 bool digits_to_slot(std::string_view digits, tal_ref slot)
@@ -123,17 +141,27 @@ void parse_elf_line(std::string_view text, elf_line& line)
     line.factors.count = 0;
     line.exponents_too_big = 0;
     line.outcome = elf_line_outcome::ok;
+    line.kind = elf_line_kind::no_numbers;
+    line.index_digits = {};
+    line.stopped_digits = {};
 
     std::size_t pos = 0;
     std::string_view digits;
     // A line without digits reads as index 0 and term 0, as the empty runs
     // give 0.
-    if (next_number(text, pos, digits) && !digits_to_small(digits, line.index)) {
+    if (!next_number(text, pos, digits))
+        return;
+    line.kind = elf_line_kind::index_only;
+    line.index_digits = without_leading_zeros(digits);
+    if (!digits_to_small(digits, line.index)) {
         line.index_too_big = true;
         line.index = 0;
     }
-    if (next_number(text, pos, digits) && !digits_to_slot(digits, line.term)) {
-        line.outcome = elf_line_outcome::term_too_big;
+    if (!next_number(text, pos, digits))
+        return;
+    line.kind = kind_after_term(text, pos);
+    if (!digits_to_slot(digits, line.term)) {
+        stop(line, elf_line_outcome::term_too_big, digits);
         return;
     }
 
@@ -145,7 +173,7 @@ void parse_elf_line(std::string_view text, elf_line& line)
         }
         int n = list.count;
         if (!digits_to_slot(digits, list.factor[n])) {
-            line.outcome = elf_line_outcome::factor_too_big;
+            stop(line, elf_line_outcome::factor_too_big, digits);
             return;
         }
         list.exponent[n] = 1;

@@ -29,6 +29,15 @@ enum class elf_line_outcome {
     too_many_factors,  // more factors than a factor_list holds
 };
 
+// What a line holds, told by its runs of digits and by a '=' behind the term.
+enum class elf_line_kind {
+    no_numbers,  // a blank line, or text without digits
+    index_only,  // a single number: no term
+    closing,     // index and value, and no '=' behind the value
+    unfinished,  // index, term and '=', no factors
+    term,        // index, term and at least one factor
+};
+
 struct elf_line {
     bool index_too_big = false;  // then index is 0 and means nothing
     std::uint16_t index = 0;
@@ -37,6 +46,13 @@ struct elf_line {
     factor_list factors;
     int exponents_too_big = 0;
     elf_line_outcome outcome = elf_line_outcome::ok;
+    elf_line_kind kind = elf_line_kind::no_numbers;
+    // Views into the text read, valid as long as it is, without leading
+    // zeros: the index's digits (also of an index too big), and the digits of
+    // the term or factor too big for its slot that stopped the reading (empty
+    // for any other outcome).
+    std::string_view index_digits;
+    std::string_view stopped_digits;
 };
 
 // Reads one line (without its line end) into `line`, all fields set afresh.

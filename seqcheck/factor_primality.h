@@ -12,7 +12,6 @@ enum class primality {
 // Numbers below 3317044064679887385961981 (more than 24 digits' worth) are
 // decided for certain: trial division below 65536, and above it strong
 // rounds to the 13 bases 2, 3, 5, ..., 41, which no composite below that
-// bound passes (Sorenson and Webster, 2015). Larger numbers take the strong
-// test: the library's strong_prime_test up to 30 limbs, wide_strong_prime_test
-// up to 60.
+// bound passes (Sorenson and Webster, 2015). Larger numbers, up to a short
+// slot, take the library's strong test.
 primality factor_primality(tal_cref f);

@@ -12,6 +12,28 @@ std::string counted(std::size_t n, std::string_view word)
     return text;
 }
 
+std::string_view primality_text(primality p)
+{
+    switch (p) {
+    case primality::proved_prime:
+        return "prime";
+    case primality::probable_prime:
+        return "probable prime";
+    case primality::composite:
+        return "composite";
+    }
+    return {};
+}
+
+// "open (last term partly factored, composite cofactor of 120 digits)"
+std::string open_text(const partial_factorization& p)
+{
+    if (!p.present)
+        return "open";
+    return "open (last term partly factored, " + std::string(primality_text(p.cofactor)) + " cofactor of " +
+           counted(p.cofactor_digits, "digit") + ")";
+}
+
 std::string ending_text(const sequence_report& r)
 {
     switch (r.ending) {
@@ -26,7 +48,7 @@ std::string ending_text(const sequence_report& r)
     case sequence_ending::unfinished:
         return "unfinished";
     case sequence_ending::open:
-        return "open";
+        return open_text(r.partial);
     }
     return {};
 }

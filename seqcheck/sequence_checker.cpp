@@ -1,16 +1,24 @@
 #include "seqcheck/sequence_checker.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
-#include "seqcheck/aliquot_successor.h"
 #include "seqcheck/factor_primality.h"
 #include "seqcheck/number_display.h"
 #include "tal/conversions.h"
+#include "tal/divisor_sum.h"
+#include "tal/factor_list.h"
 
 namespace {
 
-bool has_value(wide_line_kind kind) { return kind != wide_line_kind::no_numbers && kind != wide_line_kind::index_only; }
+// Products, sigma and closing values lie below 2^full_tal_bits.
+constexpr int full_tal_bits = tal_capacity * limb_bits;
+
+bool has_value(elf_line_kind kind)
+{
+    return kind == elf_line_kind::closing || kind == elf_line_kind::unfinished || kind == elf_line_kind::term;
+}
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\r\f\v") == std::string_view::npos; }
 
@@ -27,7 +35,11 @@ std::string decimal(tal_cref t)
     return s;
 }
 
-std::string limit_text(std::size_t digits) { return " of " + std::to_string(digits) + " digits, beyond the 60-limb range"; }
+// " of 310 digits, at or above 2^1024"
+std::string beyond_text(std::size_t digits, int bits)
+{
+    return " of " + std::to_string(digits) + " digits, at or above 2^" + std::to_string(bits);
+}
 
 }  // namespace
 
@@ -44,162 +56,214 @@ void sequence_checker::warning(std::size_t line, std::string text)
 void sequence_checker::check_line(std::string_view text)
 {
     ++line_number_;
-    parse_wide_elf_line(text, line_);
-    if (line_.kind == wide_line_kind::no_numbers) {
+    read_line(text);
+    if (line_.kind == elf_line_kind::no_numbers) {
         if (!is_blank(text))
             warning(line_number_, "a line without numbers");
         return;
     }
-    if (have_previous_ && previous_kind_ == wide_line_kind::closing)
+    if (held_back_.present) {
+        const auto where = report_.problems.begin() + static_cast<std::ptrdiff_t>(held_back_.position);
+        report_.problems.insert(where, {held_back_.line, severity::error, std::move(held_back_.text)});
+        held_back_ = {};
+    }
+    if (have_previous_ && previous_kind_ == elf_line_kind::closing)
         error(previous_line_, "a closing line before the last line");
-    if (have_previous_ && previous_kind_ == wide_line_kind::unfinished)
+    if (have_previous_ && previous_kind_ == elf_line_kind::unfinished)
         error(previous_line_, "an unfinished factorization before the last line");
     ++report_.terms;
 
     check_index();
     bool compared = check_succession();
     check_capacity();
-    if (has_value(line_.kind) && line_.problem != wide_line_problem::term_too_big && !compared &&
-        tal_is_zero(line_.term))
+    if (value_read_ && !compared && tal_is_zero(value_))
         error(line_number_, "the term 0");
 
     verified_ = false;
     prime_term_ = false;
-    next_successor_ = successor_state::unknown;
-    if (line_.kind == wide_line_kind::term && line_.problem == wide_line_problem::none)
+    next_known_ = false;
+    if (line_.kind == elf_line_kind::term && line_.outcome == elf_line_outcome::ok && line_.exponents_too_big == 0)
         check_factorization();
     note_last_line();
 
     have_previous_ = true;
     previous_line_ = line_number_;
     previous_kind_ = line_.kind;
-    previous_index_known_ = !line_.index_too_big;
-    previous_index_ = line_.index;
-    successor_ = next_successor_;
-    if (successor_ == successor_state::known)
+    previous_index_known_ = index_known_;
+    previous_index_ = index_;
+    successor_known_ = next_known_;
+    if (successor_known_)
         tal_copy(next_, expected_);
+}
+
+void sequence_checker::read_line(std::string_view text)
+{
+    parse_elf_line(text, line_);
+    index_known_ = !line_.index_too_big;
+    index_ = line_.index;
+    // Term indexes are 16-bit; only the closing line after the last one
+    // carries 65536.
+    if (line_.index_too_big && line_.index_digits == std::to_string(largest_line_index)) {
+        index_known_ = true;
+        index_ = largest_line_index;
+    }
+    value_read_ = false;
+    if (!has_value(line_.kind))
+        return;
+    if (line_.outcome != elf_line_outcome::term_too_big) {
+        tal_copy(line_.term, value_);
+        value_read_ = true;
+    } else if (line_.kind == elf_line_kind::closing) {
+        value_read_ = digits_to_slot(line_.stopped_digits, value_);
+    }
 }
 
 void sequence_checker::check_index()
 {
-    if (line_.index_too_big) {
-        error(line_number_, "the index " + shown_digits(line_.index_text) + " is above " +
+    if (!index_known_) {
+        error(line_number_, "the index " + shown_digits(line_.index_digits) + " is above " +
                                 std::to_string(largest_line_index));
         return;
     }
-    if (line_.index == largest_line_index && line_.kind != wide_line_kind::closing)
+    if (index_ == largest_line_index && line_.kind != elf_line_kind::closing)
         error(line_number_, "the index " + std::to_string(largest_line_index) + " on a line other than a closing line");
-    if (have_previous_ && previous_index_known_ && line_.index != previous_index_ + 1)
-        error(line_number_, "index " + std::to_string(line_.index) + ", expected " +
-                                std::to_string(previous_index_ + 1));
+    if (have_previous_ && previous_index_known_ && index_ != previous_index_ + 1)
+        error(line_number_, "index " + std::to_string(index_) + ", expected " + std::to_string(previous_index_ + 1));
 }
 
 bool sequence_checker::check_succession()
 {
-    if (!has_value(line_.kind) || line_.problem == wide_line_problem::term_too_big)
+    if (!value_read_ || !successor_known_)
         return false;
-    switch (successor_) {
-    case successor_state::unknown:
-        return false;
-    case successor_state::beyond_range:
-        error(line_number_, "the successor of the previous term is beyond the 60-limb range");
-        return true;
-    case successor_state::known:
-        if (tal_compare(line_.term, expected_) != 0)
-            error(line_number_, "the term does not follow from the previous one, expected " + shown_number(expected_));
-        return true;
-    }
-    return false;
+    if (tal_compare(value_, expected_) != 0)
+        error(line_number_, "the term does not follow from the previous one, expected " + shown_number(expected_));
+    return true;
 }
 
 void sequence_checker::check_capacity()
 {
-    switch (line_.problem) {
-    case wide_line_problem::none:
+    const std::size_t digits = line_.stopped_digits.size();
+    switch (line_.outcome) {
+    case elf_line_outcome::ok:
         break;
-    case wide_line_problem::term_too_big:
-        error(line_number_, "a term" + limit_text(line_.problem_digits));
+    case elf_line_outcome::term_too_big:
+        if (line_.kind != elf_line_kind::closing)
+            error(line_number_, "a term" + beyond_text(digits, short_tal_bits));
+        else if (!value_read_)
+            error(line_number_, "a value" + beyond_text(digits, full_tal_bits));
         break;
-    case wide_line_problem::factor_too_big:
-        error(line_number_, "a factor" + limit_text(line_.problem_digits));
+    case elf_line_outcome::factor_too_big:
+        error(line_number_, "a factor" + beyond_text(digits, short_tal_bits));
         break;
-    case wide_line_problem::exponent_too_big:
-        error(line_number_, "an exponent above " + std::to_string(largest_exponent));
-        break;
-    case wide_line_problem::too_many_factors:
-        error(line_number_, "more than " + std::to_string(wide_factor_list_capacity) + " factors");
+    case elf_line_outcome::too_many_factors:
+        error(line_number_, "more than " + std::to_string(factor_list_capacity) + " factors");
         break;
     }
-    if (line_.kind == wide_line_kind::index_only)
+    if (line_.exponents_too_big > 0)
+        error(line_number_, "an exponent above " + std::to_string(largest_exponent));
+    if (line_.kind == elf_line_kind::index_only)
         error(line_number_, "no term after the index");
 }
 
 void sequence_checker::check_factorization()
 {
-    const wide_factor_list& factors = line_.factors;
+    // A wrong product is reported before the factors' own problems.
+    const std::size_t position = report_.problems.size();
     tal product;
-    bool fits = multiply_out(factors, product);
-    bool product_ok = fits && tal_compare(product, line_.term) == 0;
+    const bool fits = multiply_factors(line_.factors, product);
+    const bool product_ok = fits && tal_compare(product, line_.term) == 0;
     if (!fits)
-        error(line_number_, "the factors multiply to more than 60 limbs, not to the term");
+        error(line_number_, "the factors multiply to 2^" + std::to_string(full_tal_bits) + " or more, not to the term");
     else if (!product_ok)
-        error(line_number_, "the factors multiply to " + shown_number(product) + ", not to the term");
+        note_wrong_product(product, position);
 
+    bool all_prime = check_primes();
+    check_factor_order();
+    verified_ = product_ok && all_prime;
+    if (verified_)
+        note_successor();
+}
+
+void sequence_checker::note_wrong_product(const tal& product, std::size_t position)
+{
+    std::string text = "the factors multiply to " + shown_number(product) + ", not to the term";
+    tal cofactor;
+    if (!leaves_cofactor(line_.term, line_.factors, cofactor)) {
+        error(line_number_, std::move(text));
+        return;
+    }
+    held_back_.present = true;
+    held_back_.line = line_number_;
+    held_back_.position = position;
+    held_back_.text = std::move(text);
+    held_back_.partial = {true, decimal_digits(cofactor), factor_primality(cofactor)};
+}
+
+bool sequence_checker::check_primes()
+{
+    const factor_list& factors = line_.factors;
     bool all_prime = true;
-    for (std::size_t i = 0; i < factors.size(); ++i) {
-        bool tested_before = std::any_of(factors.begin(), factors.begin() + static_cast<std::ptrdiff_t>(i),
-                                         [&](const wide_factor& f) { return tal_compare(f.factor, factors[i].factor) == 0; });
+    for (int i = 0; i < factors.count; ++i) {
+        bool tested_before = std::any_of(factors.factor, factors.factor + i, [&](const short_tal& f) {
+            return tal_compare(f, factors.factor[i]) == 0;
+        });
         if (tested_before)
             continue;
-        if (factor_primality(factors[i].factor) == primality::composite) {
-            error(line_number_, "the factor " + shown_number(factors[i].factor) + " is not prime");
+        if (factor_primality(factors.factor[i]) == primality::composite) {
+            error(line_number_, "the factor " + shown_number(factors.factor[i]) + " is not prime");
             all_prime = false;
         }
     }
-    check_factor_order();
-
-    verified_ = product_ok && all_prime;
-    if (!verified_)
-        return;
-    wide_factor_list merged = factors;
-    sort_and_merge(merged);
-    std::erase_if(merged, [](const wide_factor& f) { return f.exponent == 0; });
-    prime_term_ = merged.size() == 1 && merged[0].exponent == 1;
-    next_successor_ = aliquot_successor(merged, line_.term, next_) ? successor_state::known
-                                                                  : successor_state::beyond_range;
+    return all_prime;
 }
 
 void sequence_checker::check_factor_order()
 {
-    const wide_factor_list& factors = line_.factors;
+    const factor_list& factors = line_.factors;
     bool unordered = false, repeated = false;
-    for (std::size_t i = 1; i < factors.size(); ++i) {
-        int c = tal_compare(factors[i - 1].factor, factors[i].factor);
+    for (int i = 1; i < factors.count; ++i) {
+        int c = tal_compare(factors.factor[i - 1], factors.factor[i]);
         if (c > 0 && !unordered) {
-            warning(line_number_, "the factors are not in ascending order: " + shown_number(factors[i].factor) +
-                                      " after " + shown_number(factors[i - 1].factor));
+            warning(line_number_, "the factors are not in ascending order: " + shown_number(factors.factor[i]) +
+                                      " after " + shown_number(factors.factor[i - 1]));
             unordered = true;
         }
         if (c == 0 && !repeated) {
-            warning(line_number_, "the factor " + shown_number(factors[i].factor) + " is written twice");
+            warning(line_number_, "the factor " + shown_number(factors.factor[i]) + " is written twice");
             repeated = true;
         }
     }
-    for (const wide_factor& f : factors)
-        if (f.exponent == 0)
-            warning(line_number_, "the exponent 0 on the factor " + shown_number(f.factor));
+    for (int i = 0; i < factors.count; ++i)
+        if (factors.exponent[i] == 0)
+            warning(line_number_, "the exponent 0 on the factor " + shown_number(factors.factor[i]));
+}
+
+void sequence_checker::note_successor()
+{
+    // The factors are primes that multiply to the term: merged, they are its
+    // prime factorization (an exponent 0 contributes nothing).
+    factor_list& factors = line_.factors;
+    sort_factor_list(factors);
+    int powers = 0;
+    bool exponent_one = false;
+    for (int i = 0; i < factors.count; ++i) {
+        if (factors.exponent[i] > 0) {
+            ++powers;
+            exponent_one = factors.exponent[i] == 1;
+        }
+    }
+    prime_term_ = powers == 1 && exponent_one;
+    tal_aliquot_sum(factors, line_.term, next_);
+    next_known_ = true;
 }
 
 void sequence_checker::note_last_line()
 {
-    report_.last_index = line_.index_text;
-    last_has_value_ = has_value(line_.kind) && line_.problem != wide_line_problem::term_too_big;
-    if (line_.problem == wide_line_problem::term_too_big)
-        report_.digits = line_.problem_digits;
-    else
-        report_.digits = last_has_value_ ? decimal_digits(line_.term) : 0;
-    if (last_has_value_)
-        tal_copy(line_.term, last_value_);
+    report_.last_index = std::string(line_.index_digits);
+    last_has_value_ = value_read_;
+    report_.digits = value_read_ ? decimal_digits(value_) : line_.stopped_digits.size();
+    if (value_read_)
+        tal_copy(value_, last_value_);
 }
 
 sequence_report sequence_checker::finish()
@@ -212,13 +276,13 @@ sequence_report sequence_checker::finish()
     } else if (last_has_value_ && is_cycle_value(last_value_)) {
         r.ending = sequence_ending::cycle;
         r.cycle_value = decimal(last_value_);
-    } else if (previous_kind_ == wide_line_kind::closing) {
+    } else if (previous_kind_ == elf_line_kind::closing) {
         r.ending = sequence_ending::limit;
-    } else if (previous_kind_ == wide_line_kind::unfinished) {
+    } else if (previous_kind_ == elf_line_kind::unfinished) {
         r.ending = sequence_ending::unfinished;
     } else if (verified_ && prime_term_) {
         r.ending = sequence_ending::one;
-    } else if (verified_ && successor_ == successor_state::known &&
+    } else if (verified_ && successor_known_ &&
                (is_cycle_value(expected_) || tal_compare(expected_, last_value_) == 0)) {
         // The successor of the last term starts a cycle, or the term is a
         // perfect number, its own successor.
@@ -226,6 +290,7 @@ sequence_report sequence_checker::finish()
         r.cycle_value = decimal(expected_);
     } else {
         r.ending = sequence_ending::open;
+        r.partial = held_back_.partial;
     }
     std::stable_sort(r.problems.begin(), r.problems.end(),
                      [](const check_problem& a, const check_problem& b) { return a.line < b.line; });

@@ -7,19 +7,30 @@
 // they stand in ascending order without repeats and with exponents of at
 // least 1 (warnings only, since other writers differ). A closing line
 // (index and value) and an unfinished line (ending in "=") may only be the
-// last line. Blank lines are skipped.
+// last line, and so may a partly factored line, whose factors divide the
+// term and leave a cofactor above 1 (the last line of a download from the
+// factor database). Blank lines are skipped.
+//
+// Terms and factors lie below 2^short_tal_bits, in short slots; products
+// and sigma are formed in a full tal, and so is read the value of a closing
+// line, which stands at or above the upper limit and may be the successor of
+// a term near 2^short_tal_bits.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "formats/elf_line.h"
 #include "seqcheck/sequence_report.h"
-#include "seqcheck/wide_elf_line.h"
 #include "tal/tal.h"
 
 // The values at which the expansion stops as the start of a known cycle.
 constexpr std::uint16_t cycle_values[] = {1184, 2620, 8128};
+// A closing line may carry the index after 65535, the last term's.
+constexpr std::uint32_t largest_line_index = elf_small_number_limit;
+// Exponents are 16-bit numbers.
+constexpr std::uint32_t largest_exponent = elf_small_number_limit - 1;
 
 class sequence_checker {
 public:
@@ -29,38 +40,61 @@ public:
     sequence_report finish();
 
 private:
-    enum class successor_state { unknown, known, beyond_range };
+    // The product error of a partly factored line, held back until a line
+    // with numbers follows it: only the last line may be partly factored.
+    struct held_back_error {
+        bool present = false;
+        std::size_t line = 0;
+        std::size_t position = 0;  // where it belongs among the problems
+        std::string text;
+        partial_factorization partial;
+    };
 
     void error(std::size_t line, std::string text);
     void warning(std::size_t line, std::string text);
+    void read_line(std::string_view text);
     void check_index();
     // Returns whether the term was compared with an expected value.
     bool check_succession();
     void check_capacity();
     void check_factorization();
+    // Returns whether every factor is prime.
+    bool check_primes();
     void check_factor_order();
+    void note_successor();
+    // Reports the product, or holds the report back when the factors leave
+    // a cofactor of the term; position is where it belongs among the
+    // problems.
+    void note_wrong_product(const tal& product, std::size_t position);
     void note_last_line();
 
     sequence_report report_;
     std::size_t line_number_ = 0;
-    wide_elf_line line_;
+    elf_line line_;
+
+    // The current line's index (when known) and value (when read).
+    bool index_known_ = false;
+    std::uint32_t index_ = 0;
+    bool value_read_ = false;
+    tal value_;
 
     // The previous line with numbers.
     bool have_previous_ = false;
     std::size_t previous_line_ = 0;
-    wide_line_kind previous_kind_ = wide_line_kind::no_numbers;
+    elf_line_kind previous_kind_ = elf_line_kind::no_numbers;
     bool previous_index_known_ = false;
     std::uint32_t previous_index_ = 0;
 
     // What the current line's term must be, from the previous line.
-    successor_state successor_ = successor_state::unknown;
+    bool successor_known_ = false;
     tal expected_;
 
     // Set by check_factorization for the current line.
     bool verified_ = false;
     bool prime_term_ = false;
-    successor_state next_successor_ = successor_state::unknown;
+    bool next_known_ = false;
     tal next_;
+    held_back_error held_back_;
 
     // The last line with numbers, for the ending.
     bool last_has_value_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/text_file.h"
 #include "tal/channels.h"
+#include "tal/divisor_sum.h"
 #include "tal/primality.h"
 
 namespace {
@@ -67,19 +68,6 @@ factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted
     }
     write_factor_list(list);
 
-    // sigma(n) as the product of 1 + p + ... + p^e over the prime powers;
-    // for n of a short slot it stays far below the limbs of a full tal.
-    tal sigma, sum, power;
-    tal_set_small(1, sigma);
-    for (int i = 0; i < list.count; ++i) {
-        tal_set_small(1, sum);
-        tal_set_small(1, power);
-        for (unsigned e = 0; e < list.exponent[i]; ++e) {
-            tal_mul(power, list.factor[i], power);
-            tal_add(sum, power, sum);
-        }
-        tal_mul(sigma, sum, sigma);
-    }
-    tal_sub(sigma, n, n);
+    tal_aliquot_sum(list, n, n);
     return outcome;
 }

@@ -12,7 +12,7 @@ enum class factor_outcome {
     non_factor_read  // a stored factor does not divide the term: the file is wrong
 };
 
-// Factors n (a term of at most 30 limbs, above 1) into work.list, sorted
+// Factors n (a term of a short slot, above 1) into work.list, sorted
 // ascending with equal factors merged.
 // The guided way (the file still has records, or this term has some): the
 // short pass, then each stored factor, and the rest entered as the largest
@@ -27,6 +27,6 @@ bool verify_factorization(tal_cref n, const factor_list& list);
 
 // Factors n, reports a wrong product on the screen, writes the factor part of
 // the .elf line through the channels and replaces n by sigma(n) - n, which
-// may need more than 30 limbs. Unless the outcome is complete, nothing is
+// may not fit a short slot. Unless the outcome is complete, nothing is
 // written and n keeps its value.
 factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted, term_factorization& work);

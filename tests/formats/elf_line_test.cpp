@@ -91,8 +91,9 @@ TEST_P(ParseElfLine, Reads)
     }
 }
 
-const std::string two_480 = power_of_two(480);
-const std::string largest_slot = mpz_class(mpz_class(two_480) - 1).get_str();
+// The least number beyond a short slot, and the largest in one.
+const std::string beyond_slot = power_of_two(short_tal_bits);
+const std::string largest_slot = mpz_class(mpz_class(beyond_slot) - 1).get_str();
 
 std::string many_factors(int n)
 {
@@ -124,9 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"the largest exponent", " 1 .     1 = 1^65535", false, 1, "1", "1^65535", 0, ok},
         parse_case{"exponents too big count 1", " 1 .     6 = 2^65536 * 3^99999999999", false, 1, "6", "2 * 3", 2, ok},
         parse_case{"the largest term", " 1 .     " + largest_slot, false, 1, largest_slot, "", 0, ok},
-        parse_case{"a term beyond 30 limbs", " 1 .     " + two_480 + " = 2^480", false, 1, "", "", 0, term_too_big},
+        parse_case{"a term beyond a short slot", " 1 .     " + beyond_slot + " = 2^1024", false, 1, "", "", 0,
+                   term_too_big},
         parse_case{"the largest factor", " 1 .     1 = " + largest_slot, false, 1, "1", largest_slot, 0, ok},
-        parse_case{"a factor beyond 30 limbs", " 1 .     1 = 3^70000 * " + two_480, false, 1, "", "", 1, factor_too_big},
+        parse_case{"a factor beyond a short slot", " 1 .     1 = 3^70000 * " + beyond_slot, false, 1, "", "", 1,
+                   factor_too_big},
         parse_case{"a full factor list", many_factors(factor_list_capacity), false, 1, "1",
                    list_text([] {
                        factor_list l;
@@ -223,16 +226,20 @@ TEST(DigitsToSlot, TakesWhatFitsTheSlot)
     EXPECT_EQ(slot.words[0], 4);
     EXPECT_TRUE(digits_to_slot("000" + largest_slot, slot));
     EXPECT_EQ(to_mpz(slot).get_str(), largest_slot);
-    EXPECT_FALSE(digits_to_slot(two_480, slot));
+    EXPECT_FALSE(digits_to_slot(beyond_slot, slot));
     EXPECT_FALSE(digits_to_slot(largest_slot + "0", slot));
     tal full;
-    EXPECT_TRUE(digits_to_slot(two_480, full));
-    EXPECT_EQ(to_mpz(full).get_str(), two_480);
+    EXPECT_TRUE(digits_to_slot(beyond_slot, full));
+    EXPECT_EQ(to_mpz(full).get_str(), beyond_slot);
+    const std::string largest_full = gmp_reference::all_ones(tal_capacity).get_str();
+    EXPECT_TRUE(digits_to_slot(largest_full, full));
+    EXPECT_EQ(to_mpz(full).get_str(), largest_full);
+    EXPECT_FALSE(digits_to_slot(gmp_reference::limb_power(tal_capacity).get_str(), full));
 }
 
 // The product, multiplied out, against GMP; false exactly when the product
-// is 2^960 or more.
-TEST(MultiplyFactors, MatchesGmpUpToSixtyLimbs)
+// does not fit a full tal.
+TEST(MultiplyFactors, MatchesGmpUpToAFullTal)
 {
     gmp_reference::operand_source source(777);
     const mpz_class limit = mpz_class(1) << (tal_capacity * limb_bits);
@@ -259,13 +266,17 @@ TEST(MultiplyFactors, MatchesGmpUpToSixtyLimbs)
     }
 }
 
-// Products whose operands have 961 bits together: the product has 960 or
-// 961 bits, which only the exact check tells apart.
+constexpr int full_tal_bits = tal_capacity * limb_bits;
+
+// Products whose operands have one bit more than a full tal together: the
+// product has full_tal_bits or one more, which only the exact check tells
+// apart.
 TEST(MultiplyFactors, NearTheLimit)
 {
     gmp_randclass random(gmp_randinit_default);
     random.seed(31337);
-    const mpz_class limit = mpz_class(1) << (tal_capacity * limb_bits);
+    const mpz_class limit = mpz_class(1) << full_tal_bits;
+    constexpr int half_slot_bits = short_tal_bits / 2;
     auto with_bits = [&](unsigned bits) {
         mpz_class z = random.get_z_bits(bits);
         mpz_setbit(z.get_mpz_t(), bits - 1);
@@ -274,10 +285,10 @@ TEST(MultiplyFactors, NearTheLimit)
     int fitting = 0;
     for (int round = 0; round < 2000; ++round) {
         factor_list list;
-        mpz_class x = with_bits(static_cast<unsigned>(241 + round % 240));
-        mpz_class y = with_bits(480);
+        mpz_class x = with_bits(static_cast<unsigned>(half_slot_bits + 1 + round % half_slot_bits));
+        mpz_class y = with_bits(short_tal_bits);
         mpz_class xy = x * y;
-        auto rest = static_cast<unsigned>(961 - mpz_sizeinbase(xy.get_mpz_t(), 2));
+        auto rest = static_cast<unsigned>(full_tal_bits + 1 - mpz_sizeinbase(xy.get_mpz_t(), 2));
         mpz_class f = with_bits(rest);
         if (round % 3 == 0)
             f = (mpz_class(1) << rest) - 1;  // the largest of its length
@@ -303,23 +314,25 @@ TEST(MultiplyFactors, Boundaries)
         std::vector<std::pair<mpz_class, unsigned>> factors;
         bool fits;
     };
-    const mpz_class two_240 = mpz_class(1) << 240;
-    const mpz_class two_480_less = (mpz_class(1) << 480) - 1;
+    constexpr unsigned full_bits = full_tal_bits, slot_bits = short_tal_bits, half_bits = short_tal_bits / 2;
+    const mpz_class two_half = mpz_class(1) << half_bits;
+    const mpz_class largest_short = (mpz_class(1) << slot_bits) - 1;
+    const mpz_class just_above_half = (mpz_class(1) << (slot_bits - 1)) + 1;
     const boundary cases[] = {
-        {{{2, 959}}, true},
-        {{{2, 960}}, false},
-        {{{two_480_less, 2}}, true},
-        {{{2, 480}, {(mpz_class(1) << 479) + 1, 1}}, true},  // 481 + 480 bits, a product of 960
-        {{{2, 480}, {two_480_less, 1}}, true},
-        {{{3, 1}, {2, 480}, {(mpz_class(1) << 479) + 1, 1}}, false},
-        {{{two_480_less, 2}, {2, 1}}, false},
-        {{{two_240, 3}, {2, 240}}, false},
-        {{{two_240, 3}, {2, 239}}, true},
+        {{{2, full_bits - 1}}, true},
+        {{{2, full_bits}}, false},
+        {{{largest_short, 2}}, true},
+        {{{2, slot_bits}, {just_above_half, 1}}, true},  // bits of a short slot and one more: a full tal exactly
+        {{{2, slot_bits}, {largest_short, 1}}, true},
+        {{{3, 1}, {2, slot_bits}, {just_above_half, 1}}, false},
+        {{{largest_short, 2}, {2, 1}}, false},
+        {{{two_half, 3}, {2, half_bits}}, false},
+        {{{two_half, 3}, {2, half_bits - 1}}, true},
         {{{2, 65535}, {0, 1}}, true},  // a zero factor makes the product 0
         {{{1, 65535}, {7, 0}}, true},
         {{{0, 0}, {5, 1}}, true},
     };
-    const mpz_class limit = mpz_class(1) << 960;
+    const mpz_class limit = mpz_class(1) << full_bits;
     for (const boundary& b : cases) {
         factor_list list;
         mpz_class expected = 1;
@@ -338,6 +351,90 @@ TEST(MultiplyFactors, Boundaries)
             EXPECT_EQ(to_mpz(product).get_str(), (zero ? mpz_class(0) : expected).get_str()) << list_text(list);
         }
         EXPECT_EQ(b.fits, zero || expected < limit);
+    }
+}
+
+// The kind of a line and the digits kept of its index and of a number too
+// big for its slot.
+TEST(ParseElfLine, KindAndDigits)
+{
+    struct kind_case {
+        std::string text;
+        elf_line_kind kind;
+        std::string index_digits;
+        std::string stopped_digits;
+    };
+    using enum elf_line_kind;
+    const std::string long_run(1000, '9');
+    const kind_case cases[] = {
+        {"", no_numbers, "", ""},
+        {" = * ^ .", no_numbers, "", ""},
+        {" 12 .", index_only, "12", ""},
+        {" 2 .     1184", closing, "2", ""},
+        {" 2 .     1184  \r", closing, "2", ""},
+        {" 7 .     1184 = ", unfinished, "7", ""},
+        {" 7 .     1184=", unfinished, "7", ""},
+        {" 0 .     3630 = 2 * 3 * 5 * 11^2", term, "0", ""},
+        {"0003 . 6=2*3", term, "3", ""},
+        {"00000 . 6 = 6", term, "0", ""},
+        {" " + long_run + " .  6 = 2 * 3", term, long_run, ""},
+        // The kind is told also when the term does not fit.
+        {" 1 .     000" + beyond_slot, closing, "1", beyond_slot},
+        {" 1 .     " + beyond_slot + " = ", unfinished, "1", beyond_slot},
+        {" 1 .     " + beyond_slot + " = 2^1024", term, "1", beyond_slot},
+        {" 1 .     6 = 2 * 00" + long_run + " * 3", term, "1", long_run},
+    };
+    elf_line line;
+    for (const kind_case& c : cases) {
+        parse_elf_line(" 9 .     " + beyond_slot + " = 2", line);
+        parse_elf_line(c.text, line);
+        EXPECT_EQ(line.kind, c.kind) << c.text;
+        EXPECT_EQ(line.index_digits, c.index_digits) << c.text;
+        EXPECT_EQ(line.stopped_digits, c.stopped_digits) << c.text;
+    }
+}
+
+// Whether the factors list only part of the term, the rest a cofactor above 1.
+TEST(LeavesCofactor, PartOfTheTerm)
+{
+    struct cofactor_case {
+        std::string term;
+        std::vector<std::pair<std::string, std::uint16_t>> factors;
+        std::string cofactor;  // empty: no cofactor left
+    };
+    const std::string c100 = mpz_class(mpz_class(1) << 333).get_str();
+    const std::string top = mpz_class(mpz_class(largest_slot) - 1).get_str();  // 2 * (2^1023 - 1)
+    const cofactor_case cases[] = {
+        {"396", {{"2", 2}, {"3", 2}}, "11"},
+        {"396", {{"2", 2}}, "99"},
+        {"396", {}, "396"},              // no factor listed: the term is the cofactor
+        {"396", {{"2", 2}, {"3", 1}, {"11", 1}}, "3"},   // a lost exponent looks the same
+        {"396", {{"2", 2}, {"3", 2}, {"11", 1}}, ""},    // complete
+        {"396", {{"2", 2}, {"3", 2}, {"13", 1}}, ""},    // above the term
+        {"396", {{"2", 3}}, ""},                         // does not divide
+        {"396", {{"7", 1}}, ""},
+        {"396", {{"1", 9}, {"2", 0}, {"3", 1}}, "132"},  // ones and exponents 0 count nothing
+        {"396", {{"0", 1}}, ""},
+        {"0", {{"2", 1}}, ""},
+        {"1", {}, ""},
+        {mpz_class(mpz_class(c100) * 15).get_str(), {{"3", 1}, {"5", 1}}, c100},
+        {top, {{"2", 1}}, mpz_class(mpz_class(top) / 2).get_str()},
+        {top, {{"2", 1}, {largest_slot, 1}}, ""},  // a product beyond the term
+        {"6", {{largest_slot, 3}}, ""},           // a product beyond a full tal
+    };
+    for (const cofactor_case& c : cases) {
+        factor_list list;
+        for (const auto& [f, e] : c.factors) {
+            gmp_reference::from_mpz(mpz_class(f), list.factor[list.count]);
+            list.exponent[list.count++] = e;
+        }
+        const short_tal term = gmp_reference::make_tal<short_tal_capacity>(mpz_class(c.term));
+        tal cofactor;
+        const bool left = leaves_cofactor(term, list, cofactor);
+        EXPECT_EQ(left, !c.cofactor.empty()) << c.term << " = " << list_text(list);
+        if (left) {
+            EXPECT_EQ(to_mpz(cofactor).get_str(), c.cofactor) << c.term << " = " << list_text(list);
+        }
     }
 }
 

@@ -31,6 +31,10 @@ TEST(FactorPrimality, SmallNumbersAndTheEdgesOfTheProvedRange)
         {"18446744073709551557", primality::proved_prime},  // the largest prime below 2^64
         {"99999999999999999989", primality::proved_prime},  // the largest of 20 digits
         {"99999999999999999999", primality::composite},
+        // Primes whose n - 1 has many factors 2: long chains of squares.
+        {"3221225473", primality::proved_prime},                // 3 * 2^30 + 1
+        {"46043073207979040833537", primality::proved_prime},   // 39 * 2^70 + 1
+        {"46043073207979040833539", primality::composite},
         // Strong pseudoprimes to the first 9 and 12 prime bases: the 13th
         // base is what decides them.
         {"3825123056546413051", primality::composite},
@@ -47,12 +51,12 @@ TEST(FactorPrimality, SmallNumbersAndTheEdgesOfTheProvedRange)
 TEST(FactorPrimality, AgreesWithGmpAcrossTheSizes)
 {
     operand_source source(20240715u);
-    for (int limbs = 1; limbs <= tal_capacity; ++limbs) {
+    for (int limbs = 1; limbs <= short_tal_capacity; ++limbs) {
         for (int k = 0; k < 4; ++k) {
             mpz_class n = source.random_mpz(limbs) | 1;
             if (k % 2 == 1)
                 mpz_nextprime(n.get_mpz_t(), mpz_class(n >> 1).get_mpz_t());
-            if (gmp_reference::limbs_needed(n) > tal_capacity)
+            if (gmp_reference::limbs_needed(n) > short_tal_capacity)
                 continue;
             bool prime = mpz_probab_prime_p(n.get_mpz_t(), 30) != 0;
             EXPECT_EQ(factor_primality(make_tal(n)) != primality::composite, prime) << n.get_str();

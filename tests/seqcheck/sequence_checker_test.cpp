@@ -84,10 +84,19 @@ struct fault_case {
 
 std::string two_to(int k) { return mpz_class(mpz_class(1) << k).get_str(); }
 
+std::string many_factors(int n)
+{
+    std::string text = " 3 .     2 = 2";
+    for (int i = 1; i < n; ++i)
+        text += " * 1";
+    return text;
+}
+
 TEST(SequenceChecker, EachFaultOnItsLineWithItsMessage)
 {
-    const std::string huge_term = two_to(960);
-    const std::string near_top = mpz_class(mpz_class(3) << 958).get_str();
+    const std::string huge_term = two_to(short_tal_bits);
+    const std::string huge_value = two_to(tal_capacity * limb_bits);
+    const std::string huge_digits = std::to_string(huge_term.size());
     const fault_case cases[] = {
         {"composite factor, product right",
          {" 0 .     276 = 2^2 * 69", " 1 .     396 = 2^2 * 3^2 * 11"},
@@ -103,8 +112,22 @@ TEST(SequenceChecker, EachFaultOnItsLineWithItsMessage)
          {" 0 .     276 = 2^2 * 23 * 3"},
          {"  line 1: warning: the factors are not in ascending order: 3 after 23"}},
         {"lost exponent",
-         {" 0 .     276 = 2 * 3 * 23"},
+         {" 0 .     276 = 2 * 3 * 23", " 1 .     396 = 2^2 * 3^2 * 11"},
          {"  line 1: error: the factors multiply to 138, not to the term"}},
+        // Only the last line may list part of its term's factors; before it
+        // the product is wrong, reported ahead of the factors' problems.
+        {"a partly factored line before the last",
+         {" 0 .     276 = 1 * 2^2 * 3", " 1 .     396 = 2^2 * 3^2 * 11"},
+         {"  line 1: error: the factors multiply to 12, not to the term", "  line 1: error: the factor 1 is not prime"}},
+        {"a partly factored last line keeps the factors' problems",
+         {" 0 .     276 = 1 * 2^2 * 3"},
+         {"  line 1: error: the factor 1 is not prime"}},
+        {"a product that does not divide the last term",
+         {" 0 .     276 = 2^2 * 3 * 7"},
+         {"  line 1: error: the factors multiply to 84, not to the term"}},
+        {"a product above the last term",
+         {" 0 .     276 = 2^2 * 3 * 23^2"},
+         {"  line 1: error: the factors multiply to 6348, not to the term"}},
         {"line of another sequence",
          {" 0 .     276 = 2^2 * 3 * 23", " 1 .     1336 = 2^3 * 167", " 2 .     696 = 2^3 * 3 * 29"},
          {"  line 2: error: the term does not follow from the previous one, expected 396",
@@ -132,16 +155,23 @@ TEST(SequenceChecker, EachFaultOnItsLineWithItsMessage)
          {" 65536 .     10 = 2 * 5", " 65537 .     8"},
          {"  line 1: error: the index 65536 on a line other than a closing line",
           "  line 2: error: the index 65537 is above 65536"}},
-        {"beyond the 60-limb range",
-         {" 0 .     " + near_top + " = 2^958 * 3", " 1 .     5 = 5", " 2 .     " + huge_term + " = 2^960",
-          " 3 .     6 = 2 * " + huge_term, " 4 .     6 = 2^70000 * 3"},
-         {"  line 2: error: the successor of the previous term is beyond the 60-limb range",
-          "  line 3: error: a term of 289 digits, beyond the 60-limb range",
-          "  line 4: error: a factor of 289 digits, beyond the 60-limb range",
-          "  line 5: error: an exponent above 65535"}},
-        {"product beyond the 60-limb range",
-         {" 0 .     6 = 2^961 * 3"},
-         {"  line 1: error: the factors multiply to more than 60 limbs, not to the term"}},
+        {"beyond the range below 2^1024",
+         {" 0 .     " + huge_term + " = 2^1024", " 1 .     6 = 2 * " + huge_term, " 2 .     6 = 2^70000 * 3",
+          many_factors(factor_list_capacity + 1), " 4 .     " + huge_value},
+         {"  line 1: error: a term of " + huge_digits + " digits, at or above 2^1024",
+          "  line 2: error: a factor of " + huge_digits + " digits, at or above 2^1024",
+          "  line 3: error: an exponent above 65535",
+          "  line 4: error: more than 131 factors",
+          "  line 5: error: a value of " + std::to_string(huge_value.size()) + " digits, at or above 2^2048"}},
+        {"product beyond a full tal",
+         {" 0 .     6 = 2^2048 * 3"},
+         {"  line 1: error: the factors multiply to 2^2048 or more, not to the term"}},
+        {"a hundred thousand digits",
+         {" 0 .     " + std::string(100000, '7') + " = 7", " 1 .     6 = 2 * " + std::string(100000, '3'),
+          " " + std::string(100000, '9') + " .     6 = 2 * 3"},
+         {"  line 1: error: a term of 100000 digits, at or above 2^1024",
+          "  line 2: error: a factor of 100000 digits, at or above 2^1024",
+          "  line 3: error: the index 999999999999...999999999999 (100000 digits) is above 65536"}},
         {"line numbers count blank lines; text without numbers is a warning",
          {"", "Aliquot sequence, downloaded:", " 0 .     276 = 2^2 * 3 * 23", "", " 2 .     396 = 2^2 * 3^2 * 11"},
          {"  line 2: warning: a line without numbers", "  line 5: error: index 2, expected 1"}},
@@ -161,26 +191,83 @@ TEST(SequenceChecker, LongNumbersInMessagesAreShortened)
     EXPECT_EQ(r.problems[0].text, "the factor " + n.substr(0, 12) + "..." + n.substr(n.size() - 12) + " (61 digits) is not prime");
 }
 
-TEST(SequenceChecker, SixtyLimbTermsAreCheckedInFull)
+std::string shown(const mpz_class& z)
 {
-    // A 2^958 * 3 term's successor is beyond the range, but 2^950 * p for a
-    // large prime p of a few limbs has a successor within it.
+    const std::string s = z.get_str();
+    if (s.size() <= 40)
+        return s;
+    return s.substr(0, 12) + "..." + s.substr(s.size() - 12) + " (" + std::to_string(s.size()) + " digits)";
+}
+
+TEST(SequenceChecker, TermsNearTwoToThe1024AreCheckedInFull)
+{
+    // 2^1000 p for a prime p of a few limbs, and 3 * 2^1022, the largest of
+    // its form below 2^1024, whose successor 5 * 2^1022 - 4 lies beyond a
+    // short slot: a closing line may carry it, a term line may not.
     mpz_class p;
     mpz_nextprime(p.get_mpz_t(), mpz_class(1000003).get_mpz_t());
-    mpz_class n = (mpz_class(1) << 930) * p;
-    mpz_class sigma = ((mpz_class(1) << 931) - 1) * (p + 1);
-    std::string line0 = " 0 .     " + n.get_str() + " = 2^930 * " + p.get_str();
-    std::string line1 = " 1 .     " + mpz_class(sigma - n).get_str();
-    sequence_report r = check({line0, line1});
+    const mpz_class n = (mpz_class(1) << 1000) * p;
+    const mpz_class next = ((mpz_class(1) << 1001) - 1) * (p + 1) - n;
+    const std::string line0 = " 0 .     " + n.get_str() + " = 2^1000 * " + p.get_str();
+    sequence_report r = check({line0, " 1 .     " + next.get_str()});
     EXPECT_TRUE(r.ok()) << joined(problem_lines(r));
     EXPECT_EQ(r.ending, sequence_ending::limit);
-    EXPECT_EQ(r.digits, mpz_class(sigma - n).get_str().size());
-    r = check({line0, " 1 .     " + mpz_class(sigma - n + 1).get_str()});
-    ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].text, "the term does not follow from the previous one, expected " +
-                                      mpz_class(sigma - n).get_str().substr(0, 12) + "..." +
-                                      mpz_class(sigma - n).get_str().substr(mpz_class(sigma - n).get_str().size() - 12) +
-                                      " (" + std::to_string(mpz_class(sigma - n).get_str().size()) + " digits)");
+    EXPECT_EQ(r.digits, next.get_str().size());
+    r = check({line0, " 1 .     " + mpz_class(next + 1).get_str()});
+    EXPECT_EQ(joined(problem_lines(r)),
+              "  line 2: error: the term does not follow from the previous one, expected " + shown(next) + "\n");
+
+    const mpz_class top = mpz_class(3) << 1022;
+    const mpz_class top_next = (mpz_class(5) << 1022) - 4;
+    const std::string top_line = " 0 .     " + top.get_str() + " = 2^1022 * 3";
+    r = check({top_line, " 1 .     " + top_next.get_str()});
+    EXPECT_TRUE(r.ok()) << joined(problem_lines(r));
+    EXPECT_EQ(r.ending, sequence_ending::limit);
+    EXPECT_EQ(r.digits, top_next.get_str().size());
+    r = check({top_line, " 1 .     " + mpz_class(top_next + 1).get_str()});
+    EXPECT_EQ(joined(problem_lines(r)),
+              "  line 2: error: the term does not follow from the previous one, expected " + shown(top_next) + "\n");
+    r = check({top_line, " 1 .     " + top_next.get_str() + " = 2^2 * " + mpz_class(top_next / 4).get_str()});
+    EXPECT_EQ(joined(problem_lines(r)), "  line 2: error: a term of " + std::to_string(top_next.get_str().size()) +
+                                            " digits, at or above 2^1024\n");
+}
+
+// The last line of a download lists the factors known so far: the file is
+// open, its last term partly factored, and the cofactor is described.
+TEST(SequenceChecker, PartlyFactoredLastLine)
+{
+    struct partial_case {
+        std::vector<std::string> lines;
+        std::size_t cofactor_digits;
+        primality cofactor;
+    };
+    // 2^2 * 3^2 * 11 = 396; 2^128 + 1 = 59649589127497217 * 5704689200685129054721.
+    const std::string fermat_7 = mpz_class((mpz_class(1) << 128) + 1).get_str();
+    const std::string big_prime = "170141183460469231731687303715884105727";  // 2^127 - 1
+    const partial_case cases[] = {
+        {{" 0 .     276 = 2^2 * 3 * 23", " 1 .     396 = 2^2 * 3^2"}, 2, primality::proved_prime},
+        {{" 0 .     276 = 2^2 * 3 * 23", " 1 .     396 = 2^2"}, 2, primality::composite},
+        {{" 7 .     " + mpz_class(mpz_class(fermat_7) * 6).get_str() + " = 2 * 3"}, fermat_7.size(),
+         primality::composite},
+        {{" 7 .     " + mpz_class(mpz_class(big_prime) * 10).get_str() + " = 2 * 5"}, big_prime.size(),
+         primality::probable_prime},
+        // Blank lines and text after it leave it the last line.
+        {{" 0 .     276 = 2^2 * 3", "", "(unfinished)"}, 2, primality::proved_prime},
+    };
+    for (const partial_case& c : cases) {
+        sequence_report r = check(c.lines);
+        EXPECT_EQ(r.count(severity::error), 0u) << joined(c.lines) << joined(problem_lines(r));
+        EXPECT_EQ(r.ending, sequence_ending::open) << joined(c.lines);
+        EXPECT_TRUE(r.partial.present) << joined(c.lines);
+        EXPECT_EQ(r.partial.cofactor_digits, c.cofactor_digits) << joined(c.lines);
+        EXPECT_EQ(r.partial.cofactor, c.cofactor) << joined(c.lines);
+    }
+    // A complete last line, or one not factored at all, is no partial one.
+    for (const std::vector<std::string>& lines : {std::vector<std::string>{" 0 .     276 = 2^2 * 3 * 23"},
+                                                   std::vector<std::string>{" 0 .     276 = "},
+                                                   std::vector<std::string>{" 0 .     276"}}) {
+        EXPECT_FALSE(check(lines).partial.present) << joined(lines);
+    }
 }
 
 TEST(ReportText, SummaryLines)
@@ -199,6 +286,15 @@ TEST(ReportText, SummaryLines)
               "z.elf: 2 terms, last index 2, 3 digits, open: error in line 1: the factor 69 is not prime (2 errors)");
     EXPECT_EQ(summary_line("w.elf", check({" 0 .     276 = 2^2 * 3 * 23", " 1 .     396 = 2^2 * 3^2 * 11 * 1"})),
               "w.elf: 2 terms, last index 1, 3 digits, open: error in line 2: the factor 1 is not prime");
+    EXPECT_EQ(summary_line("d.elf", check({" 0 .     276 = 2^2 * 3 * 23", " 1 .     396 = 2^2 * 3^2"})),
+              "d.elf: 2 terms, last index 1, 3 digits, open (last term partly factored, prime cofactor of 2 digits): "
+              "ok");
+    EXPECT_EQ(summary_line("e.elf", check({" 0 .     2040 = 2^3 * 5"})),
+              "e.elf: 1 term, last index 0, 4 digits, open (last term partly factored, composite cofactor of 2 "
+              "digits): ok");
+    EXPECT_EQ(summary_line("f.elf", check({" 0 .     1000030 = 2 * 5"})),
+              "f.elf: 1 term, last index 0, 7 digits, open (last term partly factored, prime cofactor of 6 digits): "
+              "ok");
 }
 
 }  // namespace

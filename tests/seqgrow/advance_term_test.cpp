@@ -93,9 +93,10 @@ TEST_F(AdvanceTerm, Cases) {
     }
 }
 
-// The product of the first 71 primes, the most distinct primes a term below
-// 2^480 can have: 54 from the short pass, 16 stored, the largest left over.
-TEST_F(AdvanceTerm, SeventyOnePrimes) {
+// The product of the first factor_list_capacity primes, the most distinct
+// primes a term below 2^short_tal_bits can have: 54 from the short pass, the
+// others above 256 stored, the largest left over.
+TEST_F(AdvanceTerm, AsManyPrimesAsTheListHolds) {
     mpz_class n = 1, sigma = 1;
     std::vector<std::string> primes;
     stored_factors stored;
@@ -106,7 +107,7 @@ TEST_F(AdvanceTerm, SeventyOnePrimes) {
         primes.push_back(p.get_str());
         if (p > 256 && i + 1 < factor_list_capacity) gmp_reference::from_mpz(p, stored.factor[stored.count++]);
     }
-    ASSERT_LT(mpz_sizeinbase(n.get_mpz_t(), 2), 481u);
+    ASSERT_LE(mpz_sizeinbase(n.get_mpz_t(), 2), static_cast<std::size_t>(short_tal_bits));
     std::string expected;
     for (const std::string& q : primes) {
         if (!expected.empty()) expected += " * ";
@@ -154,7 +155,7 @@ TEST_F(AdvanceTerm, RandomTermsAgainstGmp) {
         }
         const int large = guided ? static_cast<int>(random() % 5) : 1;
         for (int i = 0; i < large; ++i) {
-            const unsigned long bits = guided ? 9 + random() % 100 : 17 + random() % 60;
+            const unsigned long bits = guided ? 9 + random() % 300 : 17 + random() % 60;
             mpz_class p = gmp_random.get_z_bits(bits) + 257;
             mpz_nextprime(p.get_mpz_t(), p.get_mpz_t());
             factors[p] += guided && random() % 4 == 0 ? 2 : 1;
@@ -171,7 +172,7 @@ TEST_F(AdvanceTerm, RandomTermsAgainstGmp) {
             n *= pe;
             sigma *= sum;
         }
-        if (n < 2 || mpz_sizeinbase(n.get_mpz_t(), 2) > 480) continue;
+        if (n < 2 || mpz_sizeinbase(n.get_mpz_t(), 2) > static_cast<std::size_t>(short_tal_bits)) continue;
         stored_factors stored;
         std::string expected;
         const mpz_class& largest = factors.rbegin()->first;

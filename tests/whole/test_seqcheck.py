@@ -4,10 +4,12 @@
 GP-made sequences pass in every dialect of the .elf text; a table of single
 faults made in them is each caught on its line with its message; the .elf
 files that seqgrow writes always pass, with the counts and the ending that
-PARI/GP implies; terms of up to 60 limbs are checked and longer ones are
-reported as beyond the range; and the exit codes, options and the search of
-the current directory behave as documented. Every disagreement is printed
-with the file's text or how it was made."""
+PARI/GP implies; terms of 150 to 300 digits are checked and numbers from
+2^1024 on are reported as beyond the range; a download whose last line lists
+only part of its term's factors is open, and every other wrong product stays
+an error; and the exit codes, options and the search of the current
+directory behave as documented. Every disagreement is printed with the
+file's text or how it was made."""
 import os
 import re
 import sys
@@ -18,10 +20,16 @@ import gp_cases as c  # noqa: E402
 import gp_oracle as g  # noqa: E402
 import harness  # noqa: E402
 
+HUGE_DIGITS = 100000  # a number far beyond every slot, on one line
+if hasattr(sys, "set_int_max_str_digits"):
+    sys.set_int_max_str_digits(2 * HUGE_DIGITS)
+
 SEQCHECK = os.path.join(harness.BIN_DIR, "seqcheck")
 WHOLE_DIGITS = 40  # longer numbers are shown by their ends in messages
 END_DIGITS = 12
 LIMIT_30 = 10 ** 30
+SLOT_BITS = 1024  # terms and factors lie below 2^SLOT_BITS
+TRIAL_BOUND = 1 << 16  # a download's last line lists the factors below it
 
 
 def shown(n):
@@ -259,26 +267,110 @@ def check_seqgrow_output(failures, title, files, params, limit):
 
 
 # ---------------------------------------------------------------------------
-# 60 limbs.
+# Terms of up to 2^1024, and downloads.
 
-def check_sixty_limbs(failures):
-    p, q = g.gp_values(["nextprime(10^139)", "nextprime(10^140)"])
-    n = 2 * p * q  # 280 digits
-    succ = 3 * (p + 1) * (q + 1) - n
-    term = g.index_prefix(0) + f"{n} = 2 * {p} * {q}"
-    cases = [
-        ("a 280-digit term and its successor", [term, g.index_prefix(1) + str(succ)], 0, "ok"),
-        ("the successor off by one", [term, g.index_prefix(1) + str(succ + 1)], 1,
-         f"error in line 2: the term does not follow from the previous one, expected {shown(succ)}"),
-        ("two 140-digit primes as one factor", [g.index_prefix(0) + f"{n} = 2 * {p * q}"], 1,
-         f"error in line 1: the factor {shown(p * q)} is not prime"),
-        ("a 300-digit term", [term, g.index_prefix(1) + "9" * 300], 1,
-         "error in line 2: a term of 300 digits, beyond the 60-limb range"),
+def small_factors(n, bound=TRIAL_BOUND):
+    """The prime factors of n below the bound, and the cofactor they leave."""
+    factors = []
+    d = 2
+    while d < bound and d * d <= n:
+        e = 0
+        while n % d == 0:
+            n //= d
+            e += 1
+        if e:
+            factors.append((d, e))
+        d += 1 if d == 2 else 2
+    return factors, n
+
+
+def partial_words(cofactor, composite):
+    kind = "composite" if composite else "probable prime"
+    return f"open (last term partly factored, {kind} cofactor of {counted(len(str(cofactor)), 'digit')})"
+
+
+def check_cases(failures, name, cases):
+    for what, lines, code, ending, status in cases:
+        got = run_check(failures, {name: crlf(lines)}, name, what=what)
+        failures.equal(got, (code, summary_prefix(name, lines, ending) + ": " + status + "\n", ""),
+                       f"{what} (file:\n{crlf(lines)[:3000]})")
+
+
+def check_full_range(failures):
+    """Terms 2^3 * 3 * p * q of 150 to 300 digits, their primes from GP: the
+    successor on a closing line, off by one, and partly factored on the last
+    line, as a download has it; then the bound 2^1024."""
+    sizes = (150, 200, 250, 300)
+    halves = [(d - 2) // 2 for d in sizes]
+    primes = g.gp_values([x for h in halves for x in (f"nextprime(3*10^{h})", f"nextprime(10^{h})")])
+    successors = []
+    for i in range(len(sizes)):
+        q, p = primes[2 * i], primes[2 * i + 1]
+        factors = [(2, 3), (3, 1), (p, 1), (q, 1)]
+        n = 24 * q * p
+        successors.append((factors, n, g.sigma(factors) - n))
+    partial = [small_factors(s) for _, _, s in successors]
+    composite = g.gp_values([f"!ispseudoprime({c})" for _, c in partial])
+    cases = []
+    for d, (factors, n, succ), (known, cofactor), comp in zip(sizes, successors, partial, composite):
+        term = g.index_prefix(0) + f"{n} = " + g.factor_text(factors)
+        cases += [
+            (f"{d} digits: the successor", [term, g.index_prefix(1) + str(succ)], 0, "limit", "ok"),
+            (f"{d} digits: the successor off by one", [term, g.index_prefix(1) + str(succ + 1)], 1, "limit",
+             f"error in line 2: the term does not follow from the previous one, expected {shown(succ)}"),
+            (f"{d} digits: p q as one factor", [g.index_prefix(0) + f"{n} = 2^3 * 3 * {factors[2][0] * factors[3][0]}"],
+             1, "open", f"error in line 1: the factor {shown(factors[2][0] * factors[3][0])} is not prime"),
+            (f"{d} digits: the successor partly factored", [term, g.index_prefix(1) + f"{succ} = " + g.factor_text(known)],
+             0, partial_words(cofactor, comp), "ok"),
+        ]
+    top = 3 << (SLOT_BITS - 2)
+    top_next = g.sigma([(2, SLOT_BITS - 2), (3, 1)]) - top
+    top_line = g.index_prefix(0) + f"{top} = 2^{SLOT_BITS - 2} * 3"
+    bound = 1 << SLOT_BITS
+    cases += [
+        ("below 2^1024, its successor beyond it on a closing line", [top_line, g.index_prefix(1) + str(top_next)], 0,
+         "limit", "ok"),
+        ("the term 2^1024", [top_line, g.index_prefix(1) + f"{bound} = 2^{SLOT_BITS}"], 1, "open",
+         f"error in line 2: a term of {len(str(bound))} digits, at or above 2^1024"),
+        ("a factor 2^1024", [g.index_prefix(0) + f"6 = 2 * {bound}"], 1, "open",
+         f"error in line 1: a factor of {len(str(bound))} digits, at or above 2^1024"),
+        (f"a term of {HUGE_DIGITS} digits", [g.index_prefix(0) + "9" * HUGE_DIGITS + " = 3^2 * 11"], 1, "open",
+         f"error in line 1: a term of {HUGE_DIGITS} digits, at or above 2^1024"),
     ]
-    for what, lines, code, status in cases:
-        got = run_check(failures, {"big.elf": crlf(lines)}, "big.elf", what=what)
-        ending = "limit" if len(lines) > 1 else "open"
-        failures.equal(got, (code, summary_prefix("big.elf", lines, ending) + ": " + status + "\n", ""), what)
+    check_cases(failures, "big.elf", cases)
+
+
+def check_download(failures, seq):
+    """A sequence as the factor database gives it: other spacing, and a last
+    line with only the factors known so far, or only index and term."""
+    def line(i, factors):
+        return f"{i} .   {seq.terms[i]} = " + g.factor_text(factors)
+
+    k = next(i for i in range(20, len(seq.terms) - 1)
+             if len(seq.factors[i]) >= 3 and seq.factors[i][-1][1] == 1 and seq.factors[i][-2][1] == 1
+             and seq.factors[i][-2][0] > TRIAL_BOUND)
+    head = [line(i, seq.factors[i]) for i in range(k)]
+    f = seq.factors[k]
+    known, lost = f[:-2], f[-2][0] * f[-1][0]
+    wrong = known[:-1] + [(known[-1][0], known[-1][1] + 1)] if known[-1][0] != 2 else known + [(3, 1)]
+    cases = [
+        ("a partly factored last line", head + [line(k, known)], 0, partial_words(lost, True), "ok"),
+        ("the same inside the file", head + [line(k, known), line(k + 1, seq.factors[k + 1])], 1, "open",
+         f"error in line {k + 1}: the factors multiply to {shown(seq.terms[k] // lost)}, not to the term"),
+        ("a last line whose factors do not divide its term", head + [line(k, wrong)], 1, "open",
+         f"error in line {k + 1}: the factors multiply to {shown(product(wrong))}"
+         ", not to the term"),
+        ("a last line with index and term", head + [f"{k} .   {seq.terms[k]}"], 0, "limit", "ok"),
+        ("a last line with index, term and '='", head + [f"{k} .   {seq.terms[k]} ="], 0, "unfinished", "ok"),
+    ]
+    check_cases(failures, f"{seq.start}.elf", cases)
+
+
+def product(factors):
+    result = 1
+    for p, e in factors:
+        result *= p ** e
+    return result
 
 
 # ---------------------------------------------------------------------------
@@ -359,7 +451,8 @@ def main():
     check_faults(failures, big_fault_rows(cases.big_values, cases.big), "big.elf", "open")
     check_list_all(failures, seq552, e552.elf_lines)
 
-    check_sixty_limbs(failures)
+    check_full_range(failures)
+    check_download(failures, seq552)
     check_front_door(failures)
 
     # seqgrow's .elf files always pass.

@@ -1,0 +1,17 @@
+#pragma once
+// The sum of the divisors of a number from its prime factorization.
+
+#include "tal/factor_list.h"
+#include "tal/tal.h"
+
+// sigma := sigma(n), the sum of all divisors of n = the product of the
+// list's prime powers, formed as the product over the entries of
+// 1 + p + ... + p^e (an entry with exponent 0 contributes 1). The list holds
+// distinct factors (sorted and merged), whose product fits a short slot; its
+// sigma then fits a full tal.
+void tal_divisor_sum(const factor_list& list, tal& sigma);
+
+// s := sigma(n) - n, the sum of the proper divisors of n, the successor of n
+// in an aliquot sequence. n is the product of the list's prime powers, as
+// for tal_divisor_sum; s may be n.
+void tal_aliquot_sum(const factor_list& list, tal_cref n, tal& s);
