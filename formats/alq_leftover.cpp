@@ -71,14 +71,28 @@ bool matches(std::uint16_t head, std::int64_t term)
     return (head >> alq_index_shift) == (term & alq_index_mask);
 }
 
-// Reads the limbs behind `head`; false when the file ends first.
-bool skip_limbs(word_stream& in, std::uint16_t head)
+enum class record_end {
+    whole,
+    cut_off,    // the file ends inside the record
+    bad_count,  // an extended record's limb count is out of range
+};
+
+// Reads the limbs behind `head`, and the limb count of an extended record.
+record_end skip_limbs(word_stream& in, std::uint16_t head)
 {
-    std::uint16_t limb = 0;
-    for (int k = 0; k < (head & alq_limbs_mask); ++k)
-        if (!in.next(limb))
-            return false;
-    return true;
+    std::uint16_t word = 0;
+    int limbs = head & alq_limbs_mask;
+    if (limbs == alq_extended_mark) {
+        if (!in.next(word))
+            return record_end::cut_off;
+        if (!is_extended_limb_count(word))
+            return record_end::bad_count;
+        limbs = word;
+    }
+    for (int k = 0; k < limbs; ++k)
+        if (!in.next(word))
+            return record_end::cut_off;
+    return record_end::whole;
 }
 
 }  // namespace
@@ -109,9 +123,13 @@ alq_leftover survey(word_stream& in, const std::vector<std::uint32_t>& held_term
             ++next_held;
         const bool held = held_terms[next_held] == term;
         while (pending && matches(head, term)) {
-            if (!skip_limbs(in, head)) {
+            const record_end end = skip_limbs(in, head);
+            if (end != record_end::whole) {
+                // What follows a bad count cannot be read as records, and
+                // may still hold some: it is lost even at a held term.
                 result.damaged = true;
-                result.damage_lost = !held;
+                result.damage_lost = !held || end == record_end::bad_count;
+                result.unreadable_rest = held && end == record_end::bad_count;
                 in.close();
                 return result;
             }
@@ -130,7 +148,7 @@ alq_leftover survey(word_stream& in, const std::vector<std::uint32_t>& held_term
     result.pending_from_word = head_word;
     result.pending_head = head;
     while (pending) {
-        if (!skip_limbs(in, head)) {
+        if (skip_limbs(in, head) != record_end::whole) {
             result.damaged = result.damage_lost = true;
             break;
         }

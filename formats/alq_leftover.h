@@ -12,7 +12,9 @@
 //
 // A file that ends inside a record or with a stray byte is damaged; its end
 // is met like a record at the term its head word names, and is lost in the
-// same cases. A stray byte behind records that are all met within the
+// same cases. So is an extended record whose limb count is out of range,
+// except that the words behind it cannot be read as records and may still
+// hold some: such a damaged end is lost even at a term the new file holds. A stray byte behind records that are all met within the
 // covered terms holds nothing.
 
 #include <cstdint>
@@ -38,8 +40,11 @@ struct alq_leftover {
     std::uint16_t pending_head = 0;
     bool damaged = false;
     // The damaged end is met at a term the new file does not hold, or after
-    // `last`.
+    // `last`, or it is an extended record with a bad limb count.
     bool damage_lost = false;
+    // The damaged end is an extended record with a bad limb count, met at a
+    // term the new file holds: only the words behind it are lost.
+    bool unreadable_rest = false;
 
     bool nothing_lost() const { return met_at_missing_terms == 0 && pending_after_last == 0 && !damage_lost; }
 };

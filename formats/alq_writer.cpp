@@ -1,15 +1,39 @@
 #include "formats/alq_writer.h"
 
-#include "formats/alq_reader.h"
 #include "tal/tal.h"
-
-static_assert(record_limb_capacity == alq_limbs_mask);
 
 namespace {
 
 bool is_difficult(tal_cref factor)
 {
     return tal_limbs(factor) > 1 || factor.words[1] > largest_easy_factor;
+}
+
+// Writes the record of a factor of at most alq_extended_max_limbs limbs at
+// `words` without its index; returns the number of words used.
+int put_record(const short_tal& factor, std::uint16_t* words)
+{
+    const int limbs = tal_limbs(factor);
+    int head = record_head_words;
+    if (limbs <= record_limb_capacity) {
+        words[0] = static_cast<std::uint16_t>(limbs);
+    } else {
+        words[0] = alq_extended_mark;
+        words[1] = static_cast<std::uint16_t>(limbs);
+        head = extended_head_words;
+    }
+    for (int j = 1; j <= limbs; ++j)
+        words[head + j - 1] = factor.words[j];
+    return head + limbs;
+}
+
+// The number of words of the record that begins at words[c].
+int record_words(const std::uint16_t* words, int c)
+{
+    const int limbs = words[c] & alq_limbs_mask;
+    if (limbs == alq_extended_mark)
+        return extended_head_words + words[c + 1];
+    return record_head_words + limbs;
 }
 
 }  // namespace
@@ -29,13 +53,9 @@ bool collect_difficult(const factor_list& sorted, record_buffer& records)
         const short_tal& f = sorted.factor[i];
         if (sorted.exponent[i] == 0 || !is_difficult(f))
             continue;
-        int limbs = tal_limbs(f);
-        if (limbs > record_limb_capacity)
+        if (tal_limbs(f) > alq_extended_max_limbs)
             return false;
-        records.words[k] = static_cast<std::uint16_t>(limbs);
-        for (int j = 1; j <= limbs; ++j)
-            records.words[k + j] = f.words[j];
-        k += limbs + 1;
+        k += put_record(f, records.words + k);
     }
     records.count = k;
     return true;
@@ -45,9 +65,9 @@ void stamp_term_index(std::uint16_t offset, record_buffer& records)
 {
     auto stamp = static_cast<std::uint16_t>(offset << alq_index_shift);
     for (int c = 0; c < records.count;) {
-        int limbs = records.words[c];
-        records.words[c] = static_cast<std::uint16_t>(limbs | stamp);
-        c += limbs + 1;
+        const int length = record_words(records.words, c);
+        records.words[c] = static_cast<std::uint16_t>(records.words[c] | stamp);
+        c += length;
     }
 }
 

@@ -10,29 +10,41 @@
 
 #include <cstdint>
 
+#include "formats/alq_reader.h"
 #include "platform/word_sink.h"
 #include "tal/factor_list.h"
 
 // The largest factor that is never stored.
 constexpr std::uint16_t largest_easy_factor = 256;
-// A record's limb count has 4 bits.
-constexpr int record_limb_capacity = 15;
+// A record's limb count in the head word has 4 bits; a longer factor gets
+// an extended record (formats/alq_reader.h).
+constexpr int record_limb_capacity = alq_limbs_mask;
+// The words in front of the limbs: the head word, and for an extended
+// record the limb count.
+constexpr int record_head_words = 1;
+constexpr int extended_head_words = 2;
+// The most words one record takes.
+constexpr int record_word_capacity = extended_head_words + alq_extended_max_limbs;
 
-// The records of one term: a limb-count word and the limbs for every
-// difficult factor, at most one record per entry of a factor list.
+// The records of one term: for every difficult factor a limb-count word
+// (0 and the count for an extended record) and the limbs, at most one record
+// per entry of a factor list.
 struct record_buffer {
-    static constexpr int capacity = factor_list_capacity * (1 + record_limb_capacity);
+    static constexpr int capacity = factor_list_capacity * record_word_capacity;
     std::uint16_t words[capacity];
     int count = 0;
 };
 
-// Fills `records` with the difficult factors of a sorted and merged list.
-// Returns false, with no records, when one of them has more than 15 limbs:
-// the format cannot hold it (a term of at most 30 limbs never has one).
+// Fills `records` with the difficult factors of a sorted and merged list:
+// an ordinary record for a factor of up to 15 limbs (the layout of the old
+// files, word for word), an extended one for 16 to 32 limbs. Returns false,
+// with no records, when one of them has more than 32 limbs: the format cannot
+// hold it (a term below 2^short_tal_bits never has one).
 bool collect_difficult(const factor_list& sorted, record_buffer& records);
 
 // ORs the term's offset, shifted left by 4, into every record's first word;
-// only the offset's low 12 bits remain.
+// only the offset's low 12 bits remain. The limb count word of an extended
+// record is left as it is.
 void stamp_term_index(std::uint16_t offset, record_buffer& records);
 
 // Appends the records, word by word.

@@ -2,12 +2,16 @@
 // fuzzed .alq file, with a small upper limit so that every run ends soon.
 //
 // Input: byte 0 gives the length L (1 to 8) of the start value, bytes 1 .. L
-// the start value (little-endian); the rest is the .alq file.
+// the start value (little-endian); the rest is the .alq file. A byte 0 of
+// 0xFF announces a long start value instead: byte 1 gives its length L
+// (1 to 104 bytes, the longest whose decimal digits still make a file name),
+// bytes 2 .. L + 1 the start value. Only terms above 2^480 have stored
+// factors of 16 limbs or more, the factors of extended records.
 //
 // The expansion may end the program, and that is an orderly outcome for a
 // damaged file: exit 1 after "E R R O R:  Non factor read." (or the message
-// of a term with too many records), exit 100 for a file that ends inside a
-// record. libFuzzer would take any exit for a crash, so each input runs in
+// of a term with too many records, or of an extended record with a limb
+// count out of range), exit 100 for a file that ends inside a record. libFuzzer would take any exit for a crash, so each input runs in
 // a child process; the child hands its coverage counters back to the
 // fuzzer through shared memory, whatever way it ends (exit and _exit are
 // wrapped at link time: -Wl,--wrap=exit,--wrap=_exit), so the search stays
@@ -70,6 +74,10 @@ using fuzz::fail;
 constexpr const char* limit_mantissa = "1";
 constexpr const char* limit_exponent = "12";
 constexpr int max_start_bytes = 8;
+// Byte 0 of an input with a long start value, and the longest one: 2^832 has
+// 251 digits, and with ".alq" the name has the 255 bytes a file name may.
+constexpr std::uint8_t long_start_mark = 0xFF;
+constexpr int max_long_start_bytes = 104;
 constexpr int data_fault_exit = 1;
 constexpr int read_error_exit = 100;
 // libFuzzer's death callback ends a process with this after a sanitizer report.
@@ -247,7 +255,9 @@ void check_outcome(int status, const std::string& dir, const mpz_class& start, c
         break;
     case data_fault_exit:
         FUZZ_CHECK(screen.find("E R R O R:  Non factor read.") != std::string::npos ||
-                  screen.find("E R R O R:  More than") != std::string::npos,
+                  screen.find("E R R O R:  More than") != std::string::npos ||
+                  (errors.find(".alq: damaged record at term ") != std::string::npos &&
+                   errors.find("(16 to 32 allowed)") != std::string::npos),
               context + ": exit 1 without its message" + all);
         break;
     case read_error_exit:
@@ -315,7 +325,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::byte_reader in(data, size);
-    const int start_bytes = 1 + in.byte() % max_start_bytes;
+    const std::uint8_t length = in.byte();
+    const int start_bytes = length == long_start_mark ? 1 + in.byte() % max_long_start_bytes
+                                                      : 1 + length % max_start_bytes;
     mpz_class start = 0;
     for (int i = 0; i < start_bytes; ++i)
         start += mpz_class(in.byte()) << (8 * i);

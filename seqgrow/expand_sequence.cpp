@@ -1,6 +1,7 @@
 #include "seqgrow/expand_sequence.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -70,12 +71,22 @@ struct sequence_expansion {
     term_factorization work;
 };
 
+enum class fault_report { screen, error_stream };
+
 // The files of the sequence are closed so that what was written stays, the
 // summary lines of earlier sequences are on disk, and the program ends.
-[[noreturn]] void end_with_data_fault(sequence_expansion& x, text_writer& seqstat, std::string_view message) {
+[[noreturn]] void end_with_data_fault(sequence_expansion& x, text_writer& seqstat, std::string_view message,
+                                      fault_report where = fault_report::screen) {
     text_writer& screen = text_writer::screen();
-    screen.write(message);
-    screen.end_line();
+    if (where == fault_report::screen) {
+        screen.write(message);
+        screen.end_line();
+    } else {
+        // After what the screen holds, so that the two streams keep their order.
+        screen.flush();
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+        std::fflush(stderr);
+    }
     x.alq.close();
     x.log.close();
     x.elf.close();
@@ -86,17 +97,29 @@ struct sequence_expansion {
     std::exit(data_fault_exit);
 }
 
+// "564.alq: damaged record at term 1234: limb count 40 (16 to 32 allowed)".
+std::string damaged_record_message(const alq_reader& alq, std::uint32_t index) {
+    return alq.path() + ": damaged record at term " + std::to_string(index) + ": limb count " +
+           std::to_string(alq.damaged_count()) + " (" + std::to_string(alq_extended_min_limbs) + " to " +
+           std::to_string(alq_extended_max_limbs) + " allowed)";
+}
+
 void run_terms(sequence_expansion& x, text_writer& seqstat) {
     if (tal_compare(x.start, tal_one) <= 0) return;
     for (;;) {
         write_index_prefix(x.index);
         tal_write(x.term);
         channel_write(" = ");
-        if (!x.alq.collect_term(x.index, x.stored)) {
-            end_with_data_fault(x, seqstat,
-                                "E R R O R:  More than " + std::to_string(factor_list_capacity) +
-                                    " stored factors for term " + std::to_string(x.index) + " in " + x.alq.path() +
-                                    ": the file is damaged.");
+        switch (x.alq.collect_term(x.index, x.stored)) {
+            case term_records::collected:
+                break;
+            case term_records::too_many:
+                end_with_data_fault(x, seqstat,
+                                    "E R R O R:  More than " + std::to_string(factor_list_capacity) +
+                                        " stored factors for term " + std::to_string(x.index) + " in " +
+                                        x.alq.path() + ": the file is damaged.");
+            case term_records::damaged:
+                end_with_data_fault(x, seqstat, damaged_record_message(x.alq, x.index), fault_report::error_stream);
         }
         x.previous = x.term;
         const factor_outcome outcome = advance_term(x.term, x.stored, x.alq.exhausted(), x.work);

@@ -17,9 +17,10 @@ constexpr unsigned last_term_index = 65535;
 // and <name>.log, created in the current directory. The summary line is
 // written to the screen and to seqstat and returned. A start value that does
 // not fit below 2^short_tal_bits is reported and the sequence skipped (empty result).
-// A stored factor that does not divide its term, or a term with more records
-// than a term can have, ends the program with exit code 1 after the files
-// written so far have been closed.
+// A stored factor that does not divide its term, a term with more records
+// than a term can have, or an extended record with a limb count out of range
+// (reported on stderr with the file and the term), ends the program with
+// exit code 1 after the files written so far have been closed.
 //
 // An old <name>.elf that goes further than the new one and that this run has
 // not written itself (`written`) is kept under a backup name first

@@ -58,6 +58,7 @@ old_alq_outcome keep_old_records(const new_alq_extent& extent, staged_replacemen
     outcome.fate = old_alq_fate::kept_as_backup;
     outcome.records = old.met_at_missing_terms + old.pending_after_last;
     outcome.damaged_end = old.damage_lost;
+    outcome.unreadable_rest = old.unreadable_rest;
     return outcome;
 }
 
@@ -67,7 +68,10 @@ std::string old_alq_message(const std::string& alq_path, const old_alq_outcome& 
         return "   *** Kept from the old " + alq_path + ": " + records_text(outcome.records) +
                " for the terms after the last line.";
     std::string what = records_text(outcome.records) + " for terms the .elf does not hold";
-    if (outcome.damaged_end)
-        what = outcome.records == 0 ? std::string("a damaged end beyond the .elf") : what + ", and a damaged end";
+    if (outcome.damaged_end) {
+        const std::string end = outcome.unreadable_rest ? "a damaged record and the words behind it"
+                                                        : "a damaged end beyond the .elf";
+        what = outcome.records == 0 ? end : what + ", and a damaged end";
+    }
     return "   *** The old " + alq_path + " is kept as " + backup + ": " + what + ".";
 }

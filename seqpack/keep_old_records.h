@@ -47,6 +47,9 @@ struct old_alq_outcome {
     old_alq_fate fate = old_alq_fate::replaced;
     std::uint64_t records = 0;  // appended, or lost but for the backup
     bool damaged_end = false;   // kept as a backup with a damaged end
+    // The damaged end is a record with a bad limb count at a term the .elf
+    // holds, with words behind it that cannot be read.
+    bool unreadable_rest = false;
 };
 
 // Decides for the old file at `new_file`'s target, if there is one, and

@@ -42,6 +42,14 @@ std::vector<std::uint16_t> record(std::uint32_t term, std::uint16_t factor = 257
     return {static_cast<std::uint16_t>((term & 0xFFF) << 4 | 1), factor};
 }
 
+// An extended record of `term` with `limbs` limbs (16 .. 32 in a sound file).
+std::vector<std::uint16_t> extended(std::uint32_t term, std::uint16_t limbs)
+{
+    std::vector<std::uint16_t> words = {static_cast<std::uint16_t>((term & 0xFFF) << 4), limbs};
+    words.resize(words.size() + limbs, 0x1234);
+    return words;
+}
+
 std::vector<std::uint16_t> join(std::initializer_list<std::vector<std::uint16_t>> parts)
 {
     std::vector<std::uint16_t> words;
@@ -88,6 +96,26 @@ std::vector<survey_case> survey_cases()
         {"a single byte", std::string("\x05", 1), terms(0, 5), 0, 0, 0, true, false},
         {"a record with several limbs, then one pending",
          bytes_of(join({{0x0033, 1, 2, 3}, r9})), terms(0, 5), 0, 1, 4, false, false},
+        {"extended records met at held terms", bytes_of(join({extended(3, 16), extended(3, 32), r7})), terms(0, 10),
+         0, 0, 0, false, false},
+        {"an extended record met at a term not held", bytes_of(join({r3, extended(4, 20), r7})), {0, 1, 2, 3, 7}, 1,
+         0, 0, false, false},
+        {"extended records after the last term", bytes_of(join({r3, extended(7, 16), extended(9, 32)})),
+         terms(0, 5), 0, 2, 2, false, false},
+        {"behind an extended record, one pending", bytes_of(join({extended(3, 17), r9})), terms(0, 5), 0, 1, 19,
+         false, false},
+        // A bad count: the words behind it cannot be read and are lost even
+        // at a held term.
+        {"a bad count at a held term", bytes_of(join({r3, extended(4, 15), r7})), terms(0, 10), 0, 0, 0, true, true},
+        {"a bad count 33 at a held term", bytes_of(join({r3, extended(4, 33)})), terms(0, 10), 0, 0, 0, true, true},
+        {"a bad count after the last term", bytes_of(join({r3, r7, extended(9, 0)})), terms(0, 5), 0, 1, 2, true,
+         true},
+        {"an extended record cut off after its head word at a held term", bytes_of(join({r3, {0x0040}})),
+         terms(0, 10), 0, 0, 0, true, false},
+        {"an extended record cut off after its count at a held term", bytes_of(join({r3, {0x0040, 16}})),
+         terms(0, 10), 0, 0, 0, true, false},
+        {"an extended record cut off in its limbs after the last term",
+         bytes_of(join({r3, {0x0090, 16, 1, 2, 3}})), terms(0, 5), 0, 0, 2, true, true},
     };
 }
 
@@ -123,7 +151,14 @@ TEST(SurveyAlq, AgreesWithTheReader)
         int records = record_count(engine);
         for (int i = 0; i < records; ++i) {
             int limbs = std::uniform_int_distribution<int>(1, 3)(engine);
-            words.push_back(static_cast<std::uint16_t>((term & 0xFFF) << 4 | limbs));
+            if (engine() % 4 == 0) {
+                // Now and then an extended record.
+                limbs = std::uniform_int_distribution<int>(16, 32)(engine);
+                words.push_back(static_cast<std::uint16_t>((term & 0xFFF) << 4));
+                words.push_back(static_cast<std::uint16_t>(limbs));
+            } else {
+                words.push_back(static_cast<std::uint16_t>((term & 0xFFF) << 4 | limbs));
+            }
             for (int k = 0; k < limbs; ++k)
                 words.push_back(static_cast<std::uint16_t>(engine()));
             // Now and then out of order, to exercise blocking.
@@ -148,7 +183,7 @@ TEST(SurveyAlq, AgreesWithTheReader)
         stored_factors found;
         std::size_t h = 0;
         for (std::uint32_t t = 0; !held.empty() && t <= held.back(); ++t) {
-            ASSERT_TRUE(reader.collect_term(t, found));
+            ASSERT_EQ(reader.collect_term(t, found), term_records::collected);
             while (held[h] < t)
                 ++h;
             taken += static_cast<std::uint64_t>(found.count);

@@ -41,7 +41,7 @@ protected:
         std::vector<std::string> terms;
         stored_factors found;
         for (std::uint32_t i = 0; i <= last; ++i) {
-            EXPECT_TRUE(reader.collect_term(i, found));
+            EXPECT_EQ(reader.collect_term(i, found), term_records::collected);
             std::string s;
             for (int k = 0; k < found.count; ++k) {
                 if (k > 0) s += ' ';
@@ -119,23 +119,27 @@ TEST_F(AlqReader, TooManyRecordsForOneTerm) {
     write_words(words);
     alq_reader reader(path);
     stored_factors found;
-    EXPECT_TRUE(reader.collect_term(0, found));
-    EXPECT_FALSE(reader.collect_term(1, found));
+    EXPECT_EQ(reader.collect_term(0, found), term_records::collected);
+    EXPECT_EQ(reader.collect_term(1, found), term_records::too_many);
     EXPECT_EQ(found.count, factor_list_capacity);
     EXPECT_EQ(found.factor[factor_list_capacity - 1].words[1], 300 + factor_list_capacity - 1);
 }
 
 TEST_F(AlqReader, DamagedRecordsGiveNormalNumbers) {
-    // No limbs at all, then 3 limbs of which the top two are zero.
-    write_words({0x0000, 0x0003, 0x0101, 0x0000, 0x0000});
+    // 3 limbs of which the top two are zero, then an extended record of 16
+    // limbs of which the top fifteen are.
+    std::vector<std::uint16_t> words = {0x0003, 0x0101, 0x0000, 0x0000, 0x0000, 16, 0x0107};
+    words.resize(words.size() + 15, 0);
+    write_words(words);
     alq_reader reader(path);
     stored_factors found;
-    ASSERT_TRUE(reader.collect_term(0, found));
+    ASSERT_EQ(reader.collect_term(0, found), term_records::collected);
     ASSERT_EQ(found.count, 2);
     EXPECT_TRUE(gmp_reference::is_normal(found.factor[0], short_tal_capacity));
-    EXPECT_TRUE(tal_is_zero(found.factor[0]));
+    EXPECT_TRUE(tal_is_small(found.factor[0], 257));
     EXPECT_TRUE(gmp_reference::is_normal(found.factor[1], short_tal_capacity));
-    EXPECT_TRUE(tal_is_small(found.factor[1], 257));
+    EXPECT_TRUE(tal_is_small(found.factor[1], 263));
+    EXPECT_TRUE(reader.exhausted());
 }
 
 TEST_F(AlqReader, FifteenLimbFactor) {
@@ -144,13 +148,112 @@ TEST_F(AlqReader, FifteenLimbFactor) {
     write_words(words);
     alq_reader reader(path);
     stored_factors found;
-    ASSERT_TRUE(reader.collect_term(0, found));
-    ASSERT_TRUE(reader.collect_term(1, found));
+    ASSERT_EQ(reader.collect_term(0, found), term_records::collected);
+    ASSERT_EQ(reader.collect_term(1, found), term_records::collected);
     EXPECT_EQ(found.count, 0);
-    ASSERT_TRUE(reader.collect_term(2, found));
+    ASSERT_EQ(reader.collect_term(2, found), term_records::collected);
     ASSERT_EQ(found.count, 1);
     const mpz_class expected = (mpz_class(1) << 239) + (mpz_class(1) << 224) - 1;
     EXPECT_EQ(gmp_reference::to_mpz(found.factor[0]).get_str(), expected.get_str());
+}
+
+// The limbs of `value` as words, least significant first.
+std::vector<std::uint16_t> limbs_of(const mpz_class& value) {
+    std::vector<std::uint16_t> limbs;
+    for (mpz_class v = value; v != 0; v >>= 16) limbs.push_back(static_cast<std::uint16_t>(mpz_class(v & 0xFFFF).get_ui()));
+    return limbs;
+}
+
+// An extended record: head word with limb count 0, the count, the limbs.
+std::vector<std::uint16_t> extended_record(std::uint32_t term, const mpz_class& value) {
+    const std::vector<std::uint16_t> limbs = limbs_of(value);
+    std::vector<std::uint16_t> words = {static_cast<std::uint16_t>((term & 0xFFF) << 4),
+                                        static_cast<std::uint16_t>(limbs.size())};
+    words.insert(words.end(), limbs.begin(), limbs.end());
+    return words;
+}
+
+// Ordinary and extended records side by side: the smallest and the largest
+// extended counts, an extended record between two ordinary ones of the same
+// term, and one of a term beyond 4095 (behind a record of term 7, so that it
+// waits for term 4100).
+TEST_F(AlqReader, ExtendedRecords) {
+    const mpz_class sixteen = (mpz_class(1) << 240) + 7;                    // 16 limbs
+    const mpz_class thirty_two = (mpz_class(1) << 512) - 1;                 // 32 full limbs
+    const mpz_class twenty = (mpz_class(0xBEEF) << 304) + (mpz_class(1) << 16);  // 20 limbs, zero limbs inside
+    std::vector<std::uint16_t> words = {0x0011, 1009};
+    for (const auto& part : {extended_record(1, sixteen), std::vector<std::uint16_t>{0x0012, 3, 1},
+                             extended_record(2, thirty_two), std::vector<std::uint16_t>{0x0071, 263},
+                             extended_record(4100, twenty)})
+        words.insert(words.end(), part.begin(), part.end());
+    write_words(words);
+    alq_reader reader(path);
+    std::vector<bool> exhausted;
+    const std::vector<std::string> terms = read_terms(reader, 4100, &exhausted);
+    EXPECT_EQ(terms[1], "1009 " + sixteen.get_str() + " 65539");
+    EXPECT_EQ(terms[2], thirty_two.get_str());
+    EXPECT_EQ(terms[7], "263");
+    for (std::uint32_t i = 3; i < 4100; ++i) {
+        if (i != 7) {
+            ASSERT_EQ(terms[i], "-") << "term " << i;
+        }
+    }
+    EXPECT_EQ(terms[4100], twenty.get_str());
+    EXPECT_FALSE(exhausted[4099]);
+    EXPECT_TRUE(exhausted[4100]);
+}
+
+// An extended record whose limb count is out of range is reported with its
+// count; the term keeps the factors before it, and no later term gets any.
+// One cut off by the end of the file stays a read error.
+TEST_F(AlqReader, DamagedExtendedRecords) {
+    struct damaged_case {
+        const char* what;
+        std::vector<std::uint16_t> tail;  // behind a record of 1009 for term 1
+        int exit_code;                    // 0: reported as damaged
+        std::uint16_t count;
+    };
+    std::vector<std::uint16_t> sixteen_limbs_but_one = {0x0010, 16};
+    sixteen_limbs_but_one.resize(sixteen_limbs_but_one.size() + 15, 0xFFFF);
+    const damaged_case cases[] = {
+        {"count 0", {0x0010, 0, 0x0101}, 0, 0},
+        {"count 1", {0x0010, 1, 0x0101}, 0, 1},
+        {"count 15, which fits the head word", {0x0010, 15, 0x0101}, 0, 15},
+        {"count 33, above half a term's slot", {0x0010, 33, 0x0101}, 0, 33},
+        {"count 64, a whole slot", {0x0010, 64, 0x0101}, 0, 64},
+        {"count 65535", {0x0010, 0xFFFF, 0x0101}, 0, 0xFFFF},
+        {"a bad count as the last word", {0x0010, 40}, 0, 40},
+        {"cut off after the head word", {0x0010}, 100, 0},
+        {"cut off after the count", {0x0010, 16}, 100, 0},
+        {"cut off inside the limbs", sixteen_limbs_but_one, 100, 0},
+    };
+    for (const damaged_case& c : cases) {
+        std::vector<std::uint16_t> words = {0x0011, 1009};
+        words.insert(words.end(), c.tail.begin(), c.tail.end());
+        write_words(words);
+        if (c.exit_code != 0) {
+            EXPECT_EXIT(
+                {
+                    alq_reader reader(path);
+                    stored_factors found;
+                    reader.collect_term(0, found);
+                    reader.collect_term(1, found);
+                },
+                ::testing::ExitedWithCode(c.exit_code), "")
+                << c.what;
+            continue;
+        }
+        alq_reader reader(path);
+        stored_factors found;
+        ASSERT_EQ(reader.collect_term(0, found), term_records::collected) << c.what;
+        ASSERT_EQ(reader.collect_term(1, found), term_records::damaged) << c.what;
+        EXPECT_EQ(reader.damaged_count(), c.count) << c.what;
+        ASSERT_EQ(found.count, 1) << c.what;
+        EXPECT_TRUE(tal_is_small(found.factor[0], 1009)) << c.what;
+        EXPECT_TRUE(reader.exhausted()) << c.what;
+        EXPECT_EQ(reader.collect_term(2, found), term_records::collected) << c.what;
+        EXPECT_EQ(found.count, 0) << c.what;
+    }
 }
 
 TEST_F(AlqReader, ReadPastTheEndIsReadError) {

@@ -91,30 +91,83 @@ TEST(CollectDifficult, TheRule)
     }
 }
 
-// A factor of 16 limbs or more has no record; only a list whose product is
-// no 30-limb term can hold one (for example with a factor 0 in it).
-TEST(CollectDifficult, RefusesFactorsBeyondFifteenLimbs)
+// Up to 15 limbs a factor gets the ordinary record, 16 to 32 the extended
+// one (head word 0, limb count, limbs), and beyond 32 none: only a list whose
+// product is no term below 2^1024 can hold one (for example with a factor 0
+// in it).
+TEST(CollectDifficult, ExtendedRecordsFromSixteenToThirtyTwoLimbs)
 {
-    const mpz_class fifteen = (mpz_class(1) << 239) + 1;
-    const mpz_class sixteen = (mpz_class(1) << 240) + 1;
+    const auto of_limbs = [](int limbs) -> mpz_class { return (mpz_class(1) << (16 * limbs - 1)) + 3; };
+    struct size_case {
+        int limbs;
+        bool stored;
+        std::vector<std::uint16_t> head;  // the words in front of the limbs
+    };
+    const size_case cases[] = {
+        {15, true, {0x000F}},
+        {16, true, {0x0000, 16}},
+        {17, true, {0x0000, 17}},
+        {32, true, {0x0000, 32}},
+        {33, false, {}},
+        {64, false, {}},
+    };
     record_buffer records;
-    EXPECT_TRUE(collect_difficult(make_list({{fifteen, 2}}), records));
-    EXPECT_EQ(records.count, 16);
-    EXPECT_FALSE(collect_difficult(make_list({{0, 1}, {sixteen, 1}, {sixteen + 2, 1}}), records));
-    EXPECT_EQ(records.count, 0);
-    EXPECT_TRUE(collect_difficult(make_list({{0, 1}, {sixteen, 1}}), records));
+    for (const size_case& c : cases) {
+        const mpz_class f = of_limbs(c.limbs);
+        ASSERT_EQ(collect_difficult(make_list({{0, 1}, {f, 1}, {f + 2, 1}}), records), c.stored) << c.limbs;
+        if (!c.stored) {
+            EXPECT_EQ(records.count, 0) << c.limbs;
+            continue;
+        }
+        std::vector<std::uint16_t> expected = c.head;
+        expected.push_back(3);
+        expected.resize(c.head.size() + static_cast<std::size_t>(c.limbs) - 1, 0);
+        expected.push_back(0x8000);
+        EXPECT_EQ(words_of(records), expected) << c.limbs;
+    }
+    // The largest with exponent 1 is left out whatever its size.
+    EXPECT_TRUE(collect_difficult(make_list({{0, 1}, {of_limbs(40), 1}}), records));
     EXPECT_EQ(records.count, 0);
 }
 
-// A full list of 71 factors of 15 limbs fills the buffer exactly.
+// A full list of 131 factors of 32 limbs fills the buffer exactly.
 TEST(CollectDifficult, FullListFitsTheBuffer)
 {
     std::vector<std::pair<mpz_class, unsigned>> entries;
     for (int i = 0; i < factor_list_capacity; ++i)
-        entries.emplace_back((mpz_class(1) << 239) + 2 * i + 1, 2);
+        entries.emplace_back((mpz_class(1) << 511) + 2 * i + 1, 2);
     record_buffer records;
     ASSERT_TRUE(collect_difficult(make_list(entries), records));
     EXPECT_EQ(records.count, record_buffer::capacity);
+}
+
+// The index goes into the head word of an extended record; its limb count
+// and limbs stay as they are, and the records behind it are found.
+TEST(StampTermIndex, ExtendedRecords)
+{
+    const mpz_class sixteen = (mpz_class(0x0010) << 240) + 5;  // 16 limbs, the top one 0x0010
+    record_buffer records;
+    ASSERT_TRUE(collect_difficult(make_list({{257, 1}, {sixteen, 1}, {sixteen + 2, 2}}), records));
+    stamp_term_index(4100, records);
+    std::vector<std::uint16_t> expected = {0x0041, 257};
+    for (std::uint16_t low : {5, 7}) {
+        for (std::uint16_t w : {0x0040, 16})
+            expected.push_back(w);
+        expected.push_back(low);
+        expected.resize(expected.size() + 14, 0);
+        expected.push_back(0x0010);
+    }
+    EXPECT_EQ(words_of(records), expected);
+
+    scratch_directory dir;
+    {
+        word_writer file(dir.path("t.alq"));
+        append_records(records, file);
+        file.close();
+    }
+    const std::string bytes = dir.read("t.alq");
+    ASSERT_EQ(bytes.size(), 2 * expected.size());
+    EXPECT_EQ(bytes.substr(4, 6), bytes_of({0x40, 0x00, 0x10, 0x00, 0x05, 0x00}));
 }
 
 // Only the offset's low 12 bits reach the head words: term 4100 is stored as

@@ -48,6 +48,21 @@ words records_from(std::uint32_t first, std::uint32_t last)
     return w;
 }
 
+// 2^240 + 7, a factor of 16 limbs, and its square.
+constexpr const char* sixteen_limbs = "1766847064778384329583297500742918515827483896875618958121606201292619783";
+constexpr const char* sixteen_limbs_squared =
+    "3121748550315992231381597229793166305748598142664971150859156959625371763555624527017686717229656981560686152706"
+    "181179154113389381775103402967089";
+
+// The extended record of 2^240 + 7 for a term.
+words extended_record(std::uint32_t term)
+{
+    words w = {static_cast<std::uint16_t>((term & 0xFFF) << 4), 16, 7};
+    w.resize(w.size() + 14, 0);
+    w.push_back(1);
+    return w;
+}
+
 words operator+(words a, const words& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -159,9 +174,9 @@ TEST_F(KeepOldRecords, Cases)
         {"records after the last line are appended", bytes(records_from(0, 9)), elf(0, 4), records_from(0, 9),
          kept(5), false},
         {"behind a closing line, its own term's record too", bytes(records_from(0, 9)), elf(0, 4) + closing,
-         records_from(0, 9), "\n" + std::string(wrong) + kept(5), false},
+         records_from(0, 9), kept(5), false},
         {"behind an unfinished line", bytes(records_from(0, 9)), elf(0, 4) + line(5, "66049 = "),
-         records_from(0, 9), "\n" + std::string(wrong) + kept(5), false},
+         records_from(0, 9), kept(5), false},
         {"terms without records at the end of the .elf", bytes(records({0, 2, 7})), elf_storing(0, 5, {0, 2}),
          records({0, 2, 7}), kept(1), false},
         {"records that wrap the 12-bit index", bytes(records({0, 3000, 6000, 9000})),
@@ -193,6 +208,23 @@ TEST_F(KeepOldRecords, Cases)
          backed_up("1 record for terms the .elf does not hold"), true},
         {"an empty .elf", bytes(records_from(0, 2)), "", {}, backed_up("3 records for terms the .elf does not hold"),
          true},
+        {"an extended record of a line, the same again", bytes(records({0}) + extended_record(1) + records({2})),
+         elf(0, 0) + line(1, std::string(sixteen_limbs_squared) + " = " + sixteen_limbs + "^2") + elf(2, 2),
+         records({0}) + extended_record(1) + records({2}), "", false},
+        {"extended records after the last line are appended",
+         bytes(records_from(0, 4) + extended_record(6) + record(7) + extended_record(9)), elf(0, 4),
+         records_from(0, 4) + extended_record(6) + record(7) + extended_record(9), kept(3), false},
+        {"an extended record for a term the .elf does not hold", bytes(records({0}) + extended_record(1)),
+         elf(0, 0) + line(1, "7 = 2 * 3"), records({0}),
+         "2 * 3\n" + std::string(wrong) + backed_up("1 record for terms the .elf does not hold"), true},
+        // The words behind a bad limb count cannot be read as records: the
+        // old file is kept even though the .elf holds the term.
+        {"a bad limb count at a term of the .elf", bytes(records_from(0, 2) + words{0x0030, 40, 0x0101} + record(4)),
+         elf(0, 4), records_from(0, 4), backed_up("a damaged record and the words behind it"), true},
+        {"a bad limb count beyond the .elf", bytes(records({0, 1}) + words{0x0080, 5, 0x0101}), elf(0, 4),
+         records_from(0, 4), backed_up("a damaged end beyond the .elf"), true},
+        {"an extended record cut off at a term of the .elf", bytes(records_from(0, 2) + words{0x0030, 16, 0x0101}),
+         elf(0, 4), records_from(0, 4), "", false},
     };
     for (const keep_case& c : cases) {
         const std::string screen = convert(c.old_alq, c.elf);
@@ -245,8 +277,7 @@ TEST_F(KeepOldRecords, AtTheIndexBound)
     const std::string text = elf_storing(0, 65535, stored) + line(65536, "1184");
     const std::string screen = convert(bytes(old_records + record(65536, 1009)), text);
     EXPECT_EQ(dir.read("t.alq"), bytes(old_records + record(65536, 1009)));
-    EXPECT_TRUE(screen.ends_with("   *** E R R O R   aliquot index too big.\nt : 0  \n\n" + std::string(wrong) +
-                                 kept(1)))
+    EXPECT_TRUE(screen.ends_with("   *** E R R O R   aliquot index too big.\nt : 0  \n" + kept(1)))
         << screen;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.alq", "t.elf"}));
 }
