@@ -4,8 +4,10 @@
 //     exponents, the capacity checks and where reading stops;
 //   - elf_to_alq on the input as a whole file: the .alq it writes must hold
 //     exactly the records the model derives (the lines that multiply out,
-//     their difficult factors, the offsets, the 12-bit order rules), and no
-//     temporary file may stay behind.
+//     their difficult factors in ordinary or extended records, the offsets,
+//     the 12-bit order rules), it must count the lines left out as the model
+//     does (a partly factored last line is not one), and no temporary file
+//     may stay behind.
 // Nothing on this path may end the program: the input is a regular file in
 // a private directory, so every file operation succeeds, and any exit is a
 // finding (libFuzzer reports it).
@@ -34,7 +36,9 @@ constexpr int small_bits = 16;  // indexes and exponents are 16-bit
 constexpr int slot_bits = short_tal_capacity * limb_bits;
 constexpr int product_bits = tal_capacity * limb_bits;
 constexpr int max_factors = factor_list_capacity;
-constexpr int record_limbs = 15;
+constexpr int record_limbs = 15;                              // in the head word's 4 bits
+constexpr int extended_record_limbs = short_tal_capacity / 2;  // below the square root of a term
+constexpr std::size_t first_factor_run = 3;
 constexpr unsigned easy_factor_bound = 256;
 constexpr std::int64_t index_period = 4096;
 
@@ -65,6 +69,7 @@ struct model_line {
     std::vector<model_factor> factors;
     int exponents_too_big = 0;
     model_outcome outcome = model_outcome::ok;
+    std::size_t runs = 0;  // of digits on the line
 };
 
 struct digit_run {
@@ -107,6 +112,7 @@ model_line parse_model(std::string_view text)
 {
     model_line line;
     const std::vector<digit_run> runs = digit_runs(text);
+    line.runs = runs.size();
     std::size_t k = 0;
     if (k < runs.size()) {
         mpz_class v = run_value(text, runs[k++], small_bits);
@@ -177,29 +183,32 @@ void compare_parse(std::string_view text, const model_line& want, const elf_line
     }
 }
 
-// Whether the factors multiply to the term; products beyond 60 limbs are
+enum class model_verdict { ok, wrong, product_too_big };
+
+// Whether the factors multiply to the term; products beyond a full tal are
 // not formed (they cannot equal a term). 0 has no factorization: a factor 0
-// would make any list multiply to it.
-bool multiplies_out(const model_line& line)
+// would make any list multiply to it. `product` is the product when it fits.
+model_verdict check_product(const model_line& line, mpz_class& product)
 {
-    if (line.term == 0)
-        return false;
-    for (const model_factor& f : line.factors)
-        if (f.value == 0 && f.exponent > 0)
-            return line.term == 0;
-    mpz_class product = 1;
+    product = 1;
+    for (const model_factor& f : line.factors) {
+        if (f.value == 0 && f.exponent > 0) {
+            product = 0;
+            return model_verdict::wrong;
+        }
+    }
     for (const model_factor& f : line.factors) {
         if (f.value == 1 || f.exponent == 0)
             continue;
         if ((bits(f.value) - 1) * f.exponent > static_cast<std::size_t>(product_bits))
-            return false;
+            return model_verdict::product_too_big;
         mpz_class power;
         mpz_pow_ui(power.get_mpz_t(), f.value.get_mpz_t(), f.exponent);
         product *= power;
         if (bits(product) > static_cast<std::size_t>(product_bits))
-            return false;
+            return model_verdict::product_too_big;
     }
-    return product == line.term;
+    return product == line.term && line.term != 0 ? model_verdict::ok : model_verdict::wrong;
 }
 
 void append_words(std::vector<std::uint16_t>& words, const mpz_class& v)
@@ -211,13 +220,37 @@ void append_words(std::vector<std::uint16_t>& words, const mpz_class& v)
     }
 }
 
-// The .alq words elf_to_alq must write for the lines of a file.
+// The .alq words elf_to_alq must write for the lines of a file, and the
+// lines it leaves out: those whose factors the .elf holds and the .alq does
+// not. A line whose factorization fails the check is judged when the next
+// line comes: as the last line it is no loss (partly factored, it is
+// unfinished; wrong, it is where the work on the sequence goes on).
 class conversion_model {
 public:
     void line(const model_line& l)
     {
         const std::int64_t position = next_position(l);
-        if (l.outcome != model_outcome::ok || !multiplies_out(l) || l.factors.empty())
+        if (held_ && held_has_factors_)
+            ++lost;
+        held_ = false;
+        if (l.outcome != model_outcome::ok) {
+            if (l.outcome != model_outcome::term_too_big || l.runs >= first_factor_run)
+                ++lost;
+            return;
+        }
+        mpz_class product;
+        switch (check_product(l, product)) {
+        case model_verdict::product_too_big:
+            ++lost;
+            return;
+        case model_verdict::wrong:
+            held_ = true;
+            held_has_factors_ = !l.factors.empty();
+            return;
+        case model_verdict::ok:
+            break;
+        }
+        if (l.factors.empty())
             return;
         // An entry of exponent 0 ("1009^0") is no factor of the term: it is
         // never stored, and the largest factor is the last that divides.
@@ -238,17 +271,31 @@ public:
                 continue;
             std::vector<std::uint16_t> limbs;
             append_words(limbs, f);
-            if (static_cast<int>(limbs.size()) > record_limbs)
-                return;  // the format cannot hold it: the line stores nothing
-            records.push_back(static_cast<std::uint16_t>(((position & 0xFFF) << 4) | limbs.size()));
+            const auto stamp = static_cast<std::uint16_t>((position & 0xFFF) << 4);
+            if (static_cast<int>(limbs.size()) > extended_record_limbs) {
+                ++lost;  // the format cannot hold it: the line stores nothing
+                return;
+            }
+            if (static_cast<int>(limbs.size()) > record_limbs) {
+                // An extended record: limb count 0 in the head, then the count.
+                records.push_back(stamp);
+                records.push_back(static_cast<std::uint16_t>(limbs.size()));
+            } else {
+                records.push_back(static_cast<std::uint16_t>(stamp | limbs.size()));
+            }
             records.insert(records.end(), limbs.begin(), limbs.end());
         }
-        if (records.empty() || !storing_)
+        if (records.empty())
             return;
+        if (!storing_) {
+            ++lost;
+            return;
+        }
         const std::int64_t lowest = has_last_ ? last_ + 1 : 0;
         const std::int64_t highest = has_last_ ? last_ + index_period - 1 : index_period - 1;
         if (position < lowest || position > highest) {
             storing_ = false;
+            ++lost;
             return;
         }
         words.insert(words.end(), records.begin(), records.end());
@@ -257,6 +304,7 @@ public:
     }
 
     std::vector<std::uint16_t> words;
+    std::uint64_t lost = 0;
 
 private:
     // The offset counts from the first line with a valid index; a line with
@@ -279,6 +327,8 @@ private:
     bool has_last_ = false;
     std::int64_t last_ = 0;
     bool storing_ = true;
+    bool held_ = false;
+    bool held_has_factors_ = false;
 };
 
 // The lines of a file as the reader returns them: LF ends a line, a CR
@@ -341,8 +391,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         index_display display(text_writer::screen(), false);
         display.begin("t");
-        elf_to_alq(elf_path, alq_path, display);
+        const std::uint64_t lost = elf_to_alq(elf_path, alq_path, display);
         display.end();
+        FUZZ_CHECK(lost == model.lost, "elf_to_alq: " + std::to_string(lost) + " lines not stored, expected " +
+                                           std::to_string(model.lost) + " for the file " + printable(file));
     }
     const std::string alq = fuzz::read_file(alq_path);
     std::vector<std::uint16_t> got;

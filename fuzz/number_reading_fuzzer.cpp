@@ -179,10 +179,13 @@ void check_upper_limit(std::string_view text)
     mpz_class want;
     const std::size_t first = exponent.find_first_not_of('0');
     const std::string_view e = first == std::string_view::npos ? std::string_view("0") : exponent.substr(first);
-    // 10^146 exceeds 2^480 already, so longer exponents need no power.
+    // 10^e exceeds 2^e, so an exponent of short_tal_bits or more gives the
+    // largest limit whatever the mantissa, and needs no power.
+    constexpr std::size_t exponent_digits_beyond = 5;  // 10000 > short_tal_bits
+    static_assert(short_tal_bits < 10000);
     if (m == 0) {
         want = 0;
-    } else if (e.size() > 3 || std::stoi(std::string(e)) > 146) {
+    } else if (e.size() >= exponent_digits_beyond || std::stoi(std::string(e)) >= short_tal_bits) {
         want = largest;
     } else {
         mpz_ui_pow_ui(want.get_mpz_t(), 10, static_cast<unsigned long>(std::stoi(std::string(e))));

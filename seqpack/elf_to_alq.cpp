@@ -12,6 +12,7 @@
 #include "platform/staged_replacement.h"
 #include "seqpack/factorization_ok.h"
 #include "seqpack/keep_old_records.h"
+#include "tal/next_number.h"
 
 namespace {
 
@@ -98,16 +99,17 @@ std::string_view outcome_message(elf_line_outcome outcome)
 // Which terms the new file holds completely, and whether the .elf is whole:
 // it begins with index 0, each line's index is one more than the one
 // before, and every line was stored without a message, except that the last
-// line may be one without factors (a closing or an unfinished line).
+// line may be an unfinished one (a closing line, a line with only index and
+// term, or one that lists only part of the term's factors).
 class conversion_extent {
 public:
-    void line(const elf_line& line, std::int64_t position, bool stored, bool reported)
+    void line(const elf_line& line, std::int64_t position, bool stored, bool reported, bool unfinished)
     {
         if (stored && position >= 0 && position <= alq_last_reachable_term)
             held_.push_back(static_cast<std::uint32_t>(position));
         whole_before_last_ = whole_before_last_ && last_clean_;
         last_clean_ = stored && !reported && !line.index_too_big && line.index == lines_;
-        last_without_factors_ = line.outcome == elf_line_outcome::ok && line.factors.count == 0;
+        last_unfinished_ = unfinished;
         ++lines_;
     }
 
@@ -122,7 +124,7 @@ public:
                                 extent.held_terms.end());
         if (order.has_last())
             extent.last_record_term = static_cast<std::uint32_t>(order.last());
-        extent.whole_elf = lines_ > 0 && whole_before_last_ && (last_clean_ || (lines_ > 1 && last_without_factors_));
+        extent.whole_elf = lines_ > 0 && whole_before_last_ && (last_clean_ || (lines_ > 1 && last_unfinished_));
         return extent;
     }
 
@@ -131,20 +133,73 @@ private:
     std::int64_t lines_ = 0;
     bool whole_before_last_ = true;
     bool last_clean_ = true;
-    bool last_without_factors_ = false;
+    bool last_unfinished_ = false;
 };
 
+// The third run of digits on a line is its first factor.
+constexpr int first_factor_run = 3;
+
+// Whether a line has digits behind its term, that is a factor part.
+bool has_factor_part(std::string_view text)
+{
+    std::size_t pos = 0;
+    std::string_view digits;
+    for (int run = 0; run < first_factor_run; ++run) {
+        if (!next_number(text, pos, digits))
+            return false;
+    }
+    return true;
+}
+
+// Whether a line whose factors do not multiply to its term is what the last
+// line of a download from a factor database looks like: only index and term,
+// or the factors known so far, which divide the term and leave a cofactor
+// above 1. As the last line it is unfinished, not wrong.
+bool may_be_unfinished(const elf_line& line)
+{
+    tal cofactor;
+    return leaves_cofactor(line.term, line.factors, cofactor);
+}
+
 // The state of one file's conversion, line by line.
+//
+// A line is left out, and counted, when the .elf holds factors of it that
+// the new .alq lacks: its numbers did not fit (term, factor, list, product
+// or record too big; a term too big without a factor part holds none), its
+// factors do not multiply to its term, or its records could not be placed
+// (an index out of order or a gap of 4096 terms, and every later line with
+// records). A line without factors that fails the check (a closing line or
+// an empty one where it does not belong) holds no factor: it is reported
+// but not counted. A wrong factorization on the last line is reported but
+// not counted either: the sequence's work goes on there. A last line that
+// lists only part of its term's factors, or none, is neither: it is
+// unfinished, and nothing of it is lost.
+//
+// Whether a line is the last is known only when the next one is read or the
+// file ends: a line that fails the check but may be an unfinished last line
+// is held back, and reported as wrong only when another line follows it.
 class conversion {
 public:
     conversion(index_display& display, word_sink& alq) : display_(display), alq_(alq) {}
     void convert(std::string_view text);
+    // The file has ended: a line held back was its last and stays
+    // unreported, a wrong last line uncounted.
+    void finish()
+    {
+        held_ = false;
+        wrong_uncounted_ = false;
+    }
+    std::uint64_t lines_not_stored() const { return not_stored_; }
     new_alq_extent extent() const { return extent_.result(order_); }
 
 private:
-    bool check_and_store(std::int64_t position);
+    bool check_and_store(std::string_view text, std::int64_t position);
     bool store(std::int64_t position);
     void report(std::string_view message);
+    void leave_out(std::string_view message);
+    void hold();
+    void report_held_line();
+    elf_line& line() { return lines_[current_]; }
 
     index_display& display_;
     word_sink& alq_;
@@ -153,7 +208,16 @@ private:
     conversion_extent extent_;
     bool storing_ = true;  // cleared once records could not be placed
     bool reported_ = false;  // a message was written for the current line
-    elf_line line_;
+    std::uint64_t not_stored_ = 0;
+    // The line being read and the one before it, which is kept while it is
+    // held back; of a held line only the factors are used again (its views
+    // into the text read are not).
+    elf_line lines_[2];
+    int current_ = 0;
+    bool held_ = false;  // the line before the current one is held back
+    // The line before the current one had a wrong factorization and factors:
+    // it counts once it is known not to be the last.
+    bool wrong_uncounted_ = false;
     record_buffer records_;
 };
 
@@ -163,58 +227,104 @@ void conversion::report(std::string_view message)
     reported_ = true;
 }
 
+void conversion::leave_out(std::string_view message)
+{
+    report(message);
+    ++not_stored_;
+}
+
+// The current line stays as it was read while the next one is read into the
+// other slot.
+void conversion::hold()
+{
+    held_ = true;
+    current_ = 1 - current_;
+}
+
+// A line follows the one held back, which is therefore not the last: it is
+// reported as it would have been at once.
+void conversion::report_held_line()
+{
+    if (!held_)
+        return;
+    held_ = false;
+    const elf_line& held = lines_[1 - current_];
+    show_failed_list(held.factors, display_);
+    display_.message(elf_message::wrong_factorization);
+    if (held.factors.count > 0)
+        ++not_stored_;
+}
+
 void conversion::convert(std::string_view text)
 {
+    report_held_line();
+    if (wrong_uncounted_) {
+        wrong_uncounted_ = false;
+        ++not_stored_;
+    }
     reported_ = false;
-    parse_elf_line(text, line_);
-    if (line_.index_too_big)
+    parse_elf_line(text, line());
+    if (line().index_too_big)
         report(elf_message::index_too_big);
-    std::int64_t position = positions_.next(line_);
+    std::int64_t position = positions_.next(line());
     display_.show(static_cast<std::uint16_t>(position));
-    const bool stored = check_and_store(position);
-    extent_.line(line_, position, stored, reported_);
+    const elf_line& current = line();
+    const bool stored = check_and_store(text, position);
+    const bool unfinished = held_ || (current.outcome == elf_line_outcome::ok && current.factors.count == 0);
+    extent_.line(current, position, stored, reported_, unfinished);
 }
 
 // Whether the line's records, if it has any, are in the new file.
-bool conversion::check_and_store(std::int64_t position)
+bool conversion::check_and_store(std::string_view text, std::int64_t position)
 {
-    for (int i = 0; i < line_.exponents_too_big; ++i)
+    for (int i = 0; i < line().exponents_too_big; ++i)
         report(elf_message::exponent_too_big);
-    if (line_.outcome != elf_line_outcome::ok) {
-        report(outcome_message(line_.outcome));
+    if (line().outcome != elf_line_outcome::ok) {
+        report(outcome_message(line().outcome));
+        if (line().outcome != elf_line_outcome::term_too_big || has_factor_part(text))
+            ++not_stored_;
         return false;
     }
-    switch (factorization_ok(line_.term, line_.factors, display_)) {
+    switch (check_factorization(line().term, line().factors)) {
     case factorization_verdict::wrong:
+        if (may_be_unfinished(line())) {
+            hold();
+            return false;
+        }
+        show_failed_list(line().factors, display_);
         report(elf_message::wrong_factorization);
+        wrong_uncounted_ = line().factors.count > 0;
         return false;
     case factorization_verdict::product_too_big:
-        report(elf_message::product_too_big);
+        show_failed_list(line().factors, display_);
+        leave_out(elf_message::product_too_big);
         return false;
     case factorization_verdict::ok:
         break;
     }
-    return line_.factors.count == 0 || store(position);
+    return line().factors.count == 0 || store(position);
 }
 
 bool conversion::store(std::int64_t position)
 {
-    sort_factor_list(line_.factors);
-    if (!collect_difficult(line_.factors, records_)) {
-        report(elf_message::record_too_big);
+    sort_factor_list(line().factors);
+    if (!collect_difficult(line().factors, records_)) {
+        leave_out(elf_message::record_too_big);
         return false;
     }
     if (records_.count == 0)
         return true;
-    if (!storing_)
+    if (!storing_) {
+        ++not_stored_;
         return false;
+    }
     switch (order_.check(position)) {
     case record_order::placement::out_of_order:
-        report(elf_message::index_out_of_order);
+        leave_out(elf_message::index_out_of_order);
         storing_ = false;
         return false;
     case record_order::placement::gap:
-        report(elf_message::index_gap);
+        leave_out(elf_message::index_gap);
         storing_ = false;
         return false;
     case record_order::placement::reachable:
@@ -228,7 +338,7 @@ bool conversion::store(std::int64_t position)
 
 }  // namespace
 
-void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display, alq_listing listing)
+std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display, alq_listing listing)
 {
     text_reader elf{std::string(elf_path)};
     staged_replacement alq{std::string(alq_path), staged_memory_limit};
@@ -236,29 +346,32 @@ void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_disp
     std::string text;
     while (elf.read_line(text))
         state.convert(text);
+    state.finish();
     elf.close();
+    const std::uint64_t not_stored = state.lines_not_stored();
     // A file that was listed is most likely still there: no attempt to
     // create it.
     if (listing != alq_listing::listed && alq.write_if_absent())
-        return;
+        return not_stored;
     const old_alq_outcome old = keep_old_records(state.extent(), alq);
     switch (old.fate) {
     case old_alq_fate::unchanged:
         alq.discard();
-        return;
+        return not_stored;
     case old_alq_fate::replaced:
         alq.put_in_place(replacement_contents::regenerable);
-        return;
+        return not_stored;
     case old_alq_fate::records_appended:
         // Records carried over from the old file exist nowhere else.
         alq.put_in_place(replacement_contents::sole_copy);
         display.message(old_alq_message(alq.target(), old, {}));
-        return;
+        return not_stored;
     case old_alq_fate::kept_as_backup: {
         const std::string backup = move_to_backup_name(alq.target());
         alq.put_in_place(replacement_contents::regenerable);
         display.message(old_alq_message(alq.target(), old, backup));
-        return;
+        return not_stored;
     }
     }
+    return not_stored;
 }

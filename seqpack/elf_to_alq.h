@@ -1,6 +1,7 @@
 #pragma once
 // Converting one sequence's .elf text into its .alq records.
 
+#include <cstdint>
 #include <string_view>
 
 #include "seqpack/index_display.h"
@@ -34,6 +35,18 @@ constexpr std::string_view index_gap =
 // is; where no alq_path exists, the new file is created in its place. An
 // .elf that cannot be opened ends the program before anything is created.
 //
+// A line that fails the check is reported as wrong unless it is the last
+// line and lists only part of its term's factors (they divide the term and
+// leave a cofactor above 1) or none: the last line of a download of an
+// unfinished sequence. Such a line stores nothing and is no fault.
+//
+// Returns the number of lines left out whose factors the .elf holds but the
+// new .alq does not: a number too big for its slot, a list too long, a
+// product or a record too big, factors that do not multiply to the term,
+// records that could not be placed (an index out of order, a gap of 4096
+// terms, and every later line with records). A line without factors that
+// fails the check holds none and is not counted.
+//
 // Records of the old .alq that the .elf does not hold are never dropped:
 // they are appended behind the new records, or the old file is kept under a
 // backup name, with a line on the display (seqpack/keep_old_records.h).
@@ -43,5 +56,5 @@ constexpr std::string_view index_gap =
 enum class alq_listing { unknown, listed, not_listed };
 
 // The caller has begun the display line ("<name> : ") and ends it.
-void elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display,
-                alq_listing listing = alq_listing::unknown);
+std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display,
+                         alq_listing listing = alq_listing::unknown);

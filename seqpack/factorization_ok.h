@@ -8,11 +8,17 @@
 enum class factorization_verdict {
     ok,
     wrong,            // the product is not the term
-    product_too_big,  // the product does not fit 60 limbs, so it is not the term
+    product_too_big,  // the product does not fit a full tal, so it is not the term
 };
 
-// Multiplies the factors out and compares the product with the term. When
-// they differ, the list is shown on a screen line of its own, as it was read
-// (unsorted, in the form of an .elf factorization; an empty list gives an
-// empty line).
+// Multiplies the factors out and compares the product with the term; writes
+// nothing.
+factorization_verdict check_factorization(tal_cref term, const factor_list& factors);
+
+// Shows a list that failed the check on a screen line of its own, as it was
+// read (unsorted, in the form of an .elf factorization; an empty list gives
+// an empty line).
+void show_failed_list(const factor_list& factors, index_display& display);
+
+// The check and, when it fails, the list on the screen.
 factorization_verdict factorization_ok(tal_cref term, const factor_list& factors, index_display& display);

@@ -46,7 +46,7 @@ int main(int argc, char** argv)
     if (answer_option(argc, argv))
         return 0;
     tal_init();
-    pack_sequences(std::vector<std::string>(argv + 1, argv + argc));
+    const int code = pack_sequences(std::vector<std::string>(argv + 1, argv + argc));
     text_writer::screen().flush();
-    return 0;
+    return code;
 }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/directory_search.h"
@@ -20,12 +22,50 @@ constexpr std::string_view alq_pattern = "*.alq";
 constexpr std::string_view elf_extension = ".elf";
 constexpr std::string_view alq_extension = ".alq";
 constexpr std::string_view illegal_parameter = "Illegal parameter";
+// "   *** 564.elf: 12 lines not stored."
+constexpr std::string_view count_line_begin = "   *** ";
+constexpr std::string_view count_line_name_end = ": ";
+constexpr std::string_view one_line_not_stored = " line not stored.";
+constexpr std::string_view lines_not_stored = " lines not stored.";
+
+// The files whose conversion left lines out, in the order converted; the
+// count line of each ends the run.
+class left_out_lines {
+public:
+    void add(std::string_view elf_name, std::uint64_t lines)
+    {
+        if (lines > 0)
+            files_.push_back({std::string(elf_name), lines});
+    }
+
+    // Writes the count lines and gives the run's exit code.
+    int report(text_writer& screen) const
+    {
+        for (const file_count& file : files_) {
+            screen.write(count_line_begin);
+            screen.write(file.elf_name);
+            screen.write(count_line_name_end);
+            screen.write(std::to_string(file.lines));
+            screen.write(file.lines == 1 ? one_line_not_stored : lines_not_stored);
+            screen.end_line();
+        }
+        return files_.empty() ? 0 : exit_lines_not_stored;
+    }
+
+private:
+    struct file_count {
+        std::string elf_name;
+        std::uint64_t lines;
+    };
+    std::vector<file_count> files_;
+};
 
 void convert(std::string_view elf_name, std::string_view base_name, index_display& display,
-             alq_listing listing = alq_listing::unknown)
+             left_out_lines& left_out, alq_listing listing = alq_listing::unknown)
 {
     display.begin(base_name);
-    elf_to_alq(elf_name, std::string(base_name) + std::string(alq_extension), display, listing);
+    left_out.add(elf_name,
+                 elf_to_alq(elf_name, std::string(base_name) + std::string(alq_extension), display, listing));
     display.end();
 }
 
@@ -58,16 +98,17 @@ std::int32_t start_value(std::string_view base_name)
 
 }  // namespace
 
-void pack_sequences(const std::vector<std::string>& parameters)
+int pack_sequences(const std::vector<std::string>& parameters)
 {
     text_writer& screen = text_writer::screen();
     index_display display(screen, screen_is_terminal());
+    left_out_lines left_out;
 
     if (parameters.size() == 1) {
         screen.end_line();
         const std::string& name = parameters[0];
-        convert(name + std::string(elf_extension), name, display);
-        return;
+        convert(name + std::string(elf_extension), name, display, left_out);
+        return left_out.report(screen);
     }
 
     std::int32_t lower = default_lower_bound;
@@ -76,7 +117,7 @@ void pack_sequences(const std::vector<std::string>& parameters)
         if (!read_number_parameter(parameters[0], lower) || !read_number_parameter(parameters[1], upper)) {
             screen.write(illegal_parameter);
             screen.end_line();
-            return;
+            return 0;
         }
     }
     screen.end_line();
@@ -88,6 +129,7 @@ void pack_sequences(const std::vector<std::string>& parameters)
         std::string_view base = std::string_view(entry).substr(0, entry.size() - elf_extension.size());
         std::int32_t value = start_value(base);
         if (lower <= value && value <= upper)
-            convert(entry, base, display, alq_files.listing(base));
+            convert(entry, base, display, left_out, alq_files.listing(base));
     }
+    return left_out.report(screen);
 }

@@ -15,6 +15,8 @@
 #include "platform/text_file.h"
 #include "seqpack/index_display.h"
 #include "tal/channels.h"
+#include "tal/factor_list.h"
+#include "tal/tal.h"
 #include "tests/platform/scratch_directory.h"
 
 namespace {
@@ -22,6 +24,7 @@ namespace {
 struct conversion_result {
     std::string screen;
     std::vector<std::uint16_t> words;
+    std::uint64_t not_stored = 0;  // the lines left out, as elf_to_alq counts them
 };
 
 // Runs one conversion as the program does (the display line begun and ended
@@ -46,10 +49,10 @@ protected:
         index_display display(text_writer::screen(), false);
         testing::internal::CaptureStdout();
         display.begin("t");
-        elf_to_alq(dir.path("t.elf"), dir.path("t.alq"), display, listing);
+        const std::uint64_t not_stored = elf_to_alq(dir.path("t.elf"), dir.path("t.alq"), display, listing);
         display.end();
         text_writer::screen().flush();
-        conversion_result result{testing::internal::GetCapturedStdout(), {}};
+        conversion_result result{testing::internal::GetCapturedStdout(), {}, not_stored};
         std::string alq = dir.read("t.alq");
         for (std::size_t i = 0; i + 1 < alq.size(); i += 2)
             result.words.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(alq[i]) |
@@ -69,6 +72,7 @@ struct conversion_case {
     std::string elf;
     std::vector<std::uint16_t> words;
     std::string screen;
+    std::uint64_t not_stored = 0;
 };
 
 // A line of 562 characters, 2 * 3 * ... * 59 * q * p^2 (q < p) with blanks
@@ -119,7 +123,49 @@ std::string long_line_file()
     return " 0 .     1 = 1\r\n" + long_line(unused) + "\r\n";
 }
 
-const std::string two_480 = mpz_class(mpz_class(1) << 480).get_str();
+// The first number beyond a term or factor slot, and the largest in one.
+const mpz_class two_1024 = mpz_class(1) << short_tal_bits;
+const std::string beyond_slot = two_1024.get_str();
+const std::string largest_in_slot = mpz_class(two_1024 - 1).get_str();
+
+mpz_class next_prime(const mpz_class& from)
+{
+    mpz_class p;
+    mpz_nextprime(p.get_mpz_t(), from.get_mpz_t());
+    return p;
+}
+
+// A term of about 1000 bits, p^2 q, whose difficult factor p (13 limbs) is
+// stored; q, the largest, is not.
+const mpz_class wide_p = next_prime(mpz_class(1) << 200);
+const mpz_class wide_q = next_prime(mpz_class(1) << 600);
+
+std::vector<std::uint16_t> wide_term_records()
+{
+    std::vector<std::uint16_t> words = limbs_of(wide_p);
+    words.insert(words.begin(), static_cast<std::uint16_t>(0x0010 | words.size()));
+    return words;
+}
+
+// The last line of a download from a factor database: index, term and the
+// factors known so far; the cofactor, here the product of two primes, is
+// left out.
+std::string partial_line(int index, const mpz_class& cofactor)
+{
+    const mpz_class term = 2 * 3 * 7 * 3187 * cofactor;
+    return " " + std::to_string(index) + " .     " + term.get_str() + " = 2 * 3 * 7 * 3187\r\n";
+}
+
+const mpz_class small_cofactor = mpz_class(1000003) * 1000033;
+const mpz_class wide_cofactor = next_prime(mpz_class(1) << 900) * next_prime(mpz_class(1) << 100);
+
+std::string ones(int count)
+{
+    std::string s = "1";
+    for (int i = 1; i < count; ++i)
+        s += " * 1";
+    return s;
+}
 
 std::vector<conversion_case> conversion_cases()
 {
@@ -135,24 +181,24 @@ std::vector<conversion_case> conversion_cases()
         {"LF line ends and no final line end", " 0 .     49885969 = 7^2 * 1009^2\n 1 .     6054 = 2 * 3 * 1009",
          {0x0001, 1009},
          "t : 1  \n"},
-        {"a line without factorization, last in the file",
+        {"a closing line without factorization, last in the file, is no fault",
          " 0 .     1064 = 2^3 * 7 * 19\r\n 1 .     1336 = 2^3 * 167\r\n 2 .     1184\r\n", {},
-         "t : 2  \n\n" + std::string(wrong)},
+         "t : 2  \n"},
         {"a closing line of 1 passes", " 0 .     7 = 7\r\n 1 .     1\r\n", {}, "t : 1  \n"},
         {"an empty line, the whole file of 0", "\r\n", {}, "t : 0  \n\n" + std::string(wrong)},
         {"3 ^2 gives a factor 2, 3^ 2 the exponent 2",
          " 0 .     9 = 3 ^2\r\n 1 .     9 = 3^ 2\r\n", {},
-         "t : 0  \n3 * 2\n" + std::string(wrong) + "t : 1  \n"},
+         "t : 0  \n3 * 2\n" + std::string(wrong) + "t : 1  \n", 1},
         {"a trailing caret gives the exponent 0",
          " 0 .     1009 = 1009^\r\n 1 .     4 = 2^2\r\n", {},
-         "t : 0  \n1009^0\n" + std::string(wrong) + "t : 1  \n"},
+         "t : 0  \n1009^0\n" + std::string(wrong) + "t : 1  \n", 1},
         {"a factor of exponent 0 is no factor of the term and is not stored",
          " 0 .     2 = 2 * 1009^0\r\n 1 .     2018 = 2 * 1009 * 2000003^\r\n", {}, "t : 1  \n"},
         {"a term 0 has no factorization, even with a factor 0",
          " 0 .     0 = 0 * 257^2 * 263\r\n", {}, "t : 0  \n0 * 257^2 * 263\n" + std::string(wrong)},
         {"the list of a failed line is shown as read",
          " 0 .     30 = 5 * 3 * 2 * 1\r\n 1 .     31 = 5 * 3 * 2 * 1\r\n 2 .     1 = 1\r\n", {},
-         "t : 1  \n5 * 3 * 2 * 1\n" + std::string(wrong) + "t : 2  \n"},
+         "t : 1  \n5 * 3 * 2 * 1\n" + std::string(wrong) + "t : 2  \n", 1},
         {"duplicates are merged: 1009 * 1009 stores 1009", " 0 .     1018081 = 1009 * 1009\r\n", {0x0001, 1009},
          "t : 0  \n"},
         {"the largest factor squared is stored, alone it is not",
@@ -165,17 +211,18 @@ std::vector<conversion_case> conversion_cases()
          " 5 .     1018081 = 1009^2\r\n 3 .     66049 = 257^2\r\n 6 .     66049 = 257^2\r\n", {0x0001, 1009},
          "t : 65534  \n"
          "   *** E R R O R   aliquot index out of order  --  no further factors stored.\n"
-         "t : 1  \n"},
+         "t : 1  \n", 2},
         {"the same index twice", " 1 .     66049 = 257^2\r\n 1 .     66049 = 257^2\r\n", {0x0001, 257},
-         "t : 0  \n   *** E R R O R   aliquot index out of order  --  no further factors stored.\n"},
+         "t : 0  \n   *** E R R O R   aliquot index out of order  --  no further factors stored.\n", 1},
         {"records 4095 terms apart still reach their terms",
          " 0 .     66049 = 257^2\r\n 4095 .  66049 = 257^2\r\n", {0x0001, 257, 0xFFF1, 257}, "t : 4095  \n"},
         {"records 4096 terms apart cannot be told from the same term",
          " 0 .     66049 = 257^2\r\n 4096 .  66049 = 257^2\r\n 4097 .  66049 = 257^2\r\n", {0x0001, 257},
-         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\nt : 4097  \n"},
-        {"a first record at 4096 or beyond",
-         " 0 .     6 = 2 * 3\r\n 4096 .  66049 = 257^2\r\n", {},
-         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\n"},
+         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\nt : 4097  \n", 2},
+        {"a first record at 4096 or beyond; a later line without records loses nothing",
+         " 0 .     6 = 2 * 3\r\n 4096 .  66049 = 257^2\r\n 4097 .  6 = 2 * 3\r\n", {},
+         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\nt : 4097  \n",
+         1},
         {"an index too big takes the offset behind the previous line",
          " 0 .     66049 = 257^2\r\n 65536 . 1018081 = 1009^2\r\n 2 .     6 = 2 * 3\r\n",
          {0x0001, 257, 0x0011, 1009},
@@ -187,24 +234,73 @@ std::vector<conversion_case> conversion_cases()
          " 0 .     6 = 2^65536 * 3\r\n 1 .     6 = 2^65536 * 3^65537 * 1\r\n", {},
          "t : 0  \n   *** E R R O R   aliquot exponent too big.\n"
          "t : 1  \n   *** E R R O R   aliquot exponent too big.\n   *** E R R O R   aliquot exponent too big.\n"},
-        {"a term beyond 30 limbs", " 0 .     " + two_480 + " = 2^480\r\n 1 .     4 = 2^2\r\n", {},
-         "t : 0  \n   *** E R R O R   aliquot term too big  --  nothing stored.\nt : 1  \n"},
-        {"a factor beyond 30 limbs", " 0 .     2 = " + two_480 + "\r\n", {},
-         "t : 0  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n"},
-        {"more factors than the list holds", " 0 .     1 = 1" + [] {
-             std::string s;
-             for (int i = 0; i < 80; ++i)
-                 s += " * 1";
-             return s;
-         }() + "\r\n",
-         {}, "t : 0  \n   *** E R R O R   too many factors  --  nothing stored.\n"},
-        {"a product beyond 60 limbs", " 0 .     6 = 2 * 3 * 2^960\r\n", {},
-         "t : 0  \n2 * 3 * 2^960\n   *** E R R O R   product of the factors too big  --  nothing stored.\n"},
-        // A 30-limb term has no difficult factor of 16 limbs; only a factor 0
-        // could make such a list "multiply" to its term, and 0 is refused.
-        {"a factor of 16 limbs never reaches a record",
+        {"a term beyond the slot", " 0 .     " + beyond_slot + " = 2^1024\r\n 1 .     4 = 2^2\r\n", {},
+         "t : 0  \n   *** E R R O R   aliquot term too big  --  nothing stored.\nt : 1  \n", 1},
+        {"a factor beyond the slot", " 0 .     2 = " + beyond_slot + "\r\n", {},
+         "t : 0  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n", 1},
+        {"the largest term and factor of a slot are read and checked",
+         " 0 .     " + largest_in_slot + " = 3 * 5\r\n 1 .     2 = " + largest_in_slot + "\r\n 2 .     1 = 1\r\n",
+         {}, "t : 0  \n3 * 5\n" + std::string(wrong) + "t : 1  \n" + largest_in_slot + "\n" + std::string(wrong) +
+             "t : 2  \n", 2},
+        {"a term of 1000 bits stores its difficult factor",
+         " 0 .     66049 = 257^2\r\n 1 .     " + mpz_class(wide_p * wide_p * wide_q).get_str() + " = " +
+             wide_p.get_str() + "^2 * " + wide_q.get_str() + "\r\n",
+         [] {
+             std::vector<std::uint16_t> words{0x0001, 257};
+             std::vector<std::uint16_t> wide = wide_term_records();
+             words.insert(words.end(), wide.begin(), wide.end());
+             return words;
+         }(),
+         "t : 1  \n"},
+        {"a term too big on a closing line is reported, but nothing of it is lost",
+         " 0 .     6 = 2 * 3\r\n 1 .     " + beyond_slot + "\r\n", {},
+         "t : 1  \n   *** E R R O R   aliquot term too big  --  nothing stored.\n"},
+        {"more factors than the list holds", " 0 .     1 = " + ones(factor_list_capacity + 1) + "\r\n", {},
+         "t : 0  \n   *** E R R O R   too many factors  --  nothing stored.\n", 1},
+        {"a full list is checked", " 0 .     1 = " + ones(factor_list_capacity) + "\r\n", {}, "t : 0  \n"},
+        {"a product beyond a full tal", " 0 .     6 = 2 * 3 * 2^2048\r\n", {},
+         "t : 0  \n2 * 3 * 2^2048\n   *** E R R O R   product of the factors too big  --  nothing stored.\n", 1},
+        {"a term 0 has no factorization, however big its factors",
          " 0 .     0 = 0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\r\n", {},
          "t : 0  \n0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\n" + std::string(wrong)},
+        {"100000-digit numbers are refused by their length",
+         " 0 .     " + std::string(100000, '7') + " = 7\r\n 1 .     6 = 2 * " + std::string(100000, '3') +
+             "\r\n 2 .     6 = 2^" + std::string(100000, '1') + " * 3\r\n 3 .     66049 = 257^2\r\n",
+         {0x0031, 257},
+         "t : 0  \n   *** E R R O R   aliquot term too big  --  nothing stored.\n"
+         "t : 1  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n"
+         "t : 2  \n   *** E R R O R   aliquot exponent too big.\nt : 3  \n", 2},
+
+        // Downloads: the last line may list only part of its term's factors,
+        // or none. It stores nothing and is no fault; anywhere else such a
+        // line is a wrong factorization.
+        {"a download: the last line lists part of the factors",
+         " 0 .     66049 = 257^2\r\n" + partial_line(1, small_cofactor), {0x0001, 257}, "t : 1  \n"},
+        {"a download: a partial last line of 300 digits",
+         " 0 .     66049 = 257^2\r\n" + partial_line(1, wide_cofactor), {0x0001, 257}, "t : 1  \n"},
+        {"a download: the last line has index and term and '='",
+         " 0 .     66049 = 257^2\r\n 1 .     1733 =\r\n", {0x0001, 257}, "t : 1  \n"},
+        {"a download: the last line has index and term, without a line end",
+         " 0 .     66049 = 257^2\r\n 1 .     1733", {0x0001, 257}, "t : 1  \n"},
+        {"a partial line that is not the last is wrong",
+         partial_line(0, small_cofactor) + " 1 .     66049 = 257^2\r\n", {0x0011, 257},
+         "t : 0  \n2 * 3 * 7 * 3187\n" + std::string(wrong) + "t : 1  \n", 1},
+        {"a line with index and term that is not the last is wrong, but holds no factor",
+         " 0 .     1733 =\r\n 1 .     66049 = 257^2\r\n", {0x0011, 257},
+         "t : 0  \n\n" + std::string(wrong) + "t : 1  \n"},
+        {"a partial line held back, then an index too big",
+         partial_line(0, small_cofactor) + " 65536 . 6 = 2 * 3\r\n",
+         {}, "t : 0  \n2 * 3 * 7 * 3187\n" + std::string(wrong) + "   *** E R R O R   aliquot index too big.\nt : 1  \n",
+         1},
+        {"a last line whose factors do not divide the term is wrong, but not counted",
+         " 0 .     66049 = 257^2\r\n 1 .     31 = 2 * 3 * 5\r\n", {0x0001, 257},
+         "t : 1  \n2 * 3 * 5\n" + std::string(wrong)},
+        {"the same line before another one is counted",
+         " 0 .     66049 = 257^2\r\n 1 .     31 = 2 * 3 * 5\r\n 2 .     1 = 1\r\n", {0x0001, 257},
+         "t : 1  \n2 * 3 * 5\n" + std::string(wrong) + "t : 2  \n", 1},
+        {"a last line whose product is a multiple of the term is wrong, but not counted",
+         " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3 * 2\r\n", {0x0001, 257},
+         "t : 1  \n2 * 3 * 2\n" + std::string(wrong)},
     };
 }
 
@@ -214,6 +310,7 @@ TEST_F(ElfToAlq, Cases)
         conversion_result r = convert(c.elf);
         EXPECT_EQ(r.screen, c.screen) << c.what;
         EXPECT_EQ(r.words, c.words) << c.what;
+        EXPECT_EQ(r.not_stored, c.not_stored) << c.what;
     }
 }
 

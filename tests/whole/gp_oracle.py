@@ -28,9 +28,14 @@ from harness import PRIME_TABLE_GREETING
 
 # The double nearest to 1e144, taken as the integer it represents exactly.
 DEFAULT_LIMIT = 5770611636116085 << 426
-# A term slot holds 30 limbs of 16 bits: a successor at or above this ends
+# A term slot holds 64 limbs of 16 bits: a successor at or above this ends
 # the sequence as the limit does.
-SLOT_BOUND = 1 << 480
+SLOT_BOUND = 1 << 1024
+# The slot bound of 30 limbs that the programs had before.
+OLD_SLOT_BOUND = 1 << 480
+# 10^exponent for a larger exponent is beyond the slot bound whatever the
+# mantissa.
+LIMIT_EXPONENT_BEYOND = len(str(SLOT_BOUND))
 CYCLE_VALUES = (1184, 2620, 8128)
 INDEX_BOUND = 65535
 # Stored (difficult) factors are above this; the short pass covers below it.
@@ -531,7 +536,7 @@ def _crlf(lines):
 def expected_seqgrow(seq, alq, limit=DEFAULT_LIMIT, name=None):
     """The .elf, .log and summary line that seqgrow must write for the
     sequence `seq` (from gp_sequences) when it reads the .alq bytes `alq`
-    with the upper limit `limit` (the effective limit, at most 2^480)."""
+    with the upper limit `limit` (the effective limit, at most 2^1024)."""
     start = seq.start
     name = str(start) if name is None else name
     limit = min(limit, SLOT_BOUND)
@@ -612,10 +617,10 @@ def expected_seqgrow(seq, alq, limit=DEFAULT_LIMIT, name=None):
 
 
 def effective_limit(mantissa, exponent):
-    """The limit mode's limit: min(mantissa * 10^exponent, 2^480)."""
+    """The limit mode's limit: min(mantissa * 10^exponent, 2^1024)."""
     if mantissa == 0:
         return 0
-    if exponent > 200:
+    if exponent > LIMIT_EXPONENT_BEYOND:
         return SLOT_BOUND
     return min(mantissa * 10 ** exponent, SLOT_BOUND)
 
@@ -696,10 +701,12 @@ def expected_seqpack_alq(expected):
 
 def seqpack_rejected_lines(expected):
     """How many lines of the .elf seqpack must reject as a wrong
-    factorization: a closing line with a value other than 1, an unfinished
-    line, and the empty line of a start value below 2."""
+    factorization: the empty line of a start value below 2, and a closing or
+    an unfinished line that is not the last (the last one is unfinished
+    work, not a wrong line)."""
     count = 0
-    for line in expected.elf_lines:
+    lines = expected.elf_lines
+    for number, line in enumerate(lines):
         head, sep, tail = line.partition(" = ")
         if sep and tail:
             continue
@@ -707,6 +714,6 @@ def seqpack_rejected_lines(expected):
             count += 1
             continue
         term = int(line.split()[-1]) if not sep else int(head.split()[-1])
-        if term != 1:
+        if term != 1 and number + 1 < len(lines):
             count += 1
     return count

@@ -30,17 +30,17 @@ SEQGROW_PARAMETERS = {
     "18270": ("18270",),
 }
 
-# Every closing line whose value is not 1, and an empty line, fail the check
-# of the factorization: "Wrong factorization  --  nothing stored." is the
-# only message, once for each such line.
+# A closing line, the last line of a file, is unfinished rather than wrong:
+# no message. An empty line after it fails the check of the factorization:
+# "Wrong factorization  --  nothing stored." is then the only message.
 CASES = [
     # (file, start value, messages)
-    ("276-lf.elf", "276", 1),             # LF line ends
-    ("276-index-dot.elf", "276", 1),      # " 12. 19628 = ...", LF
-    ("276-spaced-dot.elf", "276", 1),     # "12 . 19628 = ...", CR LF, no final line end
+    ("276-lf.elf", "276", 0),             # LF line ends
+    ("276-index-dot.elf", "276", 0),      # " 12. 19628 = ...", LF
+    ("276-spaced-dot.elf", "276", 0),     # "12 . 19628 = ...", CR LF, no final line end
     ("276-tabs.elf", "276", 0),           # tabs between the fields, no closing line
     ("276-no-closing.elf", "276", 0),     # right-aligned index, "2^2*3*23", no final line end
-    ("1064-lf-closing.elf", "1064", 1),   # the closing line 1184 without a line end
+    ("1064-lf-closing.elf", "1064", 0),   # the closing line 1184 without a line end
     ("10-compact.elf", "10", 0),          # "0. 10=2*5"
     ("10-blank-line-end.elf", "10", 1),   # an empty line after the last
     ("18270-mixed.elf", "18270", 0),      # CR LF and LF mixed, trailing blanks, 397 * 397
@@ -79,11 +79,10 @@ def main():
     files = sorted(n for n in os.listdir(DIALECTS) if n.endswith(".elf"))
     f.equal(files, sorted(name for name, _, _ in CASES), "the files of elf_dialects/ are all in CASES")
 
-    # The canonical files themselves: the closing lines of 276 and 1064 are
-    # the only messages.
+    # The canonical files themselves: their closing lines (276, 1064) give no
+    # message.
     for start in SEQGROW_PARAMETERS:
-        messages = 1 if start in ("276", "1064") else 0
-        check_file(f, os.path.join(CANONICAL, start + ".elf"), start, messages, f"canonical {start}.elf")
+        check_file(f, os.path.join(CANONICAL, start + ".elf"), start, 0, f"canonical {start}.elf")
     for name, start, messages in CASES:
         check_file(f, os.path.join(DIALECTS, name), start, messages, name)
     f.finish()

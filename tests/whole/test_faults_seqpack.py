@@ -13,6 +13,7 @@ is lost: an old .alq stays byte for byte, or (after a conversion that
 finished) its records are all in the new one or in its backup; no
 temporary file stays behind; an .alq is never a mixture of two runs."""
 import os
+import re
 import subprocess
 import sys
 
@@ -135,8 +136,10 @@ def test_unreadable_elf(f):
 
 def test_elf_cut_inside_a_line(f, seq, elf):
     """An .elf cut in the middle of a line (a copy that broke off): the lines
-    before the cut are stored, the cut line is refused with its message,
-    and an old .alq loses nothing."""
+    before the cut are stored, and an old .alq loses nothing. The cut line
+    stores nothing; it is refused with its message unless it reads as the
+    unfinished last line of a download (only index and term, or factors
+    that divide the term and leave a cofactor above 1)."""
     lines = elf.split(b"\r\n")
     starts = [0]
     for line in lines[:-1]:
@@ -160,12 +163,39 @@ def test_elf_cut_inside_a_line(f, seq, elf):
                     rc, out, err = s.run(SEQPACK, 276)
                     title = f"276.elf cut {where} of line {i}{' over the old .alq' if old else ''}"
                     f.equal((rc, err), (0, ""), f"{title}: exit code and stderr")
-                    f.equal(out.count(WRONG), 1, f"{title}: the cut line is refused, screen {out[-300:]!r}")
+                    refused = 0 if reads_as_unfinished(elf[starts[i]:starts[i] + cut]) else 1
+                    f.equal(out.count(WRONG), refused, f"{title}: the cut line's message, screen {out[-300:]!r}")
                     if old is None:
                         f.equal(s.read("276.alq"), g.alq_bytes(seq, i - 1), f"{title}: the records of lines 0 .. {i - 1}")
                     else:
                         kept_somewhere(f, s, "276.alq", old, title)
                     no_temporaries(f, s, title)
+
+
+def reads_as_unfinished(line):
+    """Whether a cut line is only index and term, or lists factors whose
+    product divides the term and leaves a cofactor above 1."""
+    runs = re.findall(rb"\d+|\^", line)
+    numbers, exponents, after_caret = [], [], False
+    for run in runs:
+        if run == b"^":
+            after_caret = True
+            continue
+        if after_caret and len(numbers) > 2:
+            exponents[-1] = int(run)
+        else:
+            numbers.append(int(run))
+            exponents.append(1)
+        after_caret = False
+    if after_caret and len(numbers) > 2:
+        exponents[-1] = 0
+    if len(numbers) < 3:
+        return True
+    product = 1
+    for p, e in zip(numbers[2:], exponents[2:]):
+        product *= p ** e
+    term = numbers[1]
+    return product != 0 and term % product == 0 and term // product > 1
 
 
 def repeated_elf(lines):

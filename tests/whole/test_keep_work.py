@@ -238,7 +238,9 @@ def story_short_elf(f):
         s.write("1488.alq", alq[1488])
         s.write("1488.alq.bak", b"someone's")
         s.write("1488.elf", "".join(line + "\r\n" for line in broken))
-        out = run(f, s, SEQPACK, 1488, what="refused line")
+        # The refused line is left out of the new .alq: the run says so (65).
+        out = run(f, s, SEQPACK, 1488, code=65, what="refused line")
+        f.check("   *** 1488.elf: 1 line not stored." in out.split("\n"), f"refused line: the count line in {out!r}")
         n = len(g.difficult_factors(q.factors[bad])) + lost[1488]
         f.check(alq_backup_line(1488, "1488.alq.bak1", n) in out.split("\n"),
                 f"refused line: the backup line in {out!r}")

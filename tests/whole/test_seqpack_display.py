@@ -10,6 +10,13 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import PRIME_TABLE_GREETING, SEQPACK, Failures, Scratch  # noqa: E402
 
 WRONG = "   ***  Wrong factorization  --  nothing stored.\n"
+# Lines left out are counted; the count line of each such file ends the run,
+# and the exit code is 65.
+LEFT_OUT = 65
+
+
+def not_stored(elf_name, count):
+    return f"   *** {elf_name}: {count} line{'s' if count != 1 else ''} not stored.\n"
 
 
 def term_line(index, factors):
@@ -56,9 +63,9 @@ def main():
     with Scratch() as s:
         s.write("564.elf", elf_with_one_bad_line())
         code, out, err = s.run(SEQPACK, "564")
-        f.equal((code, err), (0, ""), "one bad line: exit code and stderr")
-        f.equal(out, PRIME_TABLE_GREETING + "\n564 : 3  \n2 * 3 * 5\n" + WRONG + "564 : 7  \n",
-                "one bad line: screen without a terminal")
+        f.equal((code, err), (LEFT_OUT, ""), "one bad line: exit code and stderr")
+        f.equal(out, PRIME_TABLE_GREETING + "\n564 : 3  \n2 * 3 * 5\n" + WRONG + "564 : 7  \n"
+                + not_stored("564.elf", 1), "one bad line: screen without a terminal")
         f.check("\r" not in out and "\x1b" not in out, "no control codes without a terminal")
 
     # On a terminal: every offset is redrawn in place behind "564 : ".
@@ -66,39 +73,43 @@ def main():
         s.write("564.elf", elf_with_one_bad_line())
         code, out = run_on_terminal(s.dir, "564")
         expected = (PRIME_TABLE_GREETING + "\n564 : " + "".join(f"\r564 : {i}  " for i in range(4))
-                    + "\n2 * 3 * 5\n" + WRONG + "".join(f"\r564 : {i}  " for i in range(4, 8)) + "\n")
-        f.equal((code, out), (0, expected), "one bad line: screen on a terminal")
+                    + "\n2 * 3 * 5\n" + WRONG + "".join(f"\r564 : {i}  " for i in range(4, 8)) + "\n"
+                + not_stored("564.elf", 1))
+        f.equal((code, out), (LEFT_OUT, expected), "one bad line: screen on a terminal")
 
-    # The messages of the capacity checks, each on a line of its own.
+    # The messages of the capacity checks, each on a line of its own: terms
+    # and factors below 2^1024 in lists of 131, products below 2^2048.
     with Scratch() as s:
-        big = str(1 << 480)
+        big = str(1 << 1024)
         s.write("9.elf", "".join([
             " 0 .     66049 = 257^2\r\n",
             " 65536 . 6 = 2 * 3\r\n",
             " 2 .     6 = 2^65536 * 3\r\n",
-            f" 3 .     {big} = 2^480\r\n",
+            f" 3 .     {big} = 2^1024\r\n",
             f" 4 .     2 = {big}\r\n",
-            " 5 .     1 = " + " * ".join(["1"] * 72) + "\r\n",
-            " 6 .     6 = 2 * 3 * 2^960\r\n",
+            " 5 .     1 = " + " * ".join(["1"] * 132) + "\r\n",
+            " 6 .     6 = 2 * 3 * 2^2048\r\n",
             " 5000 .  66049 = 257^2\r\n",
             " 5001 .  1018081 = 1009^2\r\n",
         ]))
         code, out, err = s.run(SEQPACK, "9")
-        f.equal((code, err), (0, ""), "capacity messages: exit code and stderr")
+        f.equal((code, err), (LEFT_OUT, ""), "capacity messages: exit code and stderr")
         f.equal(out, PRIME_TABLE_GREETING + "\n9 : 0  \n"
                 "   *** E R R O R   aliquot index too big.\n"
                 "9 : 2  \n   *** E R R O R   aliquot exponent too big.\n"
                 "9 : 3  \n   *** E R R O R   aliquot term too big  --  nothing stored.\n"
                 "9 : 4  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n"
                 "9 : 5  \n   *** E R R O R   too many factors  --  nothing stored.\n"
-                "9 : 6  \n2 * 3 * 2^960\n"
+                "9 : 6  \n2 * 3 * 2^2048\n"
                 "   *** E R R O R   product of the factors too big  --  nothing stored.\n"
                 "9 : 5000  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\n"
-                "9 : 5001  \n", "capacity messages: screen")
+                "9 : 5001  \n" + not_stored("9.elf", 6), "capacity messages: screen")
         f.equal(s.read("9.alq"), bytes([0x01, 0x00, 0x01, 0x01]), "capacity messages: only term 0 stored")
 
     # Garbage: binary bytes, a file without line ends, megabyte lines and
-    # digit runs. The program ends normally with messages and an .alq.
+    # digit runs. The program ends normally with messages and an .alq; where
+    # lines were left out, the count line ends the run and the exit code
+    # says so.
     rng = random.Random(1234)
     garbage = {
         "binary": bytes(rng.randrange(256) for _ in range(200000)),
@@ -111,7 +122,8 @@ def main():
         with Scratch() as s:
             s.write("5.elf", data)
             code, out, err = s.run(SEQPACK, "5", timeout=120)
-            f.equal((code, err), (0, ""), f"garbage {what}: exit code and stderr")
+            counted = out.endswith(" not stored.\n")
+            f.equal((code, err), (LEFT_OUT if counted else 0, ""), f"garbage {what}: exit code and stderr")
             f.check(out.startswith(PRIME_TABLE_GREETING + "\n5 : ") and out.endswith("\n"),
                     f"garbage {what}: screen framed as usual: {out[:200]!r}")
             f.check(s.exists("5.alq") and len(s.read("5.alq")) % 2 == 0, f"garbage {what}: a whole .alq")

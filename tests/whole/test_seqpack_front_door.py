@@ -15,9 +15,8 @@ WORKED_ELF = (" 0 .     3630 = 2 * 3 * 5 * 11^2\r\n"
 WORKED_ALQ = bytes([0x21, 0x00, 0x01, 0x01, 0x32, 0x00, 0x03, 0x00, 0x01,
                     0x00, 0x33, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x01, 0x00])
 # The sequence of 1064 ends in the cycle value 1184: its closing line has no
-# factorization and fails the check.
+# factorization, which the last line of a file may lack.
 CYCLE_ELF = " 0 .     1064 = 2^3 * 7 * 19\r\n 1 .     1336 = 2^3 * 167\r\n 2 .     1184\r\n"
-WRONG = "   ***  Wrong factorization  --  nothing stored.\n"
 # One line that stores 1009 at term 0.
 ONE_RECORD_ELF = " 0 .     1018081 = 1009^2\r\n"
 ONE_RECORD_ALQ = bytes([0x01, 0x00, 0xF1, 0x03])
@@ -46,7 +45,9 @@ def main():
     with populated() as s:
         code, out, err = s.run(SEQPACK)
         f.equal(code, 0, "no parameter: exit code")
-        f.equal(out, PRIME_TABLE_GREETING + "\n564 : 3  \n1064 : 2  \n\n" + WRONG
+        # 1064's closing line (1184, no factorization) is its last line: no
+        # fault, no message.
+        f.equal(out, PRIME_TABLE_GREETING + "\n564 : 3  \n1064 : 2  \n"
                 + "12345678 : 0  \nTEST : 0  \n", "no parameter: screen")
         f.equal(err, "", "no parameter: stderr")
         f.equal(s.read("564.alq"), WORKED_ALQ, "no parameter: 564.alq from 564.ELF")
