@@ -47,8 +47,11 @@ for _p in range(2, 282):
 BIG_STARTS = {
     # successor at or above the default limit, below 2^480
     "limit": (720720, ["nextprime(5 * 10^143 \\ 720720)"]),
-    # successor beyond 2^480
-    "beyond_slot": (720720, ["nextprime(95 * 10^142 \\ 720720)"]),
+    # a start value beyond the old 30-limb slot, 236 digits, about as long as
+    # a file name can carry ("<name>.alq.tmpXXXXXX" within 255 bytes); its
+    # successor is far above the limit. A term just below the slot bound
+    # 2^1024 cannot be a file's base name.
+    "beyond_slot": (720720, ["nextprime(95 * 10^234 \\ 720720)"]),
     # the same kind with a stored factor of 7 limbs for term 0
     "guided_limit": (720720, ["nextprime(10^30)", "nextprime(5 * 10^143 \\ (720720 * nextprime(10^30)))"]),
     # successor between 10^144 and the default limit: it does not stop there

@@ -24,8 +24,9 @@ def check_big_properties(failures, s):
     """The constructed start values must have the properties the runs rely
     on; a failure here is a fault of the test's construction."""
     succ = {name: g.sigma(q.factors[0]) - q.start for name, q in s.items() if q.factors[0]}
-    failures.check(g.DEFAULT_LIMIT <= succ["limit"] < g.SLOT_BOUND, "set-up: 'limit' successor not in [limit, 2^480)")
-    failures.check(succ["beyond_slot"] >= g.SLOT_BOUND, "set-up: 'beyond_slot' successor below 2^480")
+    failures.check(g.DEFAULT_LIMIT <= succ["limit"] < g.OLD_SLOT_BOUND, "set-up: 'limit' successor not in [limit, 2^480)")
+    failures.check(s["beyond_slot"].start >= g.OLD_SLOT_BOUND, "set-up: 'beyond_slot' start below 2^480")
+    failures.check(succ["beyond_slot"] >= g.DEFAULT_LIMIT, "set-up: 'beyond_slot' successor below the limit")
     failures.check(g.DEFAULT_LIMIT <= succ["guided_limit"], "set-up: 'guided_limit' successor below the limit")
     failures.check(10 ** 144 < succ["between"] < g.DEFAULT_LIMIT,
                    "set-up: 'between' successor not between 10^144 and the limit")
@@ -60,8 +61,8 @@ def main():
     term_files = [c.rule_file(q, subdir="seqs" if q.start in (25, 1210, 1264460) else "") for q in cases.terminating]
     c.run_seqgrow(failures, "default limit, expand all", term_files, [])
     ten = [f for f in term_files if f.name == "10"]
-    c.run_seqgrow(failures, "limit 2^480 (1*10^145)", ten, [10, 10, 1, 145])
-    c.run_seqgrow(failures, "limit 2^480 (huge exponent)", ten, [10, 10, 1, 100000])
+    c.run_seqgrow(failures, "limit 2^1024 (1*10^309)", ten, [10, 10, 1, 309])
+    c.run_seqgrow(failures, "limit 2^1024 (huge exponent)", ten, [10, 10, 1, 100000])
 
     # .alq files cut after term k: the unguided way takes over.
     trunc_files = [c.rule_file(q, upto=k) for q, k in cases.truncated]
