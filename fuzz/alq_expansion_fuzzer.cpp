@@ -11,8 +11,9 @@
 // The expansion may end the program, and that is an orderly outcome for a
 // damaged file: exit 1 after "E R R O R:  Non factor read." (or the message
 // of a term with too many records, or of an extended record with a limb
-// count out of range), exit 100 for a file that ends inside a record. libFuzzer would take any exit for a crash, so each input runs in
-// a child process; the child hands its coverage counters back to the
+// count out of range), exit 100 for a file that ends inside a record.
+// libFuzzer would take any exit for a crash, so each input runs in a child
+// process; the child hands its coverage counters back to the
 // fuzzer through shared memory, whatever way it ends (exit and _exit are
 // wrapped at link time: -Wl,--wrap=exit,--wrap=_exit), so the search stays
 // guided. The parent then checks:
