@@ -224,8 +224,6 @@ inline void put_top_word(limb* limbs, int n, word w) {
 // below 2^960. Words above them, of the longer numbers only, move in a loop.
 constexpr int unrolled_words = 15;
 
-// The count of full words that the unrolled cases move.
-constexpr int unrolled_part(int full) { return full < unrolled_words ? full : unrolled_words; }
 
 // out[0 .. words_for(n) - 1] := the n limbs, the unused limbs of the top word
 // 0. Returns the number of words. One 8-byte move a word, each in a case of
@@ -234,8 +232,12 @@ constexpr int unrolled_part(int full) { return full < unrolled_words ? full : un
 // way round) waits until the stores have reached the cache.
 inline int load(const limb* limbs, int n, word* out) {
     const int full = full_words(n);
-    for (int i = full - 1; i >= unrolled_words; --i) out[i] = full_word(limbs, i);
-    switch (unrolled_part(full)) {
+    int cased = full;
+    if (full > unrolled_words) [[unlikely]] {
+        for (int i = unrolled_words; i < full; ++i) out[i] = full_word(limbs, i);
+        cased = unrolled_words;
+    }
+    switch (cased) {
         case 15: out[14] = full_word(limbs, 14); [[fallthrough]];
         case 14: out[13] = full_word(limbs, 13); [[fallthrough]];
         case 13: out[12] = full_word(limbs, 12); [[fallthrough]];
@@ -264,8 +266,12 @@ inline void store(const word* w, int n, limb* words) {
     words[0] = static_cast<limb>(2 * n);
     limb* limbs = words + 1;
     const int full = full_words(n);
-    for (int i = full - 1; i >= unrolled_words; --i) put_full_word(limbs, i, w[i]);
-    switch (unrolled_part(full)) {
+    int cased = full;
+    if (full > unrolled_words) [[unlikely]] {
+        for (int i = unrolled_words; i < full; ++i) put_full_word(limbs, i, w[i]);
+        cased = unrolled_words;
+    }
+    switch (cased) {
         case 15: put_full_word(limbs, 14, w[14]); [[fallthrough]];
         case 14: put_full_word(limbs, 13, w[13]); [[fallthrough]];
         case 13: put_full_word(limbs, 12, w[12]); [[fallthrough]];
