@@ -1,9 +1,12 @@
 #include "platform/directory_search.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <dirent.h>
 #include <sys/stat.h>
+
+#include "platform/run_time_error.h"
 
 namespace {
 
@@ -96,6 +99,14 @@ int natural_compare(std::string_view a, std::string_view b)
     return a_left == b_left ? 0 : (a_left ? 1 : -1);
 }
 
+// A directory that is not there (or a file where it would be) holds no
+// entries; one that is there but cannot be read is an error, not an empty
+// directory: it may hold sequences.
+bool holds_no_entries(int open_failure)
+{
+    return open_failure == ENOENT || open_failure == ENOTDIR;
+}
+
 }  // namespace
 
 bool natural_less(std::string_view a, std::string_view b)
@@ -115,16 +126,24 @@ std::vector<std::string> search_directory(std::string_view pattern)
 
     std::vector<std::string> names;
     DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr)
-        return names;
+    if (dir == nullptr) {
+        if (holds_no_entries(errno))
+            return names;
+        system_error_exit(file_operation::open, directory, errno);
+    }
+    // readdir reports a failure only through errno, with the same null
+    // pointer that ends the directory.
+    errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (name_matches(name_pattern, name))
+        if (name != "." && name != ".." && name_matches(name_pattern, name))
             names.emplace_back(name);
+        errno = 0;
     }
+    const int read_failure = errno;
     ::closedir(dir);
+    if (read_failure != 0)
+        system_error_exit(file_operation::read, directory, read_failure);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return natural_less(a, b); });
     return names;

@@ -11,8 +11,10 @@
 // The pattern is a directory prefix ("" or ending in '/') followed by a name
 // pattern with the wildcards '*' and '?'. The part of the name pattern after
 // its last '.' (the extension) is matched case-insensitively, the rest
-// exactly. A missing directory yields no entries. Returns the matching entry
-// names, without the directory prefix.
+// exactly. A missing directory (or a file in its place) yields no entries;
+// one that cannot be read (no permission, no file descriptor left) ends the
+// program with its run-time error. Returns the matching entry names,
+// without the directory prefix.
 std::vector<std::string> search_directory(std::string_view pattern);
 
 // Natural order of two names.

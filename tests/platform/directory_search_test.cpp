@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "tests/platform/scratch_directory.h"
 
 namespace {
@@ -40,6 +43,44 @@ TEST_F(DirectorySearch, ExtensionIgnoresCaseAndEveryKindOfEntryIsFound)
                                         "X564.alq", "a.b.alq", "broken.alq", "dir.alq"}));
     EXPECT_EQ(search("*.ELF"), (names_t{"564.elf"}));
     EXPECT_EQ(search("seqs/*.elf"), (names_t{"9.ELF", "10.elf"}));
+}
+
+TEST_F(DirectorySearch, AMissingDirectoryOrAFileInItsPlaceIsEmpty)
+{
+    EXPECT_EQ(search("missing/*.alq"), names_t{});
+    EXPECT_EQ(search("README/*.alq"), names_t{});
+}
+
+// A directory that exists but cannot be read may hold sequences: the search
+// ends the program with the run-time error instead of finding nothing.
+TEST_F(DirectorySearch, AnUnreadableDirectoryIsAnError)
+{
+    if (running_as_root())
+        GTEST_SKIP() << "permission bits do not stop the superuser";
+    std::filesystem::permissions(dir.path("seqs"), std::filesystem::perms::none);
+    EXPECT_EXIT(search("seqs/*.elf"), ::testing::ExitedWithCode(5), "Run-time error 5: .*seqs/: Permission denied");
+    std::filesystem::permissions(dir.path("seqs"), std::filesystem::perms::owner_all);
+}
+
+// The lowest free descriptor becomes the limit: no further file can be
+// opened.
+void use_up_file_descriptors()
+{
+    const int free_fd = ::dup(0);
+    ::close(free_fd);
+    rlimit limit;
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(free_fd);
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+TEST_F(DirectorySearch, NoFileDescriptorLeftIsError4)
+{
+    EXPECT_EXIT(
+        {
+            use_up_file_descriptors();
+            search("*.alq");
+        },
+        ::testing::ExitedWithCode(4), "Run-time error 4: .*: Too many open files");
 }
 
 TEST_F(DirectorySearch, PatternsAndWildcards)
