@@ -1,6 +1,6 @@
 #include "formats/elf_extent.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "platform/byte_reader.h"
 
@@ -23,31 +23,27 @@ void elf_extent_scanner::feed(std::string_view piece)
     const char* c = piece.data();
     const char* const end = c + piece.size();
     while (c != end) {
-        if (runs_ == factored_runs) {
-            // The rest of the line changes nothing.
-            const void* line_end = std::memchr(c, '\n', static_cast<std::size_t>(end - c));
-            if (line_end == nullptr)
+        if (cr_separates_.runs == factored_runs && cr_ends_line_.runs == factored_runs) {
+            // Up to the next line end the rest of the line changes nothing.
+            c = std::find_if(c, end, [](char x) { return x == '\n' || x == '\r'; });
+            if (c == end)
                 return;
-            c = static_cast<const char*>(line_end);
         }
         const char ch = *c++;
-        if (ch == '\n') {
-            end_line();
+        if (ch == '\0')
             continue;
-        }
-        if (!is_digit(ch)) {
-            in_run_ = false;
-            continue;
-        }
-        if (!in_run_) {
-            in_run_ = true;
-            ++runs_;
-        }
-        if (runs_ == 1 && index_ != elf_index_beyond_reading) {
-            const auto digit = static_cast<std::uint64_t>(ch - '0');
-            index_ = index_ > (elf_index_beyond_reading - digit) / decimal_base
-                         ? elf_index_beyond_reading
-                         : index_ * decimal_base + digit;
+        if (is_digit(ch)) {
+            cr_separates_.digit(ch);
+            cr_ends_line_.digit(ch);
+        } else if (ch == '\n') {
+            cr_separates_.end_line();
+            cr_ends_line_.end_line();
+        } else if (ch == '\r') {
+            cr_separates_.separator();
+            cr_ends_line_.end_line();
+        } else {
+            cr_separates_.separator();
+            cr_ends_line_.separator();
         }
     }
 }
@@ -62,14 +58,38 @@ void elf_extent_scanner::feed_rest(byte_reader& file)
 
 void elf_extent_scanner::finish()
 {
-    end_line();
+    cr_separates_.end_line();
+    cr_ends_line_.end_line();
 }
 
-void elf_extent_scanner::end_line()
+std::optional<std::uint64_t> elf_extent_scanner::last_factored() const
 {
-    if (runs_ >= factored_runs && (!last_ || index_ > *last_))
-        last_ = index_;
-    runs_ = 0;
-    in_run_ = false;
-    index_ = 0;
+    const std::optional<std::uint64_t>& a = cr_separates_.last;
+    const std::optional<std::uint64_t>& b = cr_ends_line_.last;
+    if (!a || !b)
+        return a ? a : b;
+    return std::max(*a, *b);
+}
+
+void elf_extent_scanner::reading::digit(char ch)
+{
+    if (!in_run) {
+        in_run = true;
+        if (runs < factored_runs)
+            ++runs;
+    }
+    if (runs == 1 && index != elf_index_beyond_reading) {
+        const auto value = static_cast<std::uint64_t>(ch - '0');
+        index = index > (elf_index_beyond_reading - value) / decimal_base ? elf_index_beyond_reading
+                                                                          : index * decimal_base + value;
+    }
+}
+
+void elf_extent_scanner::reading::end_line()
+{
+    if (runs >= factored_runs && (!last || index > *last))
+        last = index;
+    runs = 0;
+    in_run = false;
+    index = 0;
 }

@@ -9,6 +9,14 @@
 // and " = ") carry none: their value follows from the line before, so they
 // hold no work of their own.
 //
+// An old file may come from another system or editor: CR-only line ends,
+// UTF-16 (every character followed or preceded by a NUL byte), a byte-order
+// mark, a tail of NUL bytes. NUL bytes are passed over, so that the digits of
+// UTF-16 text form their runs, and the file is read twice at once: with a CR
+// as a separator (a CR LF line end, a stray CR within a line) and with a CR
+// as a line end. The larger extent of the two counts: when in doubt, the old
+// file goes further and is kept.
+//
 // The scan holds nothing of a line but a few counters, so a file of any size
 // with lines of any length is read in pieces of any size.
 
@@ -24,24 +32,31 @@ constexpr std::uint64_t elf_index_beyond_reading = UINT64_MAX;
 
 class elf_extent_scanner {
 public:
-    // Takes the next piece of the text; a line may run across pieces. LF ends
-    // a line; a CR before it is a separator like any other non-digit.
+    // Takes the next piece of the text; a line may run across pieces.
     void feed(std::string_view piece);
     // Takes the rest of an open file and closes it; a failed read ends the
     // program.
     void feed_rest(byte_reader& file);
     // Ends the last line, which need not have a line end.
     void finish();
-    // The largest index of a line with a factorization; none when no line
-    // has one.
-    std::optional<std::uint64_t> last_factored() const { return last_; }
+    // The largest index of a line with a factorization, in either reading;
+    // none when no line has one.
+    std::optional<std::uint64_t> last_factored() const;
 
 private:
-    void end_line();
+    // One reading of the text: the current line and the extent so far.
+    struct reading {
+        int runs = 0;  // digit runs begun on the current line, counted up to 3
+        bool in_run = false;
+        std::uint64_t index = 0;  // the current line's first run
+        std::optional<std::uint64_t> last;
 
-    int runs_ = 0;  // digit runs begun on the current line, counted up to 3
-    bool in_run_ = false;
-    std::uint64_t index_ = 0;  // the current line's first run
-    std::optional<std::uint64_t> last_;
+        void digit(char ch);
+        void separator() { in_run = false; }
+        void end_line();
+    };
+
+    reading cr_separates_;  // only LF ends a line
+    reading cr_ends_line_;  // CR and LF end a line
 };
 

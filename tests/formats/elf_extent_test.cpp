@@ -22,6 +22,27 @@ std::optional<std::uint64_t> scan(const std::string& text, std::size_t piece)
     return scanner.last_factored();
 }
 
+// The text in UTF-16, little or big endian, behind a prefix of raw bytes.
+std::string utf16le(const std::string& prefix, const std::string& ascii)
+{
+    std::string out = prefix;
+    for (char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+std::string utf16be(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii) {
+        out += '\0';
+        out += c;
+    }
+    return out;
+}
+
 struct extent_case {
     const char* what;
     std::string text;
@@ -47,7 +68,14 @@ TEST(ElfExtent, LinesThatCarryAFactorization)
         {"a factored line beyond the bound", " 65535 . 6 = 2 * 3\r\n 65536 . 6 = 2 * 3\r\n", 65536},
         {"an index beyond 64 bits", " 99999999999999999999999 . 6 = 2 * 3\r\n", elf_index_beyond_reading},
         {"the largest 64-bit index", " 18446744073709551614 . 6 = 2 * 3\r\n", UINT64_MAX - 1},
-        {"a CR alone does not end a line", " 5 .\r 6 = 2 * 3\r\n", 5},
+        // A CR within a line may be a separator or a line end: the reading
+        // that goes further counts.
+        {"a CR alone may end a line", " 5 .\r 6 = 2 * 3\r\n", 6},
+        {"CR-only line ends", " 0 .     10 = 2 * 5\r 1 .     8 = 2^3\r 2 .     7 = 7\r 3 .     1\r", 2},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF 0 .     10 = 2 * 5\r\n 1 .     8 = 2^3\r\n", 1},
+        {"a tail of NUL bytes", " 0 .     10 = 2 * 5\r\n 1 .     8 = 2^3\r\n" + std::string(100, '\0'), 1},
+        {"UTF-16LE with its byte-order mark", utf16le("\xFF\xFE", " 488 .  6 = 2 * 3\r\n 489 .  6 = 2 * 3\r\n"), 489},
+        {"UTF-16BE", utf16be(" 488 .  6 = 2 * 3\n 489 .  6 = 2 * 3\n"), 489},
     };
     for (const extent_case& c : cases) {
         for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{1000}})
