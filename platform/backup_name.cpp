@@ -1,10 +1,7 @@
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#include <fcntl.h>
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
@@ -23,23 +20,6 @@ std::string backup_candidate(std::string_view path, unsigned number)
     if (number > 0)
         name += std::to_string(number);
     return name;
-}
-
-// Renames `from` to `to` unless `to` exists. Returns 0, or the errno of the
-// failure (EEXIST when the name is taken).
-int rename_without_replacing(const std::string& from, const std::string& to)
-{
-#ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    int err = errno;
-    // Only file systems without the flag fall through to the plain rename.
-    if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
-        return err;
-#endif
-    if (entry_exists(to))
-        return EEXIST;
-    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -21,6 +23,8 @@ constexpr int suffix_length = 6;
 constexpr std::string_view suffix_alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::string_view temporary_infix = ".tmp";
+// The longest name of a directory entry on the usual file systems (NAME_MAX).
+constexpr std::size_t longest_file_name = 255;
 
 // A name that no other run is likely to pick at the same moment; O_EXCL
 // settles any collision.
@@ -73,11 +77,23 @@ void sync_directory(const std::string& path)
 
 }  // namespace
 
+// The start of a temporary's name: the target's own name, cut where the
+// temporary's name would be longer than a directory entry can be (a start
+// value of some 250 digits fills a name already).
+std::string temporary_stem(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t name_start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t room = longest_file_name - temporary_infix.size() - suffix_length;
+    return std::string(path.substr(0, name_start + std::min(path.size() - name_start, room)));
+}
+
 created_file create_temporary_beside(std::string_view path)
 {
     const std::string reported(path);
+    const std::string stem = temporary_stem(path);
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
-        std::string name = reported + std::string(temporary_infix) + unique_suffix();
+        std::string name = stem + std::string(temporary_infix) + unique_suffix();
         int fd = create_exclusive(name, reported);
         if (fd >= 0) {
             register_temporary_file(name);
@@ -85,6 +101,21 @@ created_file create_temporary_beside(std::string_view path)
         }
     }
     system_error_exit(file_operation::create, path, EEXIST);
+}
+
+int rename_without_replacing(const std::string& from, const std::string& to)
+{
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    int err = errno;
+    // Only file systems without the flag fall through to the plain rename.
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
+        return err;
+#endif
+    if (entry_exists(to))
+        return EEXIST;
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 void replace_file(std::string_view from, std::string_view to, replacement_contents contents)

@@ -8,7 +8,8 @@
 #include "platform/created_file.h"
 
 // Creates a new, empty temporary file in the directory of `path` (name
-// `path` + ".tmp" + a unique suffix) and returns it, open for writing. The
+// `path` + ".tmp" + a unique suffix, the name of `path` cut short where that
+// would exceed 255 bytes) and returns it, open for writing. The
 // file is registered with the error exit, which removes it when the program
 // fails.
 created_file create_temporary_beside(std::string_view path);
@@ -24,6 +25,11 @@ enum class replacement_contents { regenerable, sole_copy };
 // under the old name; regenerable contents are not synced, which spares a
 // run over thousands of files thousands of disk flushes.
 void replace_file(std::string_view from, std::string_view to, replacement_contents contents);
+
+// Renames `from` to `to` unless an entry named `to` exists, atomically
+// where the file system can (elsewhere a check just before the rename).
+// Returns 0, or the errno of the failure: EEXIST when the name is taken.
+int rename_without_replacing(const std::string& from, const std::string& to);
 
 // Removes a file; a file that is already gone is not an error.
 void remove_file(std::string_view path);

@@ -1,8 +1,12 @@
 #include "platform/staged_replacement.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
+#include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_system.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -62,18 +66,26 @@ void staged_replacement::write_out(std::string_view bytes)
 
 bool staged_replacement::write_if_absent()
 {
-    if (!temporary_.path.empty())
+    if (!temporary_.path.empty() || entry_exists(target_))
         return false;
-    const int fd = create_exclusive(target_, target_);
-    if (fd < 0)
-        return false;
-    register_temporary_file(target_);
-    if (int err = write_fully(fd, bytes_.data(), bytes_.size())) {
-        close_quietly(fd);
-        system_error_exit(file_operation::write, target_, err);
+    // Written whole beside the target and only then given its name, without
+    // replacing what may have appeared meanwhile: the name never shows a part
+    // of the file (a killed run would leave a short file that reads as valid).
+    created_file fresh = create_temporary_beside(target_);
+    if (int err = write_fully(fresh.fd, bytes_.data(), bytes_.size())) {
+        close_quietly(fresh.fd);
+        system_error_exit(file_operation::write, fresh.path, err);
     }
-    close_checked(fd, target_);
-    unregister_temporary_file(target_);
+    close_checked(fresh.fd, fresh.path);
+    if (const int err = rename_without_replacing(fresh.path, target_)) {
+        if (err != EEXIST)
+            run_time_error(dos_error_code(file_operation::rename, target_, err), fresh.path + " -> " + target_,
+                           std::strerror(err));
+        remove_file(fresh.path);
+        unregister_temporary_file(fresh.path);
+        return false;
+    }
+    unregister_temporary_file(fresh.path);
     bytes_.clear();
     return true;
 }

@@ -33,9 +33,10 @@ public:
     // Whether all of the contents are still in memory and equal `bytes`.
     bool equals(std::string_view bytes) const;
     // When nothing of the target's name exists and all of the contents are
-    // in memory: creates the target itself, writes them and returns true
-    // (there is no old file to keep while it is written, and a failure
-    // removes it again). Otherwise returns false and changes nothing.
+    // in memory: writes them to a file beside the target and gives it the
+    // target's name, unless that name has been taken meanwhile, and returns
+    // true; the name never holds a part of the file. Otherwise returns false
+    // and changes nothing.
     bool write_if_absent();
     // Leaves the target as it is and removes the temporary, if there is one.
     void discard();

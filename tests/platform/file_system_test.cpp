@@ -46,6 +46,22 @@ TEST(FileSystem, TemporaryBesideThenReplace)
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"564.alq"}));
 }
 
+// A name that fills a directory entry: the temporary's name is cut so that
+// it still fits, and stays in the same directory.
+TEST(FileSystem, TemporaryBesideALongName)
+{
+    scratch_directory dir;
+    const std::string name = std::string(250, '7') + ".alq";
+    const created_file temporary = create_temporary_beside(dir.path(name));
+    ASSERT_GE(temporary.fd, 0);
+    ::close(temporary.fd);
+    const std::string entry = std::filesystem::path(temporary.path).filename().string();
+    EXPECT_LE(entry.size(), 255u);
+    EXPECT_EQ(entry.rfind(std::string(200, '7'), 0), 0u) << entry;
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{entry}));
+    remove_file(temporary.path);
+}
+
 TEST(FileSystem, IsRegularFile)
 {
     scratch_directory dir;

@@ -93,6 +93,7 @@ TEST(StagedReplacement, WrittenInPlaceOnlyWhereNothingIs)
         write_words(staged, 2);
         EXPECT_TRUE(staged.write_if_absent());
         EXPECT_EQ(dir.read("new.alq"), words_text(2));
+        EXPECT_EQ(dir.entries(), (std::vector<std::string>{"new.alq"})) << "no temporary left";
     }
     {
         staged_replacement staged(dir.path("new.alq"), small_limit);
