@@ -6,9 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <utility>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +29,9 @@ constexpr std::string_view suffix_alphabet =
 constexpr std::string_view temporary_infix = ".tmp";
 // The longest name of a directory entry on the usual file systems (NAME_MAX).
 constexpr std::size_t longest_file_name = 255;
+// Seconds without a write after which an unlocked temporary counts as left
+// behind by a run that was killed.
+constexpr std::time_t stale_temporary_age = 60;
 
 // A name that no other run is likely to pick at the same moment; O_EXCL
 // settles any collision.
@@ -75,7 +82,6 @@ void sync_directory(const std::string& path)
     close_quietly(fd);
 }
 
-}  // namespace
 
 // The start of a temporary's name: the target's own name, cut where the
 // temporary's name would be longer than a directory entry can be (a start
@@ -88,14 +94,72 @@ std::string temporary_stem(std::string_view path)
     return std::string(path.substr(0, name_start + std::min(path.size() - name_start, room)));
 }
 
+// Whether `entry` is a name that create_temporary_beside gives a temporary
+// of the target whose temporaries begin with `stem_name`.
+bool is_temporary_name(std::string_view entry, std::string_view stem_name)
+{
+    const std::size_t length = stem_name.size() + temporary_infix.size() + suffix_length;
+    if (entry.size() != length || entry.substr(0, stem_name.size()) != stem_name
+        || entry.substr(stem_name.size(), temporary_infix.size()) != temporary_infix)
+        return false;
+    const std::string_view suffix = entry.substr(stem_name.size() + temporary_infix.size());
+    return suffix.find_first_not_of(suffix_alphabet) == std::string_view::npos;
+}
+
+// Removes the temporary `path` when its run is gone: nobody holds its lock
+// (a live run holds it from creation until the rename), and it has not been
+// written for a while (which covers the moments between creating and
+// locking, and between closing and renaming).
+void remove_if_stale(const std::string& path, std::time_t now)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    const bool old_regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= stale_temporary_age;
+    if (old_regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.c_str());
+    close_quietly(fd);
+}
+
+// Removes what killed runs left of temporaries for `path`. Only names of the
+// programs' own pattern for this very target are looked at, and only those
+// whose run is gone are removed. A directory that cannot be listed is left
+// as it is: the clean-up is a courtesy, not part of the job.
+void remove_stale_temporaries(const std::string& stem)
+{
+    const std::string directory = directory_of(stem);
+    const std::size_t slash = stem.find_last_of('/');
+    const std::string_view stem_name = slash == std::string::npos ? std::string_view(stem)
+                                                                  : std::string_view(stem).substr(slash + 1);
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (is_temporary_name(entry->d_name, stem_name))
+            stale.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    const std::time_t now = std::time(nullptr);
+    const std::string prefix = slash == std::string::npos ? std::string() : stem.substr(0, slash + 1);
+    for (const std::string& name : stale)
+        remove_if_stale(prefix + name, now);
+}
+
+}  // namespace
+
 created_file create_temporary_beside(std::string_view path)
 {
     const std::string reported(path);
     const std::string stem = temporary_stem(path);
+    remove_stale_temporaries(stem);
     for (int attempt = 0; attempt < name_attempts; ++attempt) {
         std::string name = stem + std::string(temporary_infix) + unique_suffix();
         int fd = create_exclusive(name, reported);
         if (fd >= 0) {
+            // Held while the descriptor is open: the mark of a live run.
+            ::flock(fd, LOCK_EX | LOCK_NB);
             register_temporary_file(name);
             return {std::move(name), fd};
         }

@@ -1,9 +1,15 @@
 #include "platform/file_system.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/directory_search.h"
@@ -59,6 +65,35 @@ TEST(FileSystem, TemporaryBesideALongName)
     EXPECT_LE(entry.size(), 255u);
     EXPECT_EQ(entry.rfind(std::string(200, '7'), 0), 0u) << entry;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{entry}));
+    remove_file(temporary.path);
+}
+
+// Temporaries of killed runs do not pile up: a new temporary for 564.alq
+// removes those of 564.alq that nobody holds and nobody has written for a
+// minute; a live run's temporary (locked or fresh) and every other name stay.
+TEST(FileSystem, StaleTemporariesOfTheTargetAreRemoved)
+{
+    scratch_directory dir;
+    const std::filesystem::file_time_type an_hour_ago = std::filesystem::file_time_type::clock::now()
+                                                        - std::chrono::hours(1);
+    for (const char* name : {"564.alq.tmpAAAAAA", "564.alq.tmpBBBBBB", "564.alq.tmpCCCCCC", "564.alq.tmpDDDDD",
+                             "565.alq.tmpEEEEEE", "564.alq"}) {
+        dir.write(name, "x");
+        if (std::string_view(name) != "564.alq.tmpBBBBBB")
+            std::filesystem::last_write_time(dir.path(name), an_hour_ago);
+    }
+    const int held = ::open(dir.path("564.alq.tmpCCCCCC").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    const created_file temporary = create_temporary_beside(dir.path("564.alq"));
+    ::close(temporary.fd);
+    ::close(held);
+    std::vector<std::string> expected = {"564.alq", "564.alq.tmpBBBBBB", "564.alq.tmpCCCCCC", "564.alq.tmpDDDDD",
+                                         "565.alq.tmpEEEEEE",
+                                         std::filesystem::path(temporary.path).filename().string()};
+    std::sort(expected.begin(), expected.end());
+    std::vector<std::string> entries = dir.entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, expected);
     remove_file(temporary.path);
 }
 
