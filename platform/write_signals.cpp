@@ -1,0 +1,9 @@
+#include "platform/write_signals.h"
+
+#include <csignal>
+
+void refuse_writes_without_signals()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
