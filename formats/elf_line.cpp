@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "tal/conversions.h"
-#include "tal/next_number.h"
 
 namespace {
 
@@ -12,9 +11,6 @@ namespace {
 // (2^(16 limbs) - 1 has fewer than 16 * log10(2) * limbs + 1 digits, and
 // 4.82 > 16 * log10(2) = 4.8165).
 constexpr std::size_t most_digits(int limbs) { return static_cast<std::size_t>(limbs) * 482 / 100 + 1; }
-
-// Digits of a 16-bit number at most (65535).
-constexpr std::size_t small_number_digits = 5;
 
 std::string_view without_leading_zeros(std::string_view digits)
 {
@@ -25,18 +21,22 @@ std::string_view without_leading_zeros(std::string_view digits)
 }
 
 // Reads an index or an exponent; false when it is 65536 or more.
-bool digits_to_small(std::string_view digits, std::uint16_t& value)
+bool run_to_small(const decimal_run& run, std::uint16_t& value)
 {
-    digits = without_leading_zeros(digits);
-    if (digits.size() > small_number_digits)
+    if (!run.fits_wide || run.value >= elf_small_number_limit)
         return false;
-    std::uint32_t v = 0;
-    for (char c : digits)
-        v = v * 10 + static_cast<std::uint32_t>(c - '0');
-    if (v >= elf_small_number_limit)
-        return false;
-    value = static_cast<std::uint16_t>(v);
+    value = static_cast<std::uint16_t>(run.value);
     return true;
+}
+
+// Reads a run into a number slot, the usual short run by its wide value.
+bool run_to_slot(const decimal_run& run, tal_ref slot)
+{
+    if (run.fits_wide) {
+        wide_to_tal(run.value, slot);
+        return true;
+    }
+    return digits_to_slot(run.significant, slot);
 }
 
 constexpr int tal_bits = tal_capacity * limb_bits;
@@ -105,16 +105,32 @@ bool multiply_by_word(std::uint64_t w, tal& product)
     return multiply_within_capacity(f, product);
 }
 
-// The kind of a line with a term that ends at term_end: a term line when
-// another number follows, otherwise closing or unfinished by whether a '='
-// follows.
-elf_line_kind kind_after_term(std::string_view text, std::size_t term_end)
+// The kind of a line whose term ends at term_end: a term line when another
+// number follows, otherwise closing or unfinished by whether a '=' follows.
+elf_line_kind kind_after_term(std::string_view text, std::size_t term_end, bool factor_follows)
 {
-    std::size_t pos = term_end;
-    std::string_view digits;
-    if (next_number(text, pos, digits))
+    if (factor_follows)
         return elf_line_kind::term;
     return text.find('=', term_end) == std::string_view::npos ? elf_line_kind::closing : elf_line_kind::unfinished;
+}
+
+// Resets every field of a line to what a line without digits gives.
+void clear(elf_line& line)
+{
+    line.index_too_big = false;
+    line.index = 0;
+    tal_set_small(0, line.term);
+    line.factors.count = 0;
+    line.exponents_too_big = 0;
+    line.outcome = elf_line_outcome::ok;
+    line.kind = elf_line_kind::no_numbers;
+    line.index_digits = {};
+    line.stopped_digits = {};
+    line.wide_term_known = false;
+    line.wide_term = 0;
+    line.wide_product_known = false;
+    line.wide_product = 1;
+    line.factors_in_order = false;
 }
 
 void stop(elf_line& line, elf_line_outcome outcome, std::string_view digits)
@@ -135,58 +151,66 @@ bool digits_to_slot(std::string_view digits, tal_ref slot)
 
 void parse_elf_line(std::string_view text, elf_line& line)
 {
-    line.index_too_big = false;
-    line.index = 0;
-    tal_set_small(0, line.term);
-    line.factors.count = 0;
-    line.exponents_too_big = 0;
-    line.outcome = elf_line_outcome::ok;
-    line.kind = elf_line_kind::no_numbers;
-    line.index_digits = {};
-    line.stopped_digits = {};
-
+    clear(line);
     std::size_t pos = 0;
-    std::string_view digits;
+    decimal_run run;
     // A line without digits reads as index 0 and term 0, as the empty runs
     // give 0.
-    if (!next_number(text, pos, digits))
+    if (!next_decimal_run(text, pos, run))
         return;
     line.kind = elf_line_kind::index_only;
-    line.index_digits = without_leading_zeros(digits);
-    if (!digits_to_small(digits, line.index)) {
+    line.index_digits = run.significant;
+    if (!run_to_small(run, line.index)) {
         line.index_too_big = true;
         line.index = 0;
     }
-    if (!next_number(text, pos, digits))
+    if (!next_decimal_run(text, pos, run))
         return;
-    line.kind = kind_after_term(text, pos);
-    if (!digits_to_slot(digits, line.term)) {
-        stop(line, elf_line_outcome::term_too_big, digits);
+    const decimal_run term = run;
+    const std::size_t term_end = pos;
+    bool more = next_decimal_run(text, pos, run);
+    line.kind = kind_after_term(text, term_end, more);
+    if (!run_to_slot(term, line.term)) {
+        stop(line, elf_line_outcome::term_too_big, term.significant);
         return;
     }
+    line.wide_term_known = term.fits_wide;
+    line.wide_term = term.value;
 
     factor_list& list = line.factors;
-    while (next_number(text, pos, digits)) {
+    bool product_known = true;
+    bool in_order = true;
+    decimal_wide product = 1;
+    decimal_wide previous = 0;
+    for (; more; more = next_decimal_run(text, pos, run)) {
         if (list.full()) {
             line.outcome = elf_line_outcome::too_many_factors;
             return;
         }
         int n = list.count;
-        if (!digits_to_slot(digits, list.factor[n])) {
-            stop(line, elf_line_outcome::factor_too_big, digits);
+        if (!run_to_slot(run, list.factor[n])) {
+            stop(line, elf_line_outcome::factor_too_big, run.significant);
             return;
         }
+        const decimal_wide factor = run.value;
+        const bool wide = run.fits_wide;
+        in_order = in_order && wide && (n == 0 || factor > previous);
+        previous = factor;
         list.exponent[n] = 1;
         list.count = n + 1;
         if (pos < text.size() && text[pos] == '^') {
             std::uint16_t exponent = 0;
-            if (next_number(text, pos, digits) && !digits_to_small(digits, exponent)) {
+            if (next_decimal_run(text, pos, run) && !run_to_small(run, exponent)) {
                 ++line.exponents_too_big;
                 exponent = 1;
             }
             list.exponent[n] = exponent;
         }
+        product_known = product_known && wide && wide_mul_power(factor, list.exponent[n], product);
     }
+    line.wide_product_known = product_known;
+    line.wide_product = product;
+    line.factors_in_order = in_order;
 }
 
 bool multiply_factors(const factor_list& factors, tal& product)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "tal/decimal_run.h"
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
@@ -53,6 +54,17 @@ struct elf_line {
     // for any other outcome).
     std::string_view index_digits;
     std::string_view stopped_digits;
+    // The numbers of the usual line in 128 bits, read with its text: the
+    // term when it has at most decimal_wide_digits digits; the factors
+    // raised to their exponents and multiplied out, when every factor has
+    // that few digits and the product stays below 2^128. `factors_in_order`
+    // when every factor is a wide value above the one before it: the list is
+    // sorted and merged as it stands.
+    bool wide_term_known = false;
+    decimal_wide wide_term = 0;
+    bool wide_product_known = false;
+    decimal_wide wide_product = 1;
+    bool factors_in_order = false;
 };
 
 // Reads one line (without its line end) into `line`, all fields set afresh.

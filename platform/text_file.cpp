@@ -1,6 +1,8 @@
 #include "platform/text_file.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr std::size_t writer_buffer_size = 65536;
 constexpr int screen_fd = 1;
 constexpr const char* screen_name = "standard output";
 
@@ -44,20 +45,17 @@ void forget_writer(text_writer* w)
 text_writer::text_writer(std::string path) : path_(std::move(path))
 {
     fd_ = create_for_writing(path_);
-    buffer_.reserve(writer_buffer_size);
     open_writers().push_back(this);
 }
 
 text_writer::text_writer(staged_replacement& staged) : path_(staged.target()), staged_(&staged)
 {
-    buffer_.reserve(writer_buffer_size);
     open_writers().push_back(this);
 }
 
 text_writer::text_writer(int fd, std::string name, bool crlf)
     : path_(std::move(name)), fd_(fd), crlf_(crlf), owns_fd_(false)
 {
-    buffer_.reserve(writer_buffer_size);
     screen_instance = this;
 }
 
@@ -93,23 +91,37 @@ void text_writer::write_out(const char* data, std::size_t size)
     if (!owns_fd_ && size > 0)
         screen_mid_line = data[size - 1] != '\n';
     if (int err = write_fully(fd_, data, size)) {
-        buffer_.clear();  // the error exit must not write this again
+        used_ = 0;  // the error exit must not write this again
         system_error_exit(file_operation::write, path_, err);
     }
 }
 
-void text_writer::write(std::string_view text)
+void text_writer::write_through(std::string_view text)
 {
     if (!is_open())
         run_time_error(dos_error::file_not_open, path_, "file not open");
-    if (buffer_.size() + text.size() > writer_buffer_size) {
+    if (used_ + text.size() > buffer_size) {
         flush();
-        if (text.size() >= writer_buffer_size) {
+        if (text.size() >= buffer_size) {
             write_out(text.data(), text.size());
             return;
         }
     }
-    buffer_.append(text);
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
+    used_ += text.size();
+}
+
+char* text_writer::reserve(std::size_t n)
+{
+    if (!is_open())
+        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (n > max_reserve) {
+        std::fprintf(stderr, "text_writer::reserve: %zu characters requested, at most %zu\n", n, max_reserve);
+        std::abort();
+    }
+    if (used_ + n > buffer_size)
+        flush();
+    return buffer_.get() + used_;
 }
 
 void text_writer::write_lines(std::span<const std::string_view> lines)
@@ -124,12 +136,12 @@ void text_writer::write(char c)
 {
     if (!is_open())
         run_time_error(dos_error::file_not_open, path_, "file not open");
-    if (buffer_.size() >= writer_buffer_size)
+    if (used_ >= buffer_size)
         flush();
-    buffer_.push_back(c);
+    buffer_[used_++] = c;
 }
 
-void text_writer::end_line()
+void text_writer::end_line_through()
 {
     write(crlf_ ? std::string_view("\r\n") : std::string_view("\n"));
     // Only a terminal is flushed line by line; a pipe or a file gets whole
@@ -143,10 +155,10 @@ void text_writer::end_line()
 
 void text_writer::flush()
 {
-    if (buffer_.empty())
+    if (used_ == 0)
         return;
-    write_out(buffer_.data(), buffer_.size());
-    buffer_.clear();
+    write_out(buffer_.get(), used_);
+    used_ = 0;
 }
 
 void text_writer::close()
@@ -171,19 +183,20 @@ void text_writer::close()
 void text_writer::flush_all_quietly() noexcept
 {
     if (text_writer* screen = screen_instance) {
-        std::string& pending = screen->buffer_;
-        if (!pending.empty())
-            screen_mid_line = pending.back() != '\n';
+        char* pending = screen->buffer_.get();
+        std::size_t& used = screen->used_;
+        if (used != 0)
+            screen_mid_line = pending[used - 1] != '\n';
+        write_fully(screen->fd_, pending, used);
+        used = 0;
         if (screen_mid_line)
-            pending += '\n';
-        write_fully(screen->fd_, pending.data(), pending.size());
-        pending.clear();
+            write_fully(screen->fd_, "\n", 1);
         screen_mid_line = false;
     }
     for (text_writer* w : open_writers()) {
         if (w->fd_ >= 0)
-            write_fully(w->fd_, w->buffer_.data(), w->buffer_.size());
-        w->buffer_.clear();
+            write_fully(w->fd_, w->buffer_.get(), w->used_);
+        w->used_ = 0;
     }
 }
 

@@ -5,6 +5,8 @@
 // lines are returned whole whatever their length.
 
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,12 +28,33 @@ public:
     // Standard output, with LF line ends.
     static text_writer& screen();
 
-    void write(std::string_view text);
+    void write(std::string_view text) {
+        if (used_ + text.size() <= buffer_size && is_open()) {
+            std::memcpy(buffer_.get() + used_, text.data(), text.size());
+            used_ += text.size();
+            return;
+        }
+        write_through(text);
+    }
     void write(char c);
+    // Room for n more characters (n <= max_reserve) at the end of what is
+    // buffered, written out first when it lacks them; the characters put
+    // there count from commit(k), k <= n.
+    static constexpr std::size_t max_reserve = 4096;
+    char* reserve(std::size_t n);
+    void commit(std::size_t k) { used_ += k; }
     // Writes each text as a whole line (help texts and the like).
     void write_lines(std::span<const std::string_view> lines);
     // CR LF for a file, LF for the screen.
-    void end_line();
+    void end_line() {
+        if (crlf_ && used_ + 2 <= buffer_size && is_open()) {
+            buffer_[used_] = '\r';
+            buffer_[used_ + 1] = '\n';
+            used_ += 2;
+            return;
+        }
+        end_line_through();
+    }
     // Writes what is buffered; the screen is flushed at every line end and
     // before the program ends.
     void flush();
@@ -46,13 +69,17 @@ public:
 
 private:
     text_writer(int fd, std::string name, bool crlf);
+    static constexpr std::size_t buffer_size = 65536;
     void write_out(const char* data, std::size_t size);
+    void write_through(std::string_view text);
+    void end_line_through();
     std::string path_;
     int fd_ = -1;
     staged_replacement* staged_ = nullptr;  // instead of a file
     bool crlf_ = true;
     bool owns_fd_ = true;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+    std::size_t used_ = 0;
 };
 
 class text_reader {

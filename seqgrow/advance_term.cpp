@@ -7,16 +7,41 @@
 
 namespace {
 
+// Enters a stored factor f, which must divide the cofactor, with the
+// exponent it has there; false when it does not divide.
+bool add_stored_factor(const short_tal& f, term_factorization& work) {
+    short_tal& cofactor = work.cofactor;
+    if (tal_limbs(f) == 1) {
+        if (tal_mod_small(cofactor, f.words[1]) != 0) return false;
+        add_factor(f, work);
+        return true;
+    }
+    short_tal quotient, remainder;
+    tal_divmod(cofactor, f, quotient, remainder);
+    if (!tal_is_zero(remainder)) return false;
+    factor_list& list = work.list;
+    if (list.full()) tal_precondition_failed("add_factor", "more distinct primes than a number of a short slot has");
+    const int entry = list.count++;
+    tal_copy(f, list.factor[entry]);
+    list.exponent[entry] = 1;
+    tal_copy(quotient, cofactor);
+    // A cofactor below f is not divisible by it (nor is 1).
+    while (tal_compare(cofactor, f) >= 0) {
+        tal_divmod(cofactor, f, quotient, remainder);
+        if (!tal_is_zero(remainder)) break;
+        ++list.exponent[entry];
+        tal_copy(quotient, cofactor);
+    }
+    return true;
+}
+
 factor_outcome guided_way(const stored_factors& stored, term_factorization& work) {
     short_pass(work);
-    short_tal quotient, remainder;
     for (int i = 0; i < stored.count; ++i) {
         const short_tal& f = stored.factor[i];
         // 0 and 1 are no factors; 1 would also divide for ever.
-        if (tal_compare(f, tal_one) <= 0) return factor_outcome::non_factor_read;
-        tal_divmod(work.cofactor, f, quotient, remainder);
-        if (!tal_is_zero(remainder)) return factor_outcome::non_factor_read;
-        add_factor(f, work);
+        if (tal_limbs(f) == 1 && f.words[1] <= 1) return factor_outcome::non_factor_read;
+        if (!add_stored_factor(f, work)) return factor_outcome::non_factor_read;
     }
     if (!tal_is_small(work.cofactor, 1)) add_factor(work.cofactor, work);
     return factor_outcome::complete;
@@ -42,32 +67,20 @@ factor_outcome factor_term(tal_cref n, const stored_factors& stored, bool exhaus
     return outcome;
 }
 
-bool verify_factorization(tal_cref n, const factor_list& list) {
-    // Every factor is at least 2, so the product only grows: once it passes
-    // n it is wrong, and it never needs more than twice n's limbs.
-    tal product;
-    tal_set_small(1, product);
-    for (int i = 0; i < list.count; ++i) {
-        if (tal_compare(list.factor[i], tal_one) <= 0) return false;
-        for (unsigned e = 0; e < list.exponent[i]; ++e) {
-            tal_mul(list.factor[i], product, product);
-            if (tal_compare(product, n) > 0) return false;
-        }
-    }
-    return tal_compare(product, n) == 0;
-}
+bool verify_factorization(tal_cref n, const factor_list& list) { return factor_list_product_is(list, n); }
 
 factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted, term_factorization& work) {
     const factor_outcome outcome = factor_term(n, stored, exhausted, work);
     if (outcome != factor_outcome::complete) return outcome;
     const factor_list& list = work.list;
-    if (!verify_factorization(n, list)) {
+    tal sigma;
+    if (!tal_divisor_sum_checked(list, n, sigma)) {
         text_writer& screen = text_writer::screen();
         screen.write("E R R O R:   Wrong factorization.");
         screen.end_line();
     }
     write_factor_list(list);
 
-    tal_aliquot_sum(list, n, n);
+    tal_sub(sigma, n, n);
     return outcome;
 }

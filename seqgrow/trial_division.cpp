@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "tal/prime_runs.h"
 #include "tal/prime_table.h"
-#include "tal/primality.h"
 
 void fill_small_primes(int count) {
     prime_table[0] = 2;
@@ -35,13 +35,7 @@ void add_factor(tal_cref x, term_factorization& work) {
     short_tal& factor = list.factor[entry];
     short_tal& cofactor = work.cofactor;
     if (tal_limbs(factor) == 1) {
-        // A one-limb divisor: the remainder alone decides, the quotient is
-        // formed in place only when it divides.
-        const limb d = factor.words[1];
-        while (!tal_is_small(cofactor, 1) && tal_mod_small(cofactor, d) == 0) {
-            tal_divmod_small(cofactor, d);
-            ++list.exponent[entry];
-        }
+        list.exponent[entry] = static_cast<std::uint16_t>(tal_divide_out(cofactor, factor.words[1]));
         return;
     }
     short_tal quotient, remainder;
@@ -54,36 +48,13 @@ void add_factor(tal_cref x, term_factorization& work) {
 }
 
 void short_pass(term_factorization& work) {
-    short_tal divisor;
-    for (int j = 0; j < small_prime_count && !tal_is_small(work.cofactor, 1); ++j) {
-        if (tal_mod_small(work.cofactor, prime_table[j]) == 0) {
-            tal_set_small(prime_table[j], divisor);
-            add_factor(divisor, work);
-        }
-    }
+    if (tal_is_small(work.cofactor, 1)) return;
+    tal_divide_out_primes(work.cofactor, prime_range{0, small_prime_count, false}, work.list);
 }
 
-namespace {
-
-// d > s for a one-limb d.
-bool exceeds(limb d, const short_tal& s) { return tal_limbs(s) == 1 && d > s.words[1]; }
-
-}  // namespace
-
 bool full_pass(term_factorization& work) {
-    short_tal root, divisor;
-    tal_isqrt(work.cofactor, root);
-    limb d = 0;
-    for (int j = 0; j < prime_table_size; ++j) {
-        d = prime_table[j];
-        if (tal_mod_small(work.cofactor, d) == 0) {
-            tal_set_small(d, divisor);
-            add_factor(divisor, work);
-            tal_isqrt(work.cofactor, root);
-        }
-        if (exceeds(d, root)) break;
-    }
-    if (!exceeds(d, root)) return false;
+    const bool passed_root = tal_divide_out_primes(work.cofactor, prime_range{0, prime_table_size, true}, work.list);
+    if (!passed_root) return false;
     if (!tal_is_small(work.cofactor, 1)) add_factor(work.cofactor, work);
     return true;
 }

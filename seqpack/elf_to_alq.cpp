@@ -285,7 +285,7 @@ bool conversion::check_and_store(std::string_view text, std::int64_t position)
             ++not_stored_;
         return false;
     }
-    switch (check_factorization(line().term, line().factors)) {
+    switch (check_factorization(line())) {
     case factorization_verdict::wrong:
         if (may_be_unfinished(line())) {
             hold();
@@ -307,7 +307,8 @@ bool conversion::check_and_store(std::string_view text, std::int64_t position)
 
 bool conversion::store(std::int64_t position)
 {
-    sort_factor_list(line().factors);
+    if (!line().factors_in_order)
+        sort_factor_list(line().factors);
     if (!collect_difficult(line().factors, records_)) {
         leave_out(elf_message::record_too_big);
         return false;

@@ -1,6 +1,5 @@
 #include "seqpack/factorization_ok.h"
 
-#include "formats/elf_line.h"
 #include "tal/channels.h"
 
 factorization_verdict check_factorization(tal_cref term, const factor_list& factors)
@@ -11,6 +10,16 @@ factorization_verdict check_factorization(tal_cref term, const factor_list& fact
     // 0 has no factorization: a factor 0 would make any list "multiply" to
     // it and get the other factors stored.
     if (tal_compare(product, term) == 0 && !tal_is_zero(term))
+        return factorization_verdict::ok;
+    return factorization_verdict::wrong;
+}
+
+factorization_verdict check_factorization(const elf_line& line)
+{
+    if (!line.wide_term_known || !line.wide_product_known)
+        return check_factorization(line.term, line.factors);
+    // As above: a term 0 is never factored.
+    if (line.wide_product == line.wide_term && line.wide_term != 0)
         return factorization_verdict::ok;
     return factorization_verdict::wrong;
 }

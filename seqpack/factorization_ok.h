@@ -1,6 +1,7 @@
 #pragma once
 // The check of one .elf line: do the factors multiply to the term?
 
+#include "formats/elf_line.h"
 #include "seqpack/index_display.h"
 #include "tal/factor_list.h"
 #include "tal/tal.h"
@@ -14,6 +15,9 @@ enum class factorization_verdict {
 // Multiplies the factors out and compares the product with the term; writes
 // nothing.
 factorization_verdict check_factorization(tal_cref term, const factor_list& factors);
+// The same check of a line as read: in 128 bits when its term and product
+// are known there, otherwise on its number slots.
+factorization_verdict check_factorization(const elf_line& line);
 
 // Shows a list that failed the check on a screen line of its own, as it was
 // read (unsorted, in the form of an .elf factorization; an empty list gives

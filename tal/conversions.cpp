@@ -195,6 +195,12 @@ void tal_to_string(tal_cref t, unsigned w, std::string& s) {
     s.append(first, digits);
 }
 
+static_assert(tal_max_digits == max_digits);
+
+bool tal_has_valid_length(tal_cref t) { return valid_length_word(t.words[0]); }
+
+char* tal_put_decimal(tal_cref t, char* end) { return put_decimal(t, end); }
+
 void tal_append_decimal(tal_cref t, std::string& s) {
     if (!valid_length_word(t.words[0])) tal_precondition_failed("tal_append_decimal", "invalid length word");
     char buffer[max_digits];

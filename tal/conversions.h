@@ -30,6 +30,13 @@ bool try_string_to_tal(std::string_view s, tal_ref t);
 // current screen line, writes "*** Warning: tal_to_string called with
 // illegal argument!  " and the length word as a line, and leaves s unchanged.
 void tal_to_string(tal_cref t, unsigned w, std::string& s);
+// The most decimal digits a full tal has (617, below 2^2048).
+constexpr int tal_max_digits = tal_capacity * limb_bits * 30103 / 100000 + 1;
+// Whether t's length word is valid (even, 2 .. 2 tal_capacity).
+bool tal_has_valid_length(tal_cref t);
+// Writes the decimal text of the valid t so that it ends just before `end`
+// (at least tal_max_digits characters of room); returns its first character.
+char* tal_put_decimal(tal_cref t, char* end);
 // Appends the decimal text of t (no padding) to s; t must be valid.
 void tal_append_decimal(tal_cref t, std::string& s);
 

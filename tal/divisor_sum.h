@@ -15,3 +15,11 @@ void tal_divisor_sum(const factor_list& list, tal& sigma);
 // in an aliquot sequence. n is the product of the list's prime powers, as
 // for tal_divisor_sum; s may be n.
 void tal_aliquot_sum(const factor_list& list, tal_cref n, tal& s);
+
+// Whether the product of the list's prime powers equals n (a factor below 2
+// makes it false).
+bool factor_list_product_is(const factor_list& list, tal_cref n);
+
+// sigma := sigma(n) as tal_divisor_sum does, and returns
+// factor_list_product_is(list, n): one pass over the list for both.
+bool tal_divisor_sum_checked(const factor_list& list, tal_cref n, tal& sigma);

@@ -126,6 +126,10 @@ struct small_divisor {
 
 word limb_pair(const limb* x, int i) { return word{x[i]} | (word{x[i + 1]} << limb_bits); }
 
+}  // namespace
+
+namespace tal_words {
+
 // A three-word accumulator for the column sums of product scanning.
 struct accumulator {
     word low = 0, middle = 0, high = 0;
@@ -199,6 +203,10 @@ void multiply_words(const word* x, int nx, const word* y, int ny, word* w) {
     }
     w[last] = acc.low;
 }
+
+}  // namespace tal_words
+
+namespace {
 
 // u[0 .. n-1] -= v * q; returns the word to subtract from u[n].
 word submul_1(word* u, const word* v, int n, word q) {

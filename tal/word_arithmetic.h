@@ -122,8 +122,8 @@ constexpr int max_words = words_for(tal_capacity) + 1;
 // Words of the product of two full numbers.
 constexpr int max_product_words = 2 * words_for(tal_capacity);
 
-inline word high_word(dword x) { return static_cast<word>(x >> word_bits); }
-inline dword make_dword(word hi, word lo) { return (dword{hi} << word_bits) | lo; }
+constexpr word high_word(dword x) { return static_cast<word>(x >> word_bits); }
+constexpr dword make_dword(word hi, word lo) { return (dword{hi} << word_bits) | lo; }
 
 // x + y + carry (carry 0 or 1); carry := the carry out. Word-sized carries
 // keep the compilers' add-with-carry chains in registers.
@@ -303,6 +303,9 @@ inline int significant_limbs(const word* w, int nw) {
     while (nw > 1 && w[nw - 1] == 0) --nw;
     return (nw - 1) * limbs_per_word + word_limbs(w[nw - 1]);
 }
+
+// w[0 .. nx + ny - 1] := x * y (nx, ny >= 1; w distinct from x and y).
+void multiply_words(const word* x, int nx, const word* y, int ny, word* w);
 
 // A normalized divisor (top bit set) with its reciprocal
 // v = floor((2^128 - 1) / d) - 2^64.

@@ -87,6 +87,9 @@ TEST_F(TrialDivision, FullPass) {
         {"7", true, "7 | 1"},
         {"4", true, "2^2 | 1"},
         {"1024", true, "2^10 | 1"},
+        // Powers of 2 above a word: the cofactor shrinks to one word.
+        {"1267650600228229401496703205376", true, "2^100 | 1"},
+        {"3802951800684688204490109616128", true, "2^100 3 | 1"},
         {"4295098369", false, " | 4295098369"},  // 65537^2: the table ends below its root
         {"8590458886", false, "2 | 4295229443"},  // 65537 * 65539 has no prime factor below 65536
         {"4295229443", false, " | 4295229443"},
