@@ -1,8 +1,57 @@
 #include "platform/console.h"
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/file_descriptor.h"
+#include "platform/run_time_error.h"
+#include "platform/text_file.h"
+
+namespace {
+
+constexpr int screen_fd = 1;
+constexpr const char* null_device = "/dev/null";
+constexpr const char* screen_name = "standard output";
+
+// Puts `fd` in the place of standard output; a failure ends the program.
+void replace_screen(int fd)
+{
+    while (::dup2(fd, screen_fd) < 0) {
+        if (errno != EINTR)
+            system_error_exit(file_operation::open, screen_name, errno);
+    }
+}
+
+}  // namespace
 
 bool screen_is_terminal()
 {
-    return ::isatty(1) == 1;
+    return ::isatty(screen_fd) == 1;
+}
+
+std::string discarding_device()
+{
+    return null_device;
+}
+
+muted_screen::muted_screen()
+{
+    text_writer::screen().flush();
+    saved_screen_ = ::dup(screen_fd);
+    if (saved_screen_ < 0)
+        system_error_exit(file_operation::open, screen_name, errno);
+    const int discard = ::open(null_device, O_WRONLY | O_CLOEXEC);
+    if (discard < 0)
+        system_error_exit(file_operation::open, null_device, errno);
+    replace_screen(discard);
+    close_checked(discard, null_device);
+}
+
+muted_screen::~muted_screen()
+{
+    text_writer::screen().flush();
+    replace_screen(saved_screen_);
+    close_checked(saved_screen_, screen_name);
 }

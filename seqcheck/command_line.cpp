@@ -1,36 +1,37 @@
 #include "seqcheck/command_line.h"
 
+#include <utility>
+
+#include "platform/command_options.h"
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif
 
+namespace {
+
+enum option_id : int { help_option, version_option, quiet_option, list_all_option };
+
+constexpr option_spec known_options[] = {
+    {help_option, 'h', "help"},
+    {version_option, '\0', "version"},
+    {quiet_option, 'q', "quiet"},
+    {list_all_option, 'a', ""},
+};
+
+}  // namespace
+
 command read_command_line(const std::vector<std::string_view>& parameters)
 {
-    command c;
-    c.kind = command_kind::check;
-    bool options_ended = false, help = false, version = false;
-    for (std::string_view p : parameters) {
-        if (options_ended || p.size() < 2 || p[0] != '-') {
-            c.files.emplace_back(p);
-        } else if (p == "--") {
-            options_ended = true;
-        } else if (p == "-h" || p == "--help") {
-            help = true;
-        } else if (p == "--version") {
-            version = true;
-        } else if (p == "-a") {
-            c.list_all = true;
-        } else if (c.problem.empty()) {
-            c.problem = std::string("unknown option ") += p;
-        }
-    }
-    if (help)
-        return {command_kind::help, false, {}, {}};
-    if (version)
-        return {command_kind::version, false, {}, {}};
-    if (!c.problem.empty())
-        c.kind = command_kind::wrong_usage;
-    return c;
+    command_options options = read_command_options(parameters, known_options);
+    if (options.given(help_option))
+        return {command_kind::help, false, false, {}, {}};
+    if (options.given(version_option))
+        return {command_kind::version, false, false, {}, {}};
+    if (!options.problem.empty())
+        return {command_kind::wrong_usage, false, false, {}, std::move(options.problem)};
+    return {command_kind::check, options.given(list_all_option), options.given(quiet_option),
+            std::move(options.parameters), {}};
 }
 
 const std::vector<std::string_view>& help_lines()
@@ -50,7 +51,7 @@ const std::vector<std::string_view>& help_lines()
         "",
         "Usage:",
         "",
-        "   seqcheck [-a] [FILE.elf...]",
+        "   seqcheck [-a] [-q] [FILE.elf...]",
         "",
         "Examples:",
         "",
@@ -63,10 +64,12 @@ const std::vector<std::string_view>& help_lines()
         "",
         "   seqcheck -a merged.elf       Every error and warning, one to a line",
         "",
-        "Options:",
+        "Options (before the files):",
         "",
         "   -a                           List every error and warning, not only",
         "                                the first error",
+        "   -q, --quiet                  Accepted as by the other programs;",
+        "                                SEQCHECK writes no banners",
         "   -h, --help                   This text",
         "   --version                    The program's name and version",
         "   --                           Ends the options",
@@ -74,20 +77,15 @@ const std::vector<std::string_view>& help_lines()
         "For each file one line: its name, the number of terms, the last index,",
         "the digits of the last term, how the sequence ends (ends in 1, cycle V,",
         "limit, unfinished, open, empty) and \"ok\" or the first error.",
-        "Exit codes: 0 every file ok, 1 an error in a file, 64 wrong usage, and",
-        "for a file that cannot be read the DOS run-time error number (2, 3, 5,",
-        "100).",
+        "",
     };
-    return lines;
-}
-
-const std::vector<std::string_view>& usage_lines()
-{
-    static const std::vector<std::string_view> lines = {
-        "Usage: seqcheck [-a] [FILE.elf...]",
-        "Try 'seqcheck --help' for more information.",
-    };
-    return lines;
+    static const std::vector<std::string_view> with_exit_codes = [] {
+        std::vector<std::string_view> all = lines;
+        for (std::string_view line : exit_code_lines())
+            all.push_back(line);
+        return all;
+    }();
+    return with_exit_codes;
 }
 
 std::string version_line() { return std::string("seqcheck ") + SEQTOOLS_VERSION; }

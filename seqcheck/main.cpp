@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/command_options.h"
 #include "platform/text_file.h"
 #include "seqcheck/check_files.h"
 #include "seqcheck/command_line.h"
@@ -37,9 +38,7 @@ int main(int argc, char** argv)
         show_lines({version_line()});
         return exit_all_ok;
     case command_kind::wrong_usage:
-        complain(c.problem);
-        for (std::string_view line : usage_lines())
-            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        report_usage_problem("seqcheck", c.problem, usage_line);
         return exit_wrong_usage;
     case command_kind::check:
         break;

@@ -9,6 +9,7 @@
 
 #include "formats/alq_reader.h"
 #include "formats/index_prefix.h"
+#include "formats/sequence_name.h"
 #include "seqgrow/advance_term.h"
 #include "seqgrow/elf_replacement.h"
 #include "seqgrow/log_line.h"
@@ -121,7 +122,7 @@ void run_terms(sequence_expansion& x, text_writer& seqstat) {
             case term_records::damaged:
                 end_with_data_fault(x, seqstat, damaged_record_message(x.alq, x.index), fault_report::error_stream);
         }
-        x.previous = x.term;
+        tal_copy(x.term, x.previous);
         const factor_outcome outcome = advance_term(x.term, x.stored, x.alq.exhausted(), x.work);
         if (outcome == factor_outcome::non_factor_read) end_with_data_fault(x, seqstat, "E R R O R:  Non factor read.");
         if (outcome == factor_outcome::not_factorable) {
@@ -146,7 +147,7 @@ void run_terms(sequence_expansion& x, text_writer& seqstat) {
         ++x.index;
         channel_end_line();
         if (!x.largest_recorded || tal_compare(x.term, x.largest) > 0) {
-            x.largest = x.term;
+            tal_copy(x.term, x.largest);
             x.largest_index = x.index;
             x.largest_recorded = true;
         }
@@ -201,26 +202,19 @@ std::string close_expansion(sequence_expansion& x) {
 
 }  // namespace
 
-std::string_view base_name(std::string_view entry) {
-    if (entry.size() >= alq_extension.size()) {
-        const std::string_view extension = entry.substr(entry.size() - alq_extension.size());
-        bool matches = true;
-        for (std::size_t i = 0; i < extension.size(); ++i) {
-            const char c = extension[i];
-            const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            matches = matches && lower == alq_extension[i];
-        }
-        if (matches) return entry.substr(0, entry.size() - alq_extension.size());
-    }
-    return entry;
-}
+std::string_view base_name(std::string_view entry) { return without_extension(entry, alq_extension); }
 
 std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
                             written_elf_files& written) {
     const std::string_view name = base_name(entry);
     text_writer& screen = text_writer::screen();
+    if (!is_sequence_name(name)) {
+        screen.write(skipped_name_line(name));
+        screen.end_line();
+        return {};
+    }
     short_tal start;
-    if (!try_string_to_tal(name, start)) {
+    if (!try_string_to_tal(start_value_digits(name), start)) {
         screen.write("Sequence ");
         screen.write(name);
         screen.write(" skipped: its start value is not below 2^" + std::to_string(short_tal_bits) + ".");

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/command_options.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -32,8 +33,30 @@ constexpr std::string_view help_lines[] = {
     "                       7 * 10^59",
 };
 
+constexpr std::string_view option_lines[] = {
+    "",
+    "Options (before the parameters):",
+    "",
+    "   -a, --append        Add the summary lines to SEQSTAT.DAT instead of",
+    "                       emptying it first",
+    "   -q, --quiet         No banners (prime table, maximum value): only the",
+    "                       summary lines and messages",
+    "   -h, --help          This text",
+    "   --version           The program's name and version",
+    "   --                  Ends the options",
+    "",
+    "SEQSTAT.DAT is left alone unless sequences are expanded.",
+    "",
+};
+
 }  // namespace
 
 void show_help() {
     text_writer::screen().write_lines(help_lines);
+}
+
+void show_option_help() {
+    text_writer& screen = text_writer::screen();
+    screen.write_lines(option_lines);
+    screen.write_lines(exit_code_lines());
 }

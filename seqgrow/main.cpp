@@ -1,9 +1,14 @@
 // seqgrow: regenerates aliquot sequences from their .alq files into .elf
 // text, .log files and summary lines.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/command_options.h"
+#include "platform/console.h"
+#include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "seqgrow/help_text.h"
 #include "seqgrow/sequence_discovery.h"
@@ -18,8 +23,22 @@
 
 namespace {
 
+constexpr std::string_view program_name = "seqgrow";
 constexpr std::string_view seqstat_file = "seqstat.dat";
 constexpr std::string_view version_line = "seqgrow " SEQTOOLS_VERSION;
+
+enum option_id : int { help_option, version_option, quiet_option, append_option };
+
+constexpr option_spec known_options[] = {
+    {help_option, 'h', "help"},
+    {version_option, '\0', "version"},
+    {quiet_option, 'q', "quiet"},
+    {append_option, 'a', "append"},
+};
+
+// The parameter counts of the command line's forms.
+constexpr std::size_t interval_parameters = 2;
+constexpr std::size_t limit_parameters = 4;
 
 void write_screen_line(std::string_view text) {
     text_writer& screen = text_writer::screen();
@@ -27,77 +46,82 @@ void write_screen_line(std::string_view text) {
     screen.end_line();
 }
 
-// Four parameters: low high mantissa exponent.
-void limit_mode(std::string_view low, std::string_view high, std::string_view mantissa, std::string_view exponent,
-                text_writer& seqstat) {
-    if (!set_upper_limit(mantissa, exponent)) {
+// Four parameters: low high mantissa exponent. A quiet run leaves out the
+// lines that show the limit.
+int limit_mode(const std::vector<std::string>& p, summary_file& seqstat, bool quiet) {
+    if (!set_upper_limit(p[2], p[3])) {
         write_screen_line("Illegal parameter");
-        return;
+        return exit_code::usage;
     }
-    write_screen_line("Sequences expanded to a maximum value of:");
-    channel_write("   ");
-    tal_write(upper_limit);
-    channel_end_line();
-    expand_interval(low, high, seqstat);
+    if (!quiet) {
+        write_screen_line("Sequences expanded to a maximum value of:");
+        channel_write("   ");
+        tal_write(upper_limit);
+        channel_end_line();
+    }
+    return expand_interval(p[0], p[1], seqstat);
 }
 
-// The conventional options, taken only as the sole parameter and spelled
-// exactly so: "-5 10" stays an interval and "--help 10" an illegal one. They
-// come before the start-up, so that asking for help or the version neither
-// reads nor writes the prime table and leaves seqstat.dat alone.
-bool answer_option(int argc, char** argv) {
-    if (argc != 2) {
-        return false;
+// Acts on the parameters, as many as there are; returns the exit code.
+int run(const std::vector<std::string>& p, summary_file& seqstat, bool quiet) {
+    switch (p.size()) {
+        case 0:
+            return expand_all(seqstat);
+        case 1:
+            if (p[0].starts_with('?')) {
+                show_help();
+                return exit_code::success;
+            }
+            return expand_one(p[0], seqstat);
+        case interval_parameters:
+            return expand_interval(p[0], p[1], seqstat);
+        case limit_parameters:
+            return limit_mode(p, seqstat, quiet);
+        default:
+            write_screen_line("Illegal number of parameters. Program stopped.");
+            return exit_code::usage;
     }
-    const std::string_view parameter = argv[1];
-    if (parameter == "-h" || parameter == "--help") {
+}
+
+// Help, version and usage problems come before the start-up, so that they
+// neither read nor write the prime table and leave seqstat.dat alone.
+std::optional<int> answer_options(const command_options& options) {
+    if (options.given(help_option)) {
         show_help();
-    } else if (parameter == "--version") {
+        show_option_help();
+    } else if (options.given(version_option)) {
         write_screen_line(version_line);
+    } else if (!options.problem.empty()) {
+        report_usage_problem(program_name, options.problem, usage_line);
+        return exit_code::usage;
     } else {
-        return false;
+        return std::nullopt;
     }
     text_writer::screen().flush();
-    return true;
+    return exit_code::success;
+}
+
+void start_library(bool quiet) {
+    if (quiet) {
+        const muted_screen muted;
+        tal_init();
+    } else {
+        tal_init();
+    }
+    fill_small_primes(small_prime_count);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (answer_option(argc, argv)) {
-        return 0;
-    }
-    tal_init();
-    fill_small_primes(small_prime_count);
-    text_writer seqstat{std::string(seqstat_file)};
+    const command_options options = read_command_options(argc, argv, known_options);
+    if (const std::optional<int> answered = answer_options(options)) return *answered;
+    const bool quiet = options.given(quiet_option);
+    start_library(quiet);
     set_default_upper_limit();
-
-    const int parameters = argc - 1;
-    switch (parameters) {
-        case 0:
-            expand_all(seqstat);
-            break;
-        case 1:
-            if (argv[1][0] == '?') {
-                show_help();
-            } else {
-                expand_one(argv[1], seqstat);
-            }
-            break;
-        case 2:
-            expand_interval(argv[1], argv[2], seqstat);
-            break;
-        case 3:
-            write_screen_line("Illegal number of parameters. Program stopped.");
-            break;
-        case 4:
-            limit_mode(argv[1], argv[2], argv[3], argv[4], seqstat);
-            break;
-        default:
-            // Five or more parameters: nothing is done.
-            break;
-    }
+    summary_file seqstat{std::string(seqstat_file), options.given(append_option)};
+    const int code = run(options.parameters, seqstat, quiet);
     seqstat.close();
     text_writer::screen().flush();
-    return 0;
+    return code;
 }

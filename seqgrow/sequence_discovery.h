@@ -3,7 +3,14 @@
 // in its subdirectory seqs/, found in natural order of their names. Each
 // routine is one run: a sequence found in both places writes the same .elf
 // twice, and the second expansion replaces the first one's file as it is.
+//
+// A file whose base name is no sequence (formats/sequence_name.h) is skipped
+// with a line on the screen and nothing written for it. Each routine returns
+// the run's exit code: exit_code::left_out when a start value beyond the
+// capacity was skipped, the codes named below, or else exit_code::success.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/text_file.h"
@@ -11,15 +18,38 @@
 constexpr std::string_view current_directory = "";
 constexpr std::string_view sequence_directory = "seqs/";
 
+// seqstat.dat, the summary lines of a run. It is opened only once a run of
+// sequences begins, so that the help, the version, a usage error and a
+// sequence not found leave the file of an earlier run alone. It is then
+// emptied, or, to append, keeps what it holds and the new lines go behind.
+class summary_file {
+public:
+    summary_file(std::string path, bool append);
+    summary_file(const summary_file&) = delete;
+    summary_file& operator=(const summary_file&) = delete;
+
+    // The file, opened on the first call.
+    text_writer& writer();
+    // Closes the file if it was opened.
+    void close();
+
+private:
+    std::string path_;
+    bool append_;
+    std::optional<text_writer> writer_;
+};
+
 // Every sequence in seqs/, then every one in the current directory.
-void expand_all(text_writer& seqstat);
+int expand_all(summary_file& seqstat);
 
-// The first sequence matching name (wildcards allowed) in the current
-// directory, or else in seqs/; "Sequence not found" when there is none. A
-// directory part of name is kept as part of the prefix.
-void expand_one(std::string_view name, text_writer& seqstat);
+// The first sequence matching name (wildcards allowed; a final ".alq" is
+// the extension, "276.alq" names 276) in the current directory, or else in
+// seqs/. "Sequence not found" when there is none, and a name that is no
+// sequence: exit_code::not_found. A directory part of name is kept as part
+// of the prefix.
+int expand_one(std::string_view name, summary_file& seqstat);
 
-// Every sequence whose base name reads as a number in [low, high] (the bounds
-// in either order), in the current directory and then in seqs/. Returns
-// false after "Illegal parameter" when a bound is not a number.
-bool expand_interval(std::string_view low_text, std::string_view high_text, text_writer& seqstat);
+// Every sequence whose start value lies in [low, high] (the bounds in either
+// order), in the current directory and then in seqs/. "Illegal parameter"
+// and exit_code::usage when a bound is not a number.
+int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat);

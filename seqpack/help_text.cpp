@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/command_options.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -34,9 +35,27 @@ constexpr std::string_view help_lines[] = {
     "                       (start values) lie in an interval",
 };
 
+constexpr std::string_view option_lines[] = {
+    "",
+    "Options (before the parameters):",
+    "",
+    "   -q, --quiet         No banners and no running display: only the lines",
+    "                       of what was left out and the messages",
+    "   -h, --help          This text",
+    "   --version           The program's name and version",
+    "   --                  Ends the options",
+    "",
+    "A NAME is a start value (564, also 564.elf) or alq_ and one (alq_564, the",
+    "name of a download from the database); any other name is skipped.",
+    "",
+};
+
 }  // namespace
 
 void show_help()
 {
-    text_writer::screen().write_lines(help_lines);
+    text_writer& screen = text_writer::screen();
+    screen.write_lines(help_lines);
+    screen.write_lines(option_lines);
+    screen.write_lines(exit_code_lines());
 }

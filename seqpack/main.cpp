@@ -2,8 +2,10 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/command_options.h"
+#include "platform/console.h"
+#include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "seqpack/help_text.h"
 #include "seqpack/pack_sequences.h"
@@ -15,38 +17,53 @@
 
 namespace {
 
+constexpr std::string_view program_name = "seqpack";
 constexpr std::string_view version_line = "seqpack " SEQTOOLS_VERSION;
 
-// The conventional options, taken only as the sole parameter and spelled
-// exactly so; any other single parameter names an .elf file. They come
-// before the start-up, so that asking for help or the version neither reads
-// nor writes the prime table.
-bool answer_option(int argc, char** argv)
+enum option_id : int { help_option, version_option, quiet_option };
+
+constexpr option_spec known_options[] = {
+    {help_option, 'h', "help"},
+    {version_option, '\0', "version"},
+    {quiet_option, 'q', "quiet"},
+};
+
+void start_library(bool quiet)
 {
-    if (argc != 2)
-        return false;
-    const std::string_view parameter = argv[1];
-    text_writer& screen = text_writer::screen();
-    if (parameter == "-h" || parameter == "--help") {
-        show_help();
-    } else if (parameter == "--version") {
-        screen.write(version_line);
-        screen.end_line();
+    if (quiet) {
+        const muted_screen muted;
+        tal_init();
     } else {
-        return false;
+        tal_init();
     }
-    screen.flush();
-    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (answer_option(argc, argv))
-        return 0;
-    tal_init();
-    const int code = pack_sequences(std::vector<std::string>(argv + 1, argv + argc));
-    text_writer::screen().flush();
+    const command_options options = read_command_options(argc, argv, known_options);
+    // Help, version and usage problems come before the start-up, so that
+    // they neither read nor write the prime table.
+    text_writer& screen = text_writer::screen();
+    if (options.given(help_option)) {
+        show_help();
+        screen.flush();
+        return exit_code::success;
+    }
+    if (options.given(version_option)) {
+        screen.write(version_line);
+        screen.end_line();
+        screen.flush();
+        return exit_code::success;
+    }
+    if (!options.problem.empty()) {
+        report_usage_problem(program_name, options.problem, usage_line);
+        return exit_code::usage;
+    }
+    const bool quiet = options.given(quiet_option);
+    start_library(quiet);
+    const int code = pack_sequences(options.parameters, quiet);
+    screen.flush();
     return code;
 }

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/sequence_name.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/number_parameter.h"
+#include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "seqpack/elf_to_alq.h"
 #include "seqpack/index_display.h"
@@ -21,7 +24,9 @@ constexpr std::string_view elf_pattern = "*.elf";
 constexpr std::string_view alq_pattern = "*.alq";
 constexpr std::string_view elf_extension = ".elf";
 constexpr std::string_view alq_extension = ".alq";
+constexpr std::size_t interval_parameters = 2;
 constexpr std::string_view illegal_parameter = "Illegal parameter";
+constexpr std::string_view illegal_count = "Illegal number of parameters. Program stopped.";
 // "   *** 564.elf: 12 lines not stored."
 constexpr std::string_view count_line_begin = "   *** ";
 constexpr std::string_view count_line_name_end = ": ";
@@ -49,7 +54,7 @@ public:
             screen.write(file.lines == 1 ? one_line_not_stored : lines_not_stored);
             screen.end_line();
         }
-        return files_.empty() ? 0 : exit_lines_not_stored;
+        return files_.empty() ? exit_code::success : exit_code::left_out;
     }
 
 private:
@@ -88,47 +93,88 @@ private:
     std::vector<std::string> names_;
 };
 
-std::int32_t start_value(std::string_view base_name)
+void write_line(text_writer& screen, std::string_view text)
 {
-    std::int32_t value = 0;
-    if (!read_number_parameter(base_name, value))
-        value = 0;
-    return value;
+    screen.write(text);
+    screen.end_line();
+}
+
+// Where the running display goes: the screen, or for a quiet run nowhere.
+class display_place {
+public:
+    explicit display_place(bool quiet)
+    {
+        if (quiet)
+            discard_.emplace(discarding_device());
+    }
+    ~display_place()
+    {
+        if (discard_)
+            discard_->close();
+    }
+    display_place(const display_place&) = delete;
+    display_place& operator=(const display_place&) = delete;
+
+    text_writer& writer() { return discard_ ? *discard_ : text_writer::screen(); }
+    bool terminal() const { return !discard_ && screen_is_terminal(); }
+    bool quiet() const { return discard_.has_value(); }
+
+private:
+    std::optional<text_writer> discard_;
+};
+
+// One parameter: that file, found by no search.
+int pack_named(const std::string& name, display_place& place, index_display& display, left_out_lines& left_out)
+{
+    text_writer& screen = text_writer::screen();
+    const std::string_view stem = without_extension(name, elf_extension);
+    const std::string_view base = file_part(stem);
+    if (!place.quiet())
+        screen.end_line();
+    if (!is_sequence_name(base)) {
+        write_line(screen, skipped_name_line(base));
+        return exit_code::not_found;
+    }
+    const std::string elf_name = stem.size() < name.size() ? name : name + std::string(elf_extension);
+    convert(elf_name, stem, display, left_out);
+    return left_out.report(screen);
 }
 
 }  // namespace
 
-int pack_sequences(const std::vector<std::string>& parameters)
+int pack_sequences(const std::vector<std::string>& parameters, bool quiet)
 {
     text_writer& screen = text_writer::screen();
-    index_display display(screen, screen_is_terminal());
+    display_place place(quiet);
+    index_display display(place.writer(), place.terminal());
     left_out_lines left_out;
 
-    if (parameters.size() == 1) {
-        screen.end_line();
-        const std::string& name = parameters[0];
-        convert(name + std::string(elf_extension), name, display, left_out);
-        return left_out.report(screen);
+    if (parameters.size() > interval_parameters) {
+        write_line(screen, illegal_count);
+        return exit_code::usage;
     }
+    if (parameters.size() == 1)
+        return pack_named(parameters[0], place, display, left_out);
 
     std::int32_t lower = default_lower_bound;
     std::int32_t upper = default_upper_bound;
-    if (parameters.size() >= 2) {
+    if (parameters.size() == interval_parameters) {
         if (!read_number_parameter(parameters[0], lower) || !read_number_parameter(parameters[1], upper)) {
-            screen.write(illegal_parameter);
-            screen.end_line();
-            return 0;
+            write_line(screen, illegal_parameter);
+            return exit_code::usage;
         }
     }
-    screen.end_line();
+    if (!quiet)
+        screen.end_line();
 
     const std::vector<std::string> elf_files = search_directory(elf_pattern);
     const alq_names alq_files;
     for (const std::string& entry : elf_files) {
         // The search matched the extension, in any case.
         std::string_view base = std::string_view(entry).substr(0, entry.size() - elf_extension.size());
-        std::int32_t value = start_value(base);
-        if (lower <= value && value <= upper)
+        if (!is_sequence_name(base))
+            write_line(screen, skipped_name_line(base));
+        else if (start_value_in(base, lower, upper))
             convert(entry, base, display, left_out, alq_files.listing(base));
     }
     return left_out.report(screen);

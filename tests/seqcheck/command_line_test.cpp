@@ -17,12 +17,20 @@ TEST(CommandLine, FilesOptionsAndTheirEnd)
     command c = read({});
     EXPECT_EQ(c.kind, command_kind::check);
     EXPECT_FALSE(c.list_all);
+    EXPECT_FALSE(c.quiet);
     EXPECT_TRUE(c.files.empty());
 
-    c = read({"276.elf", "-a", "564"});
+    c = read({"-a", "-q", "276.elf", "564"});
     EXPECT_EQ(c.kind, command_kind::check);
     EXPECT_TRUE(c.list_all);
+    EXPECT_TRUE(c.quiet);
     EXPECT_EQ(c.files, (std::vector<std::string>{"276.elf", "564"}));
+
+    // The options come first: behind the first file every word is a file.
+    c = read({"276.elf", "-a", "564"});
+    EXPECT_EQ(c.kind, command_kind::check);
+    EXPECT_FALSE(c.list_all);
+    EXPECT_EQ(c.files, (std::vector<std::string>{"276.elf", "-a", "564"}));
 
     // After "--" and for "-" alone every parameter is a file.
     c = read({"--", "-a", "--help", "-"});
@@ -34,12 +42,14 @@ TEST(CommandLine, FilesOptionsAndTheirEnd)
 TEST(CommandLine, HelpAndVersionWinOverProblems)
 {
     EXPECT_EQ(read({"-x", "-h"}).kind, command_kind::help);
-    EXPECT_EQ(read({"a.elf", "--help"}).kind, command_kind::help);
+    EXPECT_EQ(read({"-a", "--help", "a.elf"}).kind, command_kind::help);
     EXPECT_EQ(read({"--version", "-b"}).kind, command_kind::version);
     EXPECT_EQ(version_line(), "seqcheck 1.0.0");
-    command c = read({"a.elf", "-all", "-b"});
+    command c = read({"-all", "-b", "a.elf"});
     EXPECT_EQ(c.kind, command_kind::wrong_usage);
-    EXPECT_EQ(c.problem, "unknown option -all");
+    EXPECT_EQ(c.problem, "unknown option -l in -all");
+    // -a has no long spelling in seqcheck.
+    EXPECT_EQ(read({"--all"}).problem, "unknown option --all");
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
-"""The conventional options of seqgrow and seqpack: -h and --help show the
-help text, --version the name and version. They are options only as the
-sole parameter and spelled exactly so, and they touch nothing: no prime
-table is read or written and seqstat.dat is left alone. Every other
-parameter keeps its meaning."""
+"""The conventional options of seqgrow, seqpack and seqcheck: -h and --help
+show the help text followed by the options and the exit codes, --version
+the name and version, and they touch nothing: no prime table is read or
+written and seqstat.dat is left alone. Options come before the parameters:
+"--" ends them, "-" followed by a digit or "$" is a parameter, and an
+unknown option is a usage error (exit 64)."""
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import BIN_DIR, PRIME_TABLE_GREETING, SEQGROW, SEQPACK, Failures, Scratch  # noqa: E402
+
+SEQCHECK = os.path.join(BIN_DIR, "seqcheck")
 
 SEQPACK_HELP = [
     "",
@@ -55,18 +58,23 @@ def lines(text_lines):
 
 def check_option(f, program, option, expected):
     """The option alone: its text, exit 0, and the directory as it was (no
-    primetab.bin there, so reading the table would have written one)."""
+    primetab.bin there, so reading the table would have written one).
+    `expected` is the whole output, or a function that judges it."""
     name = os.path.basename(program)
     with Scratch(with_prime_table=False) as s:
         s.write("seqstat.dat", SEQSTAT_BEFORE)
         s.write("10.alq", b"")
         s.write("10.elf", TEN_ELF)
         code, out, err = s.run(program, option)
-        f.equal((code, out, err), (0, expected, ""), f"{name} {option}")
+        if callable(expected):
+            f.check(code == 0 and err == "" and expected(out), f"{name} {option}: exit {code}, {out!r} {err!r}")
+        else:
+            f.equal((code, out, err), (0, expected, ""), f"{name} {option}")
         f.equal(sorted(os.listdir(s.dir)), ["10.alq", "10.elf", "seqstat.dat"],
                 f"{name} {option}: the files afterwards")
         f.equal(s.read("seqstat.dat"), SEQSTAT_BEFORE, f"{name} {option}: seqstat.dat kept")
         f.equal(s.read("10.alq"), b"", f"{name} {option}: 10.alq kept")
+    return out
 
 
 def seqgrow_help():
@@ -77,63 +85,89 @@ def seqgrow_help():
     return out[len(PRIME_TABLE_GREETING):]
 
 
+def exit_table(out):
+    """The help text from its table of exit codes on."""
+    return out[out.find("Exit codes:"):]
+
+
+def check_help(f, help_text):
+    """-h and --help: the designed text, the options, the exit codes; the
+    table of exit codes the same in all three programs."""
+    seqgrow_options = ("-a, --append", "-q, --quiet", "-h, --help", "--version", "--  ")
+    tables = []
+    for option in ("-h", "--help"):
+        out = check_option(f, SEQGROW, option,
+                           lambda o: o.startswith(help_text) and all(x in o for x in seqgrow_options))
+        tables.append(exit_table(out))
+        out = check_option(f, SEQPACK, option,
+                           lambda o: o.startswith(lines(SEQPACK_HELP)) and "-q, --quiet" in o)
+        tables.append(exit_table(out))
+        out = check_option(f, SEQCHECK, option, lambda o: "-q, --quiet" in o and "   -a  " in o)
+        tables.append(exit_table(out))
+    f.check("Exit codes:" in tables[0] and "   64  " in tables[0] and "   66  " in tables[0],
+            f"the exit-code table: {tables[0]!r}")
+    f.check(all(t == tables[0] for t in tables), "the exit-code table is the same in every program")
+
+
 def main():
     f = Failures()
     version = project_version()
     help_text = seqgrow_help()
     f.check(help_text.startswith("\n\nSEQGROW: a utility") and help_text.count("\n") == 23,
             f"the help text of seqgrow ?: {help_text!r}")
-    for option in ("-h", "--help"):
-        check_option(f, SEQGROW, option, help_text)
-        check_option(f, SEQPACK, option, lines(SEQPACK_HELP))
+    check_help(f, help_text)
     check_option(f, SEQGROW, "--version", f"seqgrow {version}\n")
     check_option(f, SEQPACK, "--version", f"seqpack {version}\n")
+    # Help and version win over the rest of the line.
+    check_option(f, SEQGROW, "-qh", lambda o: o.startswith(help_text))
+    for program in (SEQGROW, SEQPACK):
+        with Scratch(with_prime_table=False) as s:
+            code, out, _ = s.run(program, "--version", "1", "2", "3")
+            f.equal((code, out), (0, f"{os.path.basename(program)} {version}\n"), f"{program} --version 1 2 3")
 
-    # seqgrow: anything else keeps its meaning by the number of parameters.
-    not_options = ["-H", "-help", "--Help", "--version=1", "-hv", "--", "-", "--help "]
-    for p in not_options:
-        with Scratch() as s:
-            code, out, _ = s.run(SEQGROW, p)
-            f.equal((code, out), (0, PRIME_TABLE_GREETING + "Sequence not found\n"),
-                    f"seqgrow {p!r}: a sequence name")
-            f.equal(s.read("seqstat.dat"), b"", f"seqgrow {p!r}: seqstat.dat created")
-    for args in (["--help", "10"], ["10", "--version"], ["--help", "10", "1", "5"]):
-        with Scratch() as s:
-            s.write("10.alq", b"")
-            code, out, _ = s.run(SEQGROW, *args)
-            f.check(code == 0 and out.endswith("Illegal parameter\n") and "SEQGROW:" not in out,
-                    f"seqgrow {args}: an interval with an illegal bound: {out!r}")
-            f.check(not s.exists("10.elf"), f"seqgrow {args}: nothing expanded")
+    # Usage problems: exit 64, a line naming the option on stderr, nothing
+    # read or written.
+    for program in (SEQGROW, SEQPACK):
+        name = os.path.basename(program)
+        for args, problem in ((["-H"], "unknown option -H"), (["--Help"], "unknown option --Help"),
+                              (["--version=1"], "option --version takes no value"),
+                              (["--help "], "unknown option --help "), (["-x", "10"], "unknown option -x"),
+                              (["-qz"], "unknown option -z in -qz")):
+            with Scratch(with_prime_table=False) as s:
+                s.write("seqstat.dat", SEQSTAT_BEFORE)
+                code, out, err = s.run(program, *args)
+                f.equal((code, out), (64, ""), f"{name} {args}: usage error")
+                f.check(err.startswith(f"{name}: {problem}\nUsage: {name} ") and f"Try '{name} --help'" in err,
+                        f"{name} {args}: stderr {err!r}")
+                f.equal(sorted(os.listdir(s.dir)), ["seqstat.dat"], f"{name} {args}: nothing created")
+                f.equal(s.read("seqstat.dat"), SEQSTAT_BEFORE, f"{name} {args}: seqstat.dat kept")
+
+    # seqgrow: a '-' with a digit or '$' is a parameter, "--" ends the
+    # options, and behind the first parameter every word is one.
     with Scratch() as s:
         s.write("10.alq", b"")
-        code, out, _ = s.run(SEQGROW, "-5", "10")
-        f.equal((code, s.read("10.elf").decode()), (0, TEN_ELF), "seqgrow -5 10: the interval -5 .. 10")
-    with Scratch() as s:
-        code, out, _ = s.run(SEQGROW, "-h", "1", "2")
-        f.equal(out, PRIME_TABLE_GREETING + "Illegal number of parameters. Program stopped.\n",
-                "seqgrow -h 1 2: three parameters")
+        for args in (["-5", "10"], ["-$5", "10"], ["--", "-5", "10"], ["-q", "--", "-5", "10"]):
+            code, out, _ = s.run(SEQGROW, *args)
+            f.equal((code, s.read("10.elf").decode()), (0, TEN_ELF), f"seqgrow {args}: the interval -5 .. 10")
+            os.remove(s.path("10.elf"))
+        code, out, _ = s.run(SEQGROW, "10", "-q")
+        f.equal((code, out), (64, PRIME_TABLE_GREETING + "Illegal parameter\n"), "seqgrow 10 -q: -q is a bound")
+        code, out, _ = s.run(SEQGROW, "-")
+        f.equal((code, out), (66, PRIME_TABLE_GREETING + "Sequence not found\n"), "seqgrow -: a name")
+        code, out, _ = s.run(SEQGROW, "--")
+        f.check(code == 0 and s.exists("10.elf"), "seqgrow --: no parameters, every sequence")
 
-    # seqpack: a single parameter names a file, two are bounds.
-    for p in ["-H", "--Help", "-x", "--"]:
-        with Scratch() as s:
-            s.write(p + ".elf", RECORD_ELF)
-            code, out, err = s.run(SEQPACK, p)
-            f.equal((code, out, err), (0, PRIME_TABLE_GREETING + f"\n{p} : 0  \n", ""),
-                    f"seqpack {p!r}: converts {p}.elf")
-            f.equal(s.read(p + ".alq") if s.exists(p + ".alq") else None, RECORD_ALQ,
-                    f"seqpack {p!r}: {p}.alq")
-    for args in (["--help", "10"], ["--version", "x", "y"]):
-        with Scratch() as s:
-            s.write("10.elf", TEN_ELF)
-            code, out, _ = s.run(SEQPACK, *args)
-            f.equal((code, out), (0, PRIME_TABLE_GREETING + "Illegal parameter\n"),
-                    f"seqpack {args}: an illegal bound")
-            f.check(not s.exists("10.alq"), f"seqpack {args}: nothing converted")
+    # seqpack: the same rule.
     with Scratch() as s:
         s.write("10.elf", TEN_ELF)
         code, out, _ = s.run(SEQPACK, "-5", "10")
         f.equal((code, out, s.exists("10.alq")), (0, PRIME_TABLE_GREETING + "\n10 : 2  \n", True),
                 "seqpack -5 10: the interval -5 .. 10")
+    with Scratch() as s:
+        s.write("7.elf", RECORD_ELF)
+        code, out, err = s.run(SEQPACK, "--", "7")
+        f.equal((code, out, err), (0, PRIME_TABLE_GREETING + "\n7 : 0  \n", ""), "seqpack -- 7: converts 7.elf")
+        f.equal(s.read("7.alq"), RECORD_ALQ, "seqpack -- 7: 7.alq")
     f.finish()
 
 

@@ -18,6 +18,7 @@ import gp_oracle as g  # noqa: E402
 import harness  # noqa: E402
 
 LOW, HIGH = c.INTERVAL
+SEQPACK_DEFAULT_UPPER = 100000000
 
 
 def round_trip(failures, title, files, params):
@@ -33,6 +34,12 @@ def round_trip(failures, title, files, params):
         code, out, err = scratch.run(harness.SEQPACK, timeout=900)
         context = f"[{title}] seqpack (no parameters) over the .elf of seqgrow {' '.join(map(str, params))}"
         failures.check(code == 0, f"{context}: exit code {code}, stderr {err[:400]!r}")
+        # A start value above seqpack's default interval is converted by name.
+        for f in order:
+            if int(f.name) > SEQPACK_DEFAULT_UPPER:
+                code, named_out, err = scratch.run(harness.SEQPACK, f.name, timeout=900)
+                failures.check(code == 0, f"[{title}] seqpack {f.name}: exit code {code}, stderr {err[:400]!r}")
+                out += named_out
         rejected = sum(g.seqpack_rejected_lines(e) for e in truth.values())
         failures.equal(out.count("***"), rejected, f"{context}: number of '***' messages")
         for f in order:

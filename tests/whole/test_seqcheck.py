@@ -385,15 +385,19 @@ def check_front_door(failures):
     failures.equal((code, out, err), (0, "seqcheck 1.0.0\n", ""), "--version")
     for option in ("-h", "--help"):
         code, out, err = run_check(failures, {}, option, what=option)
-        failures.check(code == 0 and "Usage:" in out and "seqcheck [-a] [FILE.elf...]" in out and err == "",
+        failures.check(code == 0 and "Usage:" in out and "seqcheck [-a] [-q] [FILE.elf...]" in out
+                       and "Exit codes:" in out and err == "",
                        f"{option}: exit {code}, {out[:200]!r} {err!r}")
     code, out, err = run_check(failures, {}, "-x", "10.elf", what="-x")
     failures.equal((code, out), (64, ""), "unknown option: exit code 64, nothing checked")
     failures.check("unknown option -x" in err and "Usage: seqcheck" in err, f"unknown option: stderr {err!r}")
 
-    # A name without .elf stands for the .elf file; "--" ends the options.
-    code, out, _ = run_check(failures, {"10.elf": ten, "-a.elf": ten}, "10", "--", "-a.elf", what="names")
-    failures.equal((code, out), (0, ok10 + ok10.replace("10.elf", "-a.elf")), "10 and -- -a.elf")
+    # A name without .elf stands for the .elf file; "--" ends the options,
+    # and so does the first file: an option behind it is a file name.
+    code, out, _ = run_check(failures, {"10.elf": ten, "-a.elf": ten}, "--", "-a.elf", "10", what="names")
+    failures.equal((code, out), (0, ok10.replace("10.elf", "-a.elf") + ok10), "-- -a.elf 10")
+    code, out, _ = run_check(failures, {"10.elf": ten, "-a.elf": ten}, "10", "-a", what="option behind a file")
+    failures.equal((code, out), (0, ok10 + ok10.replace("10.elf", "-a.elf")), "10 -a: -a names -a.elf")
 
     # Exit code 1 when any file has an error; every file is reported.
     code, out, _ = run_check(failures, {"10.elf": ten, "9.elf": bad}, "9.elf", "10.elf", what="mixed")

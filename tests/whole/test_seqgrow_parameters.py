@@ -57,20 +57,25 @@ def seqstat(scratch):
     return scratch.read("seqstat.dat")
 
 
+def no_seqstat(f, scratch, what):
+    """The help, a usage error and a sequence not found leave seqstat.dat
+    alone: here, where there was none, none is created."""
+    f.check(not scratch.exists("seqstat.dat"), f"{what}: seqstat.dat left alone")
+
+
 def test_help_and_counts(f):
     for args in (["?"], ["?x"]):
         with harness.Scratch() as s:
             s.write("10.alq", b"")
             f.equal(run(f, s, args, f"{args}"), screen(*HELP), f"{args}: the 23 help lines")
-            f.equal(seqstat(s), b"", f"{args}: seqstat.dat empty")
+            no_seqstat(f, s, f"{args}")
             f.check(not s.exists("10.elf"), f"{args}: nothing expanded")
     with harness.Scratch() as s:
         s.write("10.alq", b"")
-        f.equal(run(f, s, [1, 2, 3], "three parameters"),
-                screen("Illegal number of parameters. Program stopped."), "three parameters: message")
-        f.equal(seqstat(s), b"", "three parameters: seqstat.dat empty")
-        f.equal(run(f, s, [1, 20, 1, 6, 9], "five parameters"), GREETING, "five parameters: nothing shown")
-        f.equal(seqstat(s), b"", "five parameters: seqstat.dat empty")
+        for args in ([1, 2, 3], [1, 20, 1, 6, 9]):
+            f.equal(run(f, s, args, f"{len(args)} parameters", code=64),
+                    screen("Illegal number of parameters. Program stopped."), f"{len(args)} parameters: message")
+            no_seqstat(f, s, f"{len(args)} parameters")
         f.check(not s.exists("10.elf"), "three or five parameters: nothing expanded")
     with harness.Scratch() as s:
         f.equal(run(f, s, [], "no parameters, no files"), GREETING, "no parameters, no files: screen")
@@ -80,8 +85,8 @@ def test_help_and_counts(f):
 def test_expand_one(f):
     with harness.Scratch() as s:
         s.write("10.alq", b"")
-        f.equal(run(f, s, [564], "name not found"), screen("Sequence not found"), "name not found: message")
-        f.equal(seqstat(s), b"", "name not found: seqstat.dat empty")
+        f.equal(run(f, s, [564], "name not found", code=66), screen("Sequence not found"), "name not found: message")
+        no_seqstat(f, s, "name not found")
     with harness.Scratch() as s:
         # The current directory first; the files take the name as found.
         s.write("10.ALQ", b"")
@@ -104,19 +109,22 @@ def test_interval(f):
     with harness.Scratch() as s:
         s.write("10.alq", b"")
         for args in (["12x", 20], [10, "12x"], ["", 20], ["$", 20], ["$123456789", 20], ["-2147483648", 20]):
-            f.equal(run(f, s, args, f"bounds {args}"), screen("Illegal parameter"), f"bounds {args}: message")
-            f.equal(seqstat(s), b"", f"bounds {args}: seqstat.dat empty")
+            f.equal(run(f, s, args, f"bounds {args}", code=64), screen("Illegal parameter"), f"bounds {args}: message")
+            no_seqstat(f, s, f"bounds {args}")
         f.check(not s.exists("10.elf"), "bad bounds: nothing expanded")
     with harness.Scratch() as s:
         # Current directory first, then seqs/; natural order; a file in both
-        # places is expanded twice; names that are no numbers are passed over.
+        # places is expanded twice; a name that is no number is skipped with
+        # a line, whatever the interval.
         for name in ("13.alq", "7.alq", "0011.alq", "abc.alq", "seqs/5.alq", "seqs/7.ALQ", "seqs/23.alq", "17.txt"):
             s.write(name, b"")
-        expected = screen(summary_of_prime(7), summary_of_prime(11), summary_of_prime(13),
-                          summary_of_prime(5), summary_of_prime(7))
+        summaries = [summary_of_prime(7), summary_of_prime(11), summary_of_prime(13),
+                     summary_of_prime(5), summary_of_prime(7)]
+        skipped = "Sequence abc skipped: its name is no start value."
+        expected = screen(*summaries[:3], skipped, *summaries[3:])
         for args in ([-5, 13], [13, -5], ["$FFFFFFFB", " +13"], ["-$5", "$D"]):
             f.equal(run(f, s, args, f"interval {args}"), expected, f"interval {args}: sequences and order")
-        f.equal(seqstat(s), expected[len(GREETING):].replace("\n", "\r\n").encode(), "interval: seqstat.dat")
+        f.equal(seqstat(s), crlf(summaries), "interval: seqstat.dat")
         f.check(s.exists("0011.elf") and not s.exists("11.elf"), "0011.alq: expanded under its own name")
         f.check(not s.exists("abc.elf") and not s.exists("23.elf"), "interval: nothing outside it expanded")
 
@@ -135,13 +143,14 @@ def test_limit_mode(f):
         s.write("10.alq", b"")
         f.equal(run(f, s, [1, 20, 7, 59], "limit 7 * 10^59"),
                 screen(LIMIT_MESSAGE, "   7" + "0" * 59, SUMMARY_10), "limit 7 * 10^59: screen")
-        f.equal(run(f, s, ["x", 20, 7, 59], "limit with a bad bound"),
+        os.remove(s.path("seqstat.dat"))
+        f.equal(run(f, s, ["x", 20, 7, 59], "limit with a bad bound", code=64),
                 screen(LIMIT_MESSAGE, "   7" + "0" * 59, "Illegal parameter"), "limit with a bad bound: screen")
-        f.equal(seqstat(s), b"", "limit with a bad bound: seqstat.dat empty")
+        no_seqstat(f, s, "limit with a bad bound")
         for mantissa, exponent in (("7x", 59), ("", 59), (7, ""), (7, "5 9"), ("-7", 59), (7, "+59")):
-            f.equal(run(f, s, [1, 20, mantissa, exponent], f"limit {mantissa!r} {exponent!r}"),
+            f.equal(run(f, s, [1, 20, mantissa, exponent], f"limit {mantissa!r} {exponent!r}", code=64),
                     screen("Illegal parameter"), f"limit {mantissa!r} {exponent!r}: message, no limit lines")
-            f.equal(seqstat(s), b"", f"limit {mantissa!r} {exponent!r}: seqstat.dat empty")
+            no_seqstat(f, s, f"limit {mantissa!r} {exponent!r}")
         f.check(s.exists("10.elf"), "limit 7 * 10^59: 10 expanded")
     with harness.Scratch() as s:
         # Beyond 2^1024 (the largest term a slot holds) the limit is 2^1024,

@@ -53,11 +53,11 @@ def main():
 
     # A directory named like an .elf: error 5, nothing created.
     with Scratch() as s:
-        os.mkdir(s.path("x.elf"))
-        code, out, err = s.run(SEQPACK, "x")
-        f.equal(code, 5, "directory x.elf: exit code")
-        f.check("x.elf" in err, f"directory x.elf: stderr names it: {err!r}")
-        f.equal(files(s), ["x.elf"], "directory x.elf: nothing created")
+        os.mkdir(s.path("7.elf"))
+        code, out, err = s.run(SEQPACK, "7")
+        f.equal(code, 5, "directory 7.elf: exit code")
+        f.check("7.elf" in err, f"directory 7.elf: stderr names it: {err!r}")
+        f.equal(files(s), ["7.elf"], "directory 7.elf: nothing created")
 
     # The same found by the search, after a file that converts: the earlier
     # file keeps its new .alq, then the run stops with 5.
