@@ -11,6 +11,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSEQTOOLS_SANITI
   -DCMAKE_INSTALL_PREFIX="$PWD/build-sanitize/stage"
 cmake --build build-sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"

@@ -1,5 +1,8 @@
 #include "seqplot/command_line.h"
 
+#include <charconv>
+#include <cstdint>
+#include <limits>
 #include <utility>
 
 #ifndef SEQTOOLS_VERSION
@@ -9,9 +12,92 @@
 namespace {
 
 constexpr std::string_view svg_extension = ".svg";
-constexpr std::string_view title_option = "--title";
+constexpr std::string_view png_extension = ".png";
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ends_with_ignoring_case(std::string_view name, std::string_view extension)
+{
+    if (name.size() <= extension.size())
+        return false;
+    std::string_view tail = name.substr(name.size() - extension.size());
+    for (std::size_t i = 0; i < tail.size(); ++i)
+        if (lower(tail[i]) != extension[i])
+            return false;
+    return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether a parameter is an option: "-" and a letter or a second "-".
+bool is_option(std::string_view p) { return p.size() >= 2 && p[0] == '-' && !is_digit(p[1]); }
+
+// A whole number in decimal digits from `least` to `most`, or nothing.
+std::optional<std::uint32_t> whole_number(std::string_view text, std::uint32_t least,
+                                          std::uint32_t most)
+{
+    if (text.empty())
+        return std::nullopt;
+    for (char c : text)
+        if (!is_digit(c))
+            return std::nullopt;
+    std::uint32_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most)
+        return std::nullopt;
+    return value;
+}
+
+// The options that take a value.
+enum class valued_option { title, width, height, from, xmax };
+
+struct valued_option_name {
+    std::string_view name;
+    valued_option option;
+};
+
+constexpr valued_option_name valued_options[] = {
+    {"--title", valued_option::title}, {"--width", valued_option::width},
+    {"--height", valued_option::height}, {"--from", valued_option::from},
+    {"--xmax", valued_option::xmax},
+};
+
+constexpr std::uint32_t largest_index = std::numeric_limits<std::uint32_t>::max();
+
+std::string number_problem(std::string_view name, std::uint32_t least, std::uint32_t most,
+                           std::string_view value)
+{
+    return std::string(name) + " needs a whole number from " + std::to_string(least) + " to " +
+           std::to_string(most) + ": " + std::string(value);
+}
+
+// Takes the value of one option into the request; returns the problem, or "".
+std::string take_value(plot_request& r, const valued_option_name& o, std::string_view value)
+{
+    auto number = [&](std::uint32_t least, std::uint32_t most, auto&& store) -> std::string {
+        std::optional<std::uint32_t> n = whole_number(value, least, most);
+        if (!n)
+            return number_problem(o.name, least, most, value);
+        store(*n);
+        return "";
+    };
+    switch (o.option) {
+    case valued_option::title:
+        r.title = std::string(value);
+        return "";
+    case valued_option::width:
+        return number(smallest_chart_width, largest_chart_width,
+                      [&](std::uint32_t n) { r.width = static_cast<int>(n); });
+    case valued_option::height:
+        return number(smallest_chart_height, largest_chart_height,
+                      [&](std::uint32_t n) { r.height = static_cast<int>(n); });
+    case valued_option::from:
+        return number(0, largest_index, [&](std::uint32_t n) { r.range.from = n; });
+    case valued_option::xmax:
+        return number(0, largest_index, [&](std::uint32_t n) { r.range.to = n; });
+    }
+    return "";
+}
 
 command wrong_usage(std::string problem)
 {
@@ -21,63 +107,108 @@ command wrong_usage(std::string problem)
     return c;
 }
 
-}  // namespace
+struct option_reading {
+    plot_request request;
+    std::size_t operands_begin = 0;
+    bool help = false, version = false;
+    std::string problem;  // the first one
+};
 
-bool has_svg_extension(std::string_view name)
+option_reading read_options(const std::vector<std::string_view>& parameters)
 {
-    if (name.size() <= svg_extension.size())
-        return false;
-    std::string_view tail = name.substr(name.size() - svg_extension.size());
-    for (std::size_t i = 0; i < tail.size(); ++i)
-        if (lower(tail[i]) != svg_extension[i])
-            return false;
-    return true;
+    option_reading o;
+    auto note = [&](std::string problem) {
+        if (o.problem.empty())
+            o.problem = std::move(problem);
+    };
+    std::size_t i = 0;
+    for (; i < parameters.size() && is_option(parameters[i]); ++i) {
+        std::string_view p = parameters[i];
+        if (p == "--") {
+            ++i;
+            break;
+        }
+        if (p == "-h" || p == "--help") {
+            o.help = true;
+            continue;
+        }
+        if (p == "--version") {
+            o.version = true;
+            continue;
+        }
+        if (p == "-q" || p == "--quiet") {
+            o.request.quiet = true;
+            continue;
+        }
+        const valued_option_name* found = nullptr;
+        std::optional<std::string_view> value;
+        for (const valued_option_name& v : valued_options) {
+            if (p == v.name) {
+                found = &v;
+            } else if (p.starts_with(v.name) && p[v.name.size()] == '=') {
+                found = &v;
+                value = p.substr(v.name.size() + 1);
+            }
+        }
+        if (!found) {
+            note(std::string("unknown option ") += p);
+            continue;
+        }
+        if (!value) {
+            if (i + 1 == parameters.size()) {
+                note(std::string(found->name) + " needs a value");
+                continue;
+            }
+            value = parameters[++i];
+        }
+        note(take_value(o.request, *found, *value));
+    }
+    o.operands_begin = i;
+    return o;
 }
 
-command read_command_line(const std::vector<std::string_view>& parameters)
+}  // namespace
+
+std::optional<picture_format> format_of(std::string_view name)
 {
-    plot_request request;
-    std::vector<std::string_view> operands;
-    std::string problem;
-    bool options_ended = false, help = false, version = false;
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-        std::string_view p = parameters[i];
-        if (options_ended || p.size() < 2 || p[0] != '-') {
-            operands.push_back(p);
-        } else if (p == "--") {
-            options_ended = true;
-        } else if (p == "-h" || p == "--help") {
-            help = true;
-        } else if (p == "--version") {
-            version = true;
-        } else if (p == title_option) {
-            if (i + 1 < parameters.size())
-                request.title = std::string(parameters[++i]);
-            else if (problem.empty())
-                problem = "--title needs a text";
-        } else if (p.starts_with(title_option) && p[title_option.size()] == '=') {
-            request.title = std::string(p.substr(title_option.size() + 1));
-        } else if (problem.empty()) {
-            problem = std::string("unknown option ") += p;
-        }
-    }
-    if (help)
+    if (ends_with_ignoring_case(name, svg_extension))
+        return picture_format::svg;
+    if (ends_with_ignoring_case(name, png_extension))
+        return picture_format::png;
+    return std::nullopt;
+}
+
+command read_command_line(const std::vector<std::string_view>& parameters, bool png_built_in)
+{
+    option_reading o = read_options(parameters);
+    if (o.help)
         return {command_kind::help, {}, {}};
-    if (version)
+    if (o.version)
         return {command_kind::version, {}, {}};
-    if (!problem.empty())
-        return wrong_usage(problem);
-    if (operands.size() < 2)
-        return wrong_usage(operands.empty()
+    if (!o.problem.empty())
+        return wrong_usage(o.problem);
+    plot_request& r = o.request;
+    if (r.range.from && r.range.to && *r.range.from > *r.range.to)
+        return wrong_usage("--from " + std::to_string(*r.range.from) + " is above --xmax " +
+                           std::to_string(*r.range.to));
+    std::size_t operands = parameters.size() - o.operands_begin;
+    if (operands < 2)
+        return wrong_usage(operands == 0
                                ? "an output file and at least one .log file are needed"
                                : "at least one .log file is needed after the output file");
-    if (!has_svg_extension(operands.front()))
-        return wrong_usage("the output file's name must end in .svg: " +
-                           std::string(operands.front()));
-    request.output = std::string(operands.front());
-    for (std::size_t i = 1; i < operands.size(); ++i)
-        request.inputs.emplace_back(operands[i]);
-    return {command_kind::plot, std::move(request), {}};
+    std::string_view output = parameters[o.operands_begin];
+    std::optional<picture_format> format = format_of(output);
+    if (!format)
+        return wrong_usage("the output file's name must end in .svg or .png: " +
+                           std::string(output));
+    if (*format == picture_format::png && !png_built_in)
+        return wrong_usage("this seqplot was built without cairo and writes no PNG: " +
+                           std::string(output));
+    r.output = std::string(output);
+    r.format = *format;
+    for (std::size_t i = o.operands_begin + 1; i < parameters.size(); ++i)
+        r.inputs.emplace_back(parameters[i]);
+    return {command_kind::plot, std::move(r), {}};
 }
 
 const std::vector<std::string_view>& help_lines()
@@ -87,36 +218,54 @@ const std::vector<std::string_view>& help_lines()
         "",
         "SEQPLOT: a utility for plotting Aliquot Sequences.",
         "Draws the .LOG files that SEQGROW writes (a line for each term with the",
-        "index and the (base 10) logarithm) as one SVG line chart of 800 x 500",
-        "pixels: the logarithm against the index, one line for each sequence,",
-        "labelled in a legend by the base name of its file.",
+        "index and the (base 10) logarithm) as one line chart, SVG or PNG: the",
+        "number of digits against the index, one line for each sequence with a",
+        "ring at its largest term and a dot at its last, and a legend of the names",
+        "and of how each sequence ended (read from the .ELF beside the .LOG).",
         "",
         "Usage:",
         "",
-        "   seqplot [--title TEXT] OUTPUT.svg FILE.log...",
+        "   seqplot [OPTION]... OUTPUT.svg|OUTPUT.png FILE.log...",
         "",
         "Examples:",
         "",
         "   seqplot 276.svg 276.log      A single sequence",
         "",
-        "   seqplot lehmer.svg 276.log 552.log 564.log 660.log 966.log",
-        "                                Several sequences in one chart",
+        "   seqplot lehmer.png 276.log 552.log 564.log 660.log 966.log",
+        "                                Several sequences in one PNG picture",
         "",
-        "   seqplot --title \"Below 1000\" small.svg *.log",
-        "                                A chart with a title of its own",
+        "   seqplot --from 1000 --xmax 1500 --title \"Below 1000\" small.svg *.log",
+        "                                A part of the chart, with a title",
         "",
         "Options:",
         "",
         "   -h, --help                   This text",
         "   --version                    The program's name and version",
+        "   -q, --quiet                  No warnings about skipped lines and files",
         "   --title TEXT                 The chart's title (default: \"Aliquot",
         "                                sequence NAME\" or \"Aliquot sequences\")",
+        "   --width N, --height N        The picture's size in pixels (default",
+        "                                800 x 500; 480 to 4000 x 320 to 3000)",
+        "   --from N                     Draw the terms from index N on",
+        "   --xmax N                     Draw the terms up to index N",
         "   --                           Ends the options",
         "",
-        "The name of the output file must end in .svg. Lines of a .LOG file that",
-        "are neither blank nor an index and a logarithm are skipped with a warning.",
-        "Exit codes: 0 done, 64 wrong usage, 65 nothing to draw, and for a failed",
-        "file operation the DOS run-time error number (2, 3, 5, 100, 101).",
+        "The name of the output file must end in .svg or .png (PNG needs a build",
+        "with cairo). Lines of a .LOG file that are neither blank nor an index and",
+        "a logarithm are skipped with a warning.",
+        "",
+        "Exit codes:",
+        "",
+        "   0                   everything asked for was done",
+        "   1                   the data are wrong",
+        "   2, 3, 5, 100, 101,  a failed file operation, by its DOS run-time error",
+        "   103                 number (2 file not found, 3 path not found,",
+        "                       5 access denied, 100 read error, 101 write error,",
+        "                       103 file not open)",
+        "   64                  usage error: illegal parameter, wrong parameter",
+        "                       count, unknown option",
+        "   65                  the run left something out: nothing to plot",
+        "   66                  a named input is missing or not a sequence",
     };
     return lines;
 }
@@ -124,7 +273,7 @@ const std::vector<std::string_view>& help_lines()
 const std::vector<std::string_view>& usage_lines()
 {
     static const std::vector<std::string_view> lines = {
-        "Usage: seqplot [--title TEXT] OUTPUT.svg FILE.log...",
+        "Usage: seqplot [OPTION]... OUTPUT.svg|OUTPUT.png FILE.log...",
         "Try 'seqplot --help' for more information.",
     };
     return lines;

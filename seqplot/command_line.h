@@ -1,23 +1,33 @@
 #pragma once
-// seqplot's command line: seqplot [--title TEXT] OUTPUT.svg FILE.log...,
-// or -h / --help, or --version. Only arguments spelled exactly as one of
-// these options are options, and "--" ends them, so that any file name can
-// be given.
+// seqplot's command line: seqplot [OPTION]... OUTPUT.svg|OUTPUT.png
+// FILE.log..., or -h / --help, or --version. Options come before the
+// parameters and "--" ends them; a "-" followed by a digit is a parameter.
+// Long options take "--name=value" or "--name value".
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "seqplot/chart.h"
+
 // Exit codes beyond the DOS run-time error numbers of failed file
-// operations (the values of sysexits.h).
+// operations (the values of sysexits.h), the same in every program.
 constexpr int exit_wrong_usage = 64;
 constexpr int exit_nothing_to_draw = 65;
+constexpr int exit_not_a_sequence = 66;
+
+enum class picture_format { svg, png };
 
 struct plot_request {
     std::string output;
+    picture_format format = picture_format::svg;
     std::vector<std::string> inputs;
     std::optional<std::string> title;
+    int width = default_chart_width;
+    int height = default_chart_height;
+    index_range range;
+    bool quiet = false;
 };
 
 enum class command_kind { plot, help, version, wrong_usage };
@@ -30,12 +40,15 @@ struct command {
 
 // Reads the parameters (without the program name). A help or version
 // option wins over everything else on the line, even over a problem.
-command read_command_line(const std::vector<std::string_view>& parameters);
+// `png_built_in` tells whether an output name ending in .png can be served.
+command read_command_line(const std::vector<std::string_view>& parameters, bool png_built_in);
 
-// Whether a name ends in ".svg" in any letter case.
-bool has_svg_extension(std::string_view name);
+// The picture format that an output name asks for by its extension (any
+// letter case), or nothing.
+std::optional<picture_format> format_of(std::string_view name);
 
-// The help text, one entry per line.
+// The help text, one entry per line: what the program does, its options and
+// the exit codes.
 const std::vector<std::string_view>& help_lines();
 
 // The usage line and the hint shown after a problem with the command line.

@@ -1,4 +1,4 @@
-// seqplot: draws the .log files of aliquot sequences as one SVG line chart.
+// seqplot: draws the .log files of aliquot sequences as one line chart, SVG or PNG.
 
 #include <cstdio>
 #include <string_view>
@@ -7,6 +7,7 @@
 #include "platform/text_file.h"
 #include "seqplot/command_line.h"
 #include "seqplot/plot_sequences.h"
+#include "seqplot/png_chart.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ void show_lines(const std::vector<std::string_view>& lines)
 int main(int argc, char** argv)
 {
     std::vector<std::string_view> parameters(argv + 1, argv + argc);
-    command c = read_command_line(parameters);
+    command c = read_command_line(parameters, png_output_built_in());
     switch (c.kind) {
     case command_kind::help:
         show_lines(help_lines());

@@ -1,6 +1,7 @@
 #include "seqplot/nice_axis.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -79,4 +80,51 @@ std::string tick_label(double value, const nice_step& step)
     if (error != std::errc())
         return "?";
     return std::string(text, end);
+}
+
+namespace {
+
+// The digits of the tick at or below the logarithm `value` (value >= 0).
+long digit_tick_at_or_below(double value, long step)
+{
+    long k = static_cast<long>(std::floor((value + 1) / step + 1e-9));
+    return k * step >= 1 ? k * step : 1;
+}
+
+// The digits of the tick at or above the logarithm `value`, and above `low`.
+long digit_tick_at_or_above(double value, long step, long low)
+{
+    long k = static_cast<long>(std::ceil((value + 1) / step - 1e-9));
+    long t = k * step >= 1 ? k * step : 1;
+    if (t <= low)
+        t = low == 1 && step > 1 ? step : low + step;
+    return t;
+}
+
+digit_scale digit_scale_with_step(double smallest, double largest, long step)
+{
+    digit_scale scale;
+    long low = digit_tick_at_or_below(smallest, step);
+    long high = digit_tick_at_or_above(largest, step, low);
+    scale.low = static_cast<double>(low - 1);
+    scale.high = static_cast<double>(high - 1);
+    scale.digits.push_back(low);
+    for (long d = (low / step + 1) * step; d <= high; d += step)
+        scale.digits.push_back(d);
+    return scale;
+}
+
+}  // namespace
+
+digit_scale choose_digit_axis(double smallest, double largest, int most_intervals)
+{
+    smallest = std::max(smallest, 0.0);
+    largest = std::max(largest, smallest);
+    nice_step s = nice_step_at_least(std::max((largest - smallest) / most_intervals, 1.0));
+    for (;;) {
+        digit_scale scale = digit_scale_with_step(smallest, largest, std::lround(s.step));
+        if (static_cast<int>(scale.digits.size()) <= most_intervals + 1)
+            return scale;
+        s = next_nice_step(s);
+    }
 }

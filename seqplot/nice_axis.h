@@ -36,3 +36,17 @@ std::vector<double> tick_values(const axis_scale& scale);
 // A tick's label: fixed-point with as many decimals as the step needs
 // (none for steps of 1 and more); never "-0".
 std::string tick_label(double value, const nice_step& step);
+
+// A scale of the logarithm (base 10) of terms, ticked by numbers of digits:
+// a term of d digits is at least 10^(d-1), so the tick for d digits is at
+// d - 1. The ticks are 1 and the multiples of a nice step (1, 2 or 5 times
+// a power of ten, at least 1): 1, 10, 20, 30 ... digits.
+struct digit_scale {
+    double low;               // the first tick's logarithm
+    double high;              // the last tick's logarithm
+    std::vector<long> digits; // the ticks, ascending
+};
+
+// The digit scale for logarithms from `smallest` to `largest` (both at
+// least 0) with at most `most_intervals` steps between ticks.
+digit_scale choose_digit_axis(double smallest, double largest, int most_intervals);

@@ -3,14 +3,29 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/plain_text_writer.h"
+#include "seqplot/png_chart.h"
+#include "seqplot/sequence_ending.h"
 #include "seqplot/svg_chart.h"
 
 namespace {
 
-void warn(std::string_view message)
+void complain(std::string_view message)
 {
     std::fprintf(stderr, "seqplot: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+void write_chart(const plot_request& request, const std::vector<chart_sequence>& sequences,
+                 const chart_options& options)
+{
+    if (request.format == picture_format::png) {
+        write_png_chart(request.output, sequences, options);
+        return;
+    }
+    plain_text_writer out(request.output);
+    out.write(render_svg(sequences, options));
+    out.close();
 }
 
 }  // namespace
@@ -27,27 +42,54 @@ std::string skipped_lines_warning(const std::string& path, const log_reading& re
            first + ": not an index and a logarithm";
 }
 
+bool is_not_a_sequence(const log_reading& reading)
+{
+    return reading.series.points.empty() && reading.malformed_lines > 0;
+}
+
 int plot_sequences(const plot_request& request)
 {
-    std::vector<log_series> drawn;
+    auto warn = [&](std::string_view message) {
+        if (!request.quiet)
+            complain(message);
+    };
+    std::vector<chart_sequence> sequences;
     for (const std::string& path : request.inputs) {
+        if (!is_regular_file(path)) {
+            complain(path + ": no such .log file (missing, or not a regular file); " +
+                     request.output + " not written");
+            return exit_not_a_sequence;
+        }
         log_reading reading = read_log_file(path);
+        if (is_not_a_sequence(reading)) {
+            complain(path + ": not a .log file: no line is an index and a logarithm; " +
+                     request.output + " not written");
+            return exit_not_a_sequence;
+        }
         if (std::string w = skipped_lines_warning(path, reading); !w.empty())
             warn(w);
         if (reading.series.points.empty()) {
             warn(path + ": no terms; not drawn");
             continue;
         }
-        drawn.push_back(std::move(reading.series));
+        std::string ending = ending_text(read_ending(path, reading.series));
+        sequences.push_back(chart_sequence_of(reading.series, ending, request.range));
+        if (sequences.back().points.empty()) {
+            warn(path + ": no terms in the chosen indexes; not drawn");
+            sequences.pop_back();
+        }
     }
-    if (drawn.empty()) {
-        warn(std::string("nothing to draw: none of the files holds a term; ") + request.output +
-             " not written");
+    if (sequences.empty()) {
+        complain(std::string("nothing to draw: none of the files holds a term") +
+                 (request.range.from || request.range.to ? " in the chosen indexes; " : "; ") +
+                 request.output + " not written");
         return exit_nothing_to_draw;
     }
-    std::string svg = render_chart(drawn, request.title ? *request.title : default_title(drawn));
-    plain_text_writer out(request.output);
-    out.write(svg);
-    out.close();
+    chart_options options;
+    options.width = request.width;
+    options.height = request.height;
+    options.range = request.range;
+    options.title = request.title ? *request.title : default_title(sequences);
+    write_chart(request, sequences, options);
     return 0;
 }

@@ -1,21 +1,35 @@
 #pragma once
-// The line chart of log10(term) against index, as an SVG document of
-// 800 x 500 pixels: a title, a framed plot area with nice ticks and grid
-// lines, one line per sequence in a colour of its own with a dot at its
-// last term, and a legend of the names on the right.
+// The chart as an SVG document: lines ended by LF, coordinates in tenths of
+// a pixel, one group titled by its name for each sequence.
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "seqplot/canvas.h"
+#include "seqplot/chart.h"
 #include "seqplot/log_file.h"
 
-constexpr int chart_width = 800;
-constexpr int chart_height = 500;
+class svg_canvas final : public canvas {
+public:
+    svg_canvas(int width, int height, std::string_view title);
+    void line(double x1, double y1, double x2, double y2, const pen& p) override;
+    void frame(double x, double y, double width, double height, const pen& p) override;
+    void polyline(const std::vector<chart_point>& points, const pen& p) override;
+    void dot(double x, double y, double radius, std::string_view colour) override;
+    void ring(double x, double y, double radius, const pen& p) override;
+    void text(double x, double y, std::string_view text, const text_style& s) override;
+    void begin_sequence(std::string_view name) override;
+    void end_sequence() override;
+    // The finished document.
+    std::string finish();
 
-// "Aliquot sequence <name>" for one sequence, "Aliquot sequences" for more.
-std::string default_title(const std::vector<log_series>& series);
+private:
+    void append_pen(const pen& p);
+    std::string out_;
+};
 
-// The whole SVG document, lines ended by LF. Series without points draw
-// nothing and are left out of the legend.
+std::string render_svg(const std::vector<chart_sequence>& sequences, const chart_options& options);
+
+// The chart of whole series of the default size, without endings.
 std::string render_chart(const std::vector<log_series>& series, std::string_view title);

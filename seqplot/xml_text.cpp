@@ -48,23 +48,25 @@ std::size_t utf8_sequence_length(std::string_view s, std::size_t pos)
 
 bool is_xml_control_allowed(unsigned char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-}  // namespace
-
-std::string xml_escape(std::string_view text)
+// The text with every byte that starts no well-formed character, and every
+// control character XML does not allow, replaced by U+FFFD; with `entities`
+// also & < > " ' replaced by their entities.
+std::string clean_text(std::string_view text, bool entities)
 {
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
         auto c = static_cast<unsigned char>(text[pos]);
-        switch (c) {
-        case '&': out += "&amp;"; ++pos; continue;
-        case '<': out += "&lt;"; ++pos; continue;
-        case '>': out += "&gt;"; ++pos; continue;
-        case '"': out += "&quot;"; ++pos; continue;
-        case '\'': out += "&apos;"; ++pos; continue;
-        default: break;
-        }
+        if (entities)
+            switch (c) {
+            case '&': out += "&amp;"; ++pos; continue;
+            case '<': out += "&lt;"; ++pos; continue;
+            case '>': out += "&gt;"; ++pos; continue;
+            case '"': out += "&quot;"; ++pos; continue;
+            case '\'': out += "&apos;"; ++pos; continue;
+            default: break;
+            }
         if (c < 0x20 && !is_xml_control_allowed(c)) {
             out += replacement_character;
             ++pos;
@@ -81,6 +83,12 @@ std::string xml_escape(std::string_view text)
     }
     return out;
 }
+
+}  // namespace
+
+std::string xml_escape(std::string_view text) { return clean_text(text, true); }
+
+std::string well_formed_text(std::string_view text) { return clean_text(text, false); }
 
 std::string shorten_text(std::string_view text, std::size_t most)
 {

@@ -13,6 +13,10 @@
 // well-formed whatever the text holds.
 std::string xml_escape(std::string_view text);
 
+// The same text with only the bytes that are no well-formed character
+// replaced (for renderers that need UTF-8 but know no entities).
+std::string well_formed_text(std::string_view text);
+
 // The text cut to at most `most` characters (UTF-8 sequences counted as
 // one), with "…" as the last of them when it was cut.
 std::string shorten_text(std::string_view text, std::size_t most);

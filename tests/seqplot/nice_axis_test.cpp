@@ -125,3 +125,36 @@ TEST(tick_label, shows_the_decimals_the_step_needs)
 }
 
 }  // namespace
+
+namespace {
+
+// Ticks by digits: 1 digit at 0, d digits at d - 1.
+TEST(choose_digit_axis, ticks_1_and_multiples_of_a_nice_step)
+{
+    struct digit_case {
+        double smallest, largest;
+        int most_intervals;
+        std::vector<long> digits;
+    };
+    const digit_case cases[] = {
+        {2.44, 49.84, 9, {1, 10, 20, 30, 40, 50, 60}},
+        {2.44, 49.84, 5, {1, 20, 40, 60}},
+        {0, 144.24, 8, {1, 20, 40, 60, 80, 100, 120, 140, 160}},
+        {0.0, 0.9, 8, {1, 2}},        // the sequence of 10: one digit throughout
+        {0.7782, 0.7782, 8, {1, 2}},  // all terms equal
+        {2.44, 6.01, 8, {3, 4, 5, 6, 7, 8}},
+        {55.2, 55.9, 8, {56, 57}},
+        {19.0, 40.0, 8, {20, 25, 30, 35, 40, 45}},
+    };
+    for (const digit_case& c : cases) {
+        digit_scale s = choose_digit_axis(c.smallest, c.largest, c.most_intervals);
+        EXPECT_EQ(s.digits, c.digits) << c.smallest << ".." << c.largest;
+        EXPECT_LE(s.low, c.smallest);
+        EXPECT_GE(s.high, c.largest);
+        EXPECT_EQ(s.low, s.digits.front() - 1.0);
+        EXPECT_EQ(s.high, s.digits.back() - 1.0);
+        EXPECT_LE(s.digits.size(), static_cast<std::size_t>(c.most_intervals) + 1);
+    }
+}
+
+}  // namespace

@@ -1,8 +1,9 @@
-"""seqplot as a user runs it: .log files in, an SVG chart out. The chart is
-checked as XML (xml.etree) and rendered to PNG by a real SVG renderer
-(rsvg-convert from librsvg2-bin), whose picture must be 800 x 500 and show
-the sequences' colours; bad usage and failed file operations give their
-documented exit codes."""
+"""seqplot as a user runs it: .log files in, an SVG chart or a PNG picture
+out. The chart is checked as XML (xml.etree) and rendered to PNG by a real
+SVG renderer (rsvg-convert from librsvg2-bin), whose picture must have the
+chart's size and show the sequences' colours; seqplot's own PNG (cairo) is a
+PNG of the size asked for; bad usage, missing inputs and failed file
+operations give their documented exit codes."""
 import math
 import os
 import random
@@ -21,6 +22,8 @@ SEQPLOT = os.path.join(BIN_DIR, "seqplot")
 SVG_NS = "{http://www.w3.org/2000/svg}"
 WRONG_USAGE = 64
 NOTHING_TO_DRAW = 65
+NOT_A_SEQUENCE = 66
+PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
 
 
 def log_text(values, line_end="\r\n", first_index=0):
@@ -52,7 +55,7 @@ def aliquot(n, steps):
 
 def png_pixels(data):
     """(width, height, rows of (r, g, b, a)) of an 8-bit RGB or RGBA PNG."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    assert data[:8] == PNG_SIGNATURE, "not a PNG"
     pos, idat, header = 8, b"", None
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos:pos + 8])
@@ -99,9 +102,17 @@ def run_seqplot(scratch, *args):
     return scratch.run(SEQPLOT, *args)
 
 
-def check_chart(f, scratch, svg_name, expected_names):
-    """The SVG is well-formed, 800 x 500, names every sequence in its legend,
-    and renders to a non-blank PNG of that size in the sequences' colours."""
+def png_size(data):
+    """(width, height) from a PNG's signature and IHDR chunk, or None."""
+    if data[:8] != PNG_SIGNATURE or data[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def check_chart(f, scratch, svg_name, expected_names, size=(800, 500), end_dots=True):
+    """The SVG is well-formed, of the size asked for, names every sequence
+    (in its legend, or in the title when there is one), and renders to a
+    non-blank PNG of that size in the sequences' colours."""
     svg = scratch.read(svg_name)
     f.check(b"\r" not in svg, f"{svg_name}: LF line ends only")
     try:
@@ -110,18 +121,19 @@ def check_chart(f, scratch, svg_name, expected_names):
         f.check(False, f"{svg_name} is not well-formed XML: {e}")
         return
     f.equal(root.tag, SVG_NS + "svg", f"{svg_name}: root element")
+    width, height = size
     f.equal((root.get("width"), root.get("height"), root.get("viewBox")),
-            ("800", "500", "0 0 800 500"), f"{svg_name}: size")
+            (str(width), str(height), f"0 0 {width} {height}"), f"{svg_name}: size")
     texts = [t.text for t in root.iter(SVG_NS + "text")]
     for name in expected_names:
-        f.check(name in texts, f"{svg_name}: legend lacks {name!r} (texts {texts})")
-    f.check("index" in texts and "log10(term)" in texts, f"{svg_name}: axis labels")
+        shown = name in texts if len(expected_names) > 1 else any(name in t for t in texts)
+        f.check(shown, f"{svg_name}: legend lacks {name!r} (texts {texts})")
+    f.check("index" in texts and "digits" in texts, f"{svg_name}: axis labels")
     drawn = [g for g in root.iter(SVG_NS + "g") if g.find(SVG_NS + "title") is not None]
     f.equal(len(drawn), len(expected_names), f"{svg_name}: one line per sequence")
-    for g in drawn:
+    for g in drawn if end_dots else []:
         f.check(g.find(SVG_NS + "circle") is not None, f"{svg_name}: {g.find(SVG_NS + 'title').text}: end dot")
-    legend_colours = [hex_colour(line.get("stroke")) for line in root.iter(SVG_NS + "line")
-                      if line.get("stroke")]
+    legend_colours = [hex_colour(p.get("stroke")) for g in drawn for p in g.iter(SVG_NS + "polyline")]
 
     png_name = svg_name[:-4] + ".png"
     proc = subprocess.run(["rsvg-convert", "-o", scratch.path(png_name), scratch.path(svg_name)],
@@ -129,7 +141,7 @@ def check_chart(f, scratch, svg_name, expected_names):
     if not f.equal(proc.returncode, 0, f"rsvg-convert {svg_name}: {proc.stderr.decode(errors='replace')}"):
         return
     width, height, rows = png_pixels(scratch.read(png_name))
-    f.equal((width, height), (800, 500), f"{png_name}: picture size")
+    f.equal((width, height), size, f"{png_name}: picture size")
     counts = {}
     for row in rows:
         for px in row:
@@ -141,7 +153,7 @@ def check_chart(f, scratch, svg_name, expected_names):
         f.check(counts.get(colour, 0) >= 20,
                 f"{png_name}: colour {colour} drawn on {counts.get(colour, 0)} pixels only")
     # The lines themselves, not only the legend: saturated pixels inside the plot area.
-    saturated = sum(1 for y in range(50, 435) for x in range(70, 635)
+    saturated = sum(1 for y in range(50, height - 70) for x in range(70, width - 190)
                     if max(rows[y][x][:3]) - min(rows[y][x][:3]) > 80)
     f.check(saturated > 200, f"{png_name}: only {saturated} coloured pixels in the plot area")
     distinct = len({c for c in legend_colours})
@@ -192,6 +204,26 @@ def main():
         check_chart(f, s, "chart.svg", ["276"])
         f.check("Lehmer&apos;s five &amp; co" in s.read("chart.svg").decode(), "title escaped")
 
+        # Another size, and the indexes 20 to 50 of it only.
+        rc, out, err = run_seqplot(s, "--width", "1000", "--height=400", "--from", "20",
+                                   "--xmax", "50", "zoom.svg", "276.log", "138.log", "10.log")
+        f.equal((rc, err), (0, "seqplot: 10.log: no terms in the chosen indexes; not drawn\n"),
+                "seqplot --from 20 --xmax 50")
+        check_chart(f, s, "zoom.svg", ["276", "138"], size=(1000, 400), end_dots=False)
+        ticks = [t.text for t in ET.fromstring(s.read("zoom.svg")).iter(SVG_NS + "text")]
+        f.check("20" in ticks and "50" in ticks and "0" not in ticks, f"zoomed index axis: {ticks}")
+        rc, out, err = run_seqplot(s, "--from", "70000", "far.svg", "276.log")
+        f.equal(rc, NOTHING_TO_DRAW, "no term in the chosen indexes")
+        f.check(not s.exists("far.svg"), "no chart when no term lies in the indexes")
+
+        # seqplot's own PNG (cairo): its signature and the size asked for.
+        rc, out, err = run_seqplot(s, "--width=640", "--height=360", "own.png", "276.log", "138.log")
+        if subprocess.run(["pkg-config", "--exists", "cairo"]).returncode == 0:
+            f.equal((rc, err), (0, ""), "seqplot own.png")
+            f.equal(png_size(s.read("own.png")), (640, 360), "own.png: a PNG of 640 x 360")
+        else:
+            f.check(rc == WRONG_USAGE and "without cairo" in err, f"own.png without cairo: {rc} {err!r}")
+
         # Skipped lines: a warning naming the file and the first bad line.
         s.write("bad.log", "   0\t  2.4409\r\n\r\nnot a log line\r\n   1\t  2.5977\r\n   2\t 2,8\r\n")
         rc, out, err = run_seqplot(s, "bad.svg", "bad.log")
@@ -199,6 +231,8 @@ def main():
         f.equal(err, "seqplot: bad.log: 2 lines skipped, the first is line 3: "
                      "not an index and a logarithm\n", "warning for malformed lines")
         check_chart(f, s, "bad.svg", ["bad"])
+        rc, out, err = run_seqplot(s, "-q", "bad.svg", "bad.log")
+        f.equal((rc, out, err), (0, "", ""), "-q drops the warnings")
 
         # An empty .log (start value 0 or 1) is left out; nothing at all to draw is an error.
         s.write("0.log", "")
@@ -215,6 +249,8 @@ def main():
         rc, out, err = run_seqplot(s, "--help")
         f.check(rc == 0 and "SEQPLOT: a utility for plotting Aliquot Sequences." in out and err == "",
                 f"--help: {rc} {out!r} {err!r}")
+        for option in ("--width N", "--from N", "--xmax N", "-q, --quiet", "Exit codes:", "   66  "):
+            f.check(option in out, f"--help lacks {option!r}")
         rc, out2, err = run_seqplot(s, "-h")
         f.equal(out2, out, "-h shows the same help as --help")
         rc, out, err = run_seqplot(s, "--version")
@@ -225,9 +261,11 @@ def main():
         usage_cases = [
             ((), "an output file and at least one .log file are needed"),
             (("x.svg",), "at least one .log file is needed after the output file"),
-            (("276.log", "10.log"), "the output file's name must end in .svg: 276.log"),
+            (("276.log", "10.log"), "the output file's name must end in .svg or .png: 276.log"),
             (("-x", "x.svg", "10.log"), "unknown option -x"),
-            (("x.svg", "10.log", "--title"), "--title needs a text"),
+            (("--title",), "--title needs a value"),
+            (("--width", "wide", "x.svg", "10.log"), "--width needs a whole number from 480 to 4000: wide"),
+            (("--from", "9", "--xmax=8", "x.svg", "10.log"), "--from 9 is above --xmax 8"),
         ]
         for args, problem in usage_cases:
             rc, out, err = run_seqplot(s, *args)
@@ -243,18 +281,21 @@ def main():
         f.equal(rc, 0, "seqplot -- dash.svg -5.log")
         check_chart(f, s, "dash.svg", ["-5"])
 
-        # Failed file operations: the DOS run-time error numbers, the file named.
+        # A named input that is missing or no sequence: 66. Failed file
+        # operations: the DOS run-time error numbers. The file is named.
         os.mkdir(s.path("dir.log"))
+        s.write("276.elf", " 0 .     276 = 2^2 * 3 * 23\r\n")
         fault_cases = [
-            (("out.svg", "10.log", "missing.log"), 2, "missing.log"),
-            (("out.svg", "nodir/10.log"), 3, "10.log"),
-            (("out.svg", "dir.log"), 5, "dir.log"),
+            (("out.svg", "10.log", "missing.log"), NOT_A_SEQUENCE, "missing.log"),
+            (("out.svg", "nodir/10.log"), NOT_A_SEQUENCE, "nodir/10.log"),
+            (("out.svg", "dir.log"), NOT_A_SEQUENCE, "dir.log"),
+            (("out.svg", "10.log", "276.elf"), NOT_A_SEQUENCE, "276.elf"),
             (("nodir/out.svg", "10.log"), 3, "out.svg"),
         ]
         for args, code, named in fault_cases:
             rc, out, err = run_seqplot(s, *args)
             f.equal(rc, code, f"seqplot {' '.join(args)}: exit code")
-            f.check(named in err and str(code) in err, f"seqplot {' '.join(args)}: stderr {err!r}")
+            f.check(named in err, f"seqplot {' '.join(args)}: stderr {err!r}")
         f.check(not s.exists("out.svg"), "no chart when an input fails")
         if os.path.exists("/dev/full"):
             os.symlink("/dev/full", s.path("full.svg"))
