@@ -2,15 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <utility>
-#include <vector>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,22 +29,17 @@ constexpr std::size_t longest_file_name = 255;
 // behind by a run that was killed.
 constexpr std::time_t stale_temporary_age = 60;
 
-// A name that no other run is likely to pick at the same moment; O_EXCL
-// settles any collision.
-std::string unique_suffix()
+// The temporary of slot k (0 .. name_attempts - 1) for a target: its stem,
+// ".tmp" and k in six letters. Slots are tried in order, so a run finds a
+// temporary that a killed run left behind without listing the directory.
+std::string temporary_name(const std::string& stem, int k)
 {
-    static std::uint64_t state =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())
-        ^ (static_cast<std::uint64_t>(::getpid()) << 32);
-    std::string suffix;
-    for (int i = 0; i < suffix_length; ++i) {
-        // xorshift64
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        suffix += suffix_alphabet[state % suffix_alphabet.size()];
+    std::string suffix(suffix_length, suffix_alphabet[0]);
+    for (int i = suffix_length - 1; i >= 0 && k > 0; --i) {
+        suffix[static_cast<std::size_t>(i)] = suffix_alphabet[static_cast<std::size_t>(k) % suffix_alphabet.size()];
+        k /= static_cast<int>(suffix_alphabet.size());
     }
-    return suffix;
+    return stem + std::string(temporary_infix) + suffix;
 }
 
 std::string directory_of(std::string_view path)
@@ -94,57 +85,34 @@ std::string temporary_stem(std::string_view path)
     return std::string(path.substr(0, name_start + std::min(path.size() - name_start, room)));
 }
 
-// Whether `entry` is a name that create_temporary_beside gives a temporary
-// of the target whose temporaries begin with `stem_name`.
-bool is_temporary_name(std::string_view entry, std::string_view stem_name)
-{
-    const std::size_t length = stem_name.size() + temporary_infix.size() + suffix_length;
-    if (entry.size() != length || entry.substr(0, stem_name.size()) != stem_name
-        || entry.substr(stem_name.size(), temporary_infix.size()) != temporary_infix)
-        return false;
-    const std::string_view suffix = entry.substr(stem_name.size() + temporary_infix.size());
-    return suffix.find_first_not_of(suffix_alphabet) == std::string_view::npos;
-}
-
 // Removes the temporary `path` when its run is gone: nobody holds its lock
 // (a live run holds it from creation until the rename), and it has not been
 // written for a while (which covers the moments between creating and
-// locking, and between closing and renaming).
-void remove_if_stale(const std::string& path, std::time_t now)
+// locking, and between closing and renaming). Returns whether it did.
+bool remove_if_stale(const std::string& path, std::time_t now)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return false;
     struct stat st;
     const bool old_regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= stale_temporary_age;
-    if (old_regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        ::unlink(path.c_str());
+    const bool removed = old_regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
     close_quietly(fd);
+    return removed;
 }
 
-// Removes what killed runs left of temporaries for `path`. Only names of the
-// programs' own pattern for this very target are looked at, and only those
-// whose run is gone are removed. A directory that cannot be listed is left
-// as it is: the clean-up is a courtesy, not part of the job.
-void remove_stale_temporaries(const std::string& stem)
+// Removes what killed runs left in the slots behind `first`, up to the first
+// free one. Only the programs' own names for this very target are looked
+// at, and only those whose run is gone are removed: the clean-up is a
+// courtesy, not part of the job.
+void remove_stale_temporaries(const std::string& stem, int first, std::time_t now)
 {
-    const std::string directory = directory_of(stem);
-    const std::size_t slash = stem.find_last_of('/');
-    const std::string_view stem_name = slash == std::string::npos ? std::string_view(stem)
-                                                                  : std::string_view(stem).substr(slash + 1);
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr)
-        return;
-    std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (is_temporary_name(entry->d_name, stem_name))
-            stale.emplace_back(entry->d_name);
+    for (int k = first; k < name_attempts; ++k) {
+        const std::string name = temporary_name(stem, k);
+        if (!entry_exists(name))
+            return;
+        remove_if_stale(name, now);
     }
-    ::closedir(dir);
-    const std::time_t now = std::time(nullptr);
-    const std::string prefix = slash == std::string::npos ? std::string() : stem.substr(0, slash + 1);
-    for (const std::string& name : stale)
-        remove_if_stale(prefix + name, now);
 }
 
 }  // namespace
@@ -153,14 +121,17 @@ created_file create_temporary_beside(std::string_view path)
 {
     const std::string reported(path);
     const std::string stem = temporary_stem(path);
-    remove_stale_temporaries(stem);
-    for (int attempt = 0; attempt < name_attempts; ++attempt) {
-        std::string name = stem + std::string(temporary_infix) + unique_suffix();
+    const std::time_t now = std::time(nullptr);
+    for (int k = 0; k < name_attempts; ++k) {
+        std::string name = temporary_name(stem, k);
         int fd = create_exclusive(name, reported);
+        if (fd < 0 && remove_if_stale(name, now))
+            fd = create_exclusive(name, reported);
         if (fd >= 0) {
             // Held while the descriptor is open: the mark of a live run.
             ::flock(fd, LOCK_EX | LOCK_NB);
             register_temporary_file(name);
+            remove_stale_temporaries(stem, k + 1, now);
             return {std::move(name), fd};
         }
     }

@@ -69,27 +69,35 @@ TEST(FileSystem, TemporaryBesideALongName)
 }
 
 // Temporaries of killed runs do not pile up: a new temporary for 564.alq
-// removes those of 564.alq that nobody holds and nobody has written for a
-// minute; a live run's temporary (locked or fresh) and every other name stay.
+// takes the first of its numbered names that is free or whose run is gone
+// (nobody holds it and nobody has written it for a minute), and removes the
+// left-behind ones in the names after it; a live run's temporary (locked or
+// fresh) and every other name stay.
 TEST(FileSystem, StaleTemporariesOfTheTargetAreRemoved)
 {
     scratch_directory dir;
     const std::filesystem::file_time_type an_hour_ago = std::filesystem::file_time_type::clock::now()
                                                         - std::chrono::hours(1);
-    for (const char* name : {"564.alq.tmpAAAAAA", "564.alq.tmpBBBBBB", "564.alq.tmpCCCCCC", "564.alq.tmpDDDDD",
-                             "565.alq.tmpEEEEEE", "564.alq"}) {
+    const char* const stale[] = {"564.alq.tmpAAAAAA", "564.alq.tmpAAAAAD", "564.alq.tmpAAAAAE"};
+    const char* const kept[] = {"564.alq.tmpAAAAAB", "564.alq.tmpAAAAAC", "564.alq.tmpAAAAAG",
+                                "564.alq.tmpDDDDD", "565.alq.tmpAAAAAF", "564.alq"};
+    for (const char* name : stale)
         dir.write(name, "x");
-        if (std::string_view(name) != "564.alq.tmpBBBBBB")
-            std::filesystem::last_write_time(dir.path(name), an_hour_ago);
-    }
-    const int held = ::open(dir.path("564.alq.tmpCCCCCC").c_str(), O_RDONLY);
+    for (const char* name : kept)
+        dir.write(name, "x");
+    for (const char* name : {"564.alq.tmpAAAAAA", "564.alq.tmpAAAAAB", "564.alq.tmpAAAAAD", "564.alq.tmpAAAAAE",
+                             "564.alq.tmpAAAAAG", "564.alq.tmpDDDDD", "565.alq.tmpAAAAAF"})
+        std::filesystem::last_write_time(dir.path(name), an_hour_ago);
+    // AAAAAB is held by a live run, AAAAAC is fresh; AAAAAG lies behind the
+    // free slot AAAAAF and is left for a later run.
+    const int held = ::open(dir.path("564.alq.tmpAAAAAB").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
     const created_file temporary = create_temporary_beside(dir.path("564.alq"));
     ::close(temporary.fd);
     ::close(held);
-    std::vector<std::string> expected = {"564.alq", "564.alq.tmpBBBBBB", "564.alq.tmpCCCCCC", "564.alq.tmpDDDDD",
-                                         "565.alq.tmpEEEEEE",
-                                         std::filesystem::path(temporary.path).filename().string()};
+    EXPECT_EQ(std::filesystem::path(temporary.path).filename(), "564.alq.tmpAAAAAA");
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    expected.emplace_back("564.alq.tmpAAAAAA");
     std::sort(expected.begin(), expected.end());
     std::vector<std::string> entries = dir.entries();
     std::sort(entries.begin(), entries.end());
