@@ -12,26 +12,55 @@ namespace {
 
 constexpr mode_t new_file_mode = 0666;
 
-}  // namespace
-
-int open_for_reading(const std::string& path)
+int open_retrying(const std::string& path, int flags, mode_t mode = 0)
 {
     int fd;
     do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), flags, mode);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        system_error_exit(file_operation::open, path, errno);
+    return fd;
+}
+
+bool is_symbolic_link(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The null device takes what is written and keeps nothing: the one device
+// that may stand for an output (a display that shows nothing).
+bool is_null_device(const struct stat& st)
+{
+    struct stat null_device;
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null_device) == 0 && S_ISCHR(null_device.st_mode)
+        && null_device.st_rdev == st.st_rdev;
+}
+
+// Ends the program unless fd is a regular file (or, for writing, the null
+// device): a directory, a FIFO, a device or a socket is no file of ours.
+void refuse_unless_regular(int fd, const std::string& path, file_operation operation)
+{
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        system_error_exit(file_operation::open, path, err);
+        system_error_exit(operation, path, err);
     }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        run_time_error(dos_error::access_denied, path, "is a directory");
-    }
+    if (S_ISREG(st.st_mode) || (operation == file_operation::create && is_null_device(st)))
+        return;
+    ::close(fd);
+    run_time_error(dos_error::access_denied, path, S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file");
+}
+
+}  // namespace
+
+int open_for_reading(const std::string& path)
+{
+    // Without blocking: a FIFO in place of a file must not stall the run.
+    int fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        system_error_exit(file_operation::open, path, errno);
+    refuse_unless_regular(fd, path, file_operation::open);
     return fd;
 }
 
@@ -63,12 +92,24 @@ int open_if_regular(const std::string& path)
 
 int create_for_writing(const std::string& path)
 {
-    int fd;
-    do
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, new_file_mode);
-    while (fd < 0 && errno == EINTR);
+    // A symbolic link in place of an output is replaced by the new file, not
+    // written through: its target may be any file, anywhere.
+    constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open_retrying(path, flags | O_TRUNC, new_file_mode);
+    if (fd < 0 && errno == ELOOP && is_symbolic_link(path)) {
+        // A link to a device or a FIFO is refused as the device itself is.
+        struct stat target;
+        if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !is_null_device(target))
+            run_time_error(dos_error::access_denied, path, "is not a regular file");
+        if (::unlink(path.c_str()) != 0)
+            system_error_exit(file_operation::create, path, errno);
+        fd = open_retrying(path, flags | O_EXCL, new_file_mode);
+    }
+    if (fd < 0 && errno == ENXIO)
+        run_time_error(dos_error::access_denied, path, "is not a regular file");
     if (fd < 0)
         system_error_exit(file_operation::create, path, errno);
+    refuse_unless_regular(fd, path, file_operation::create);
     return fd;
 }
 

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <string>
 
-// Opens an existing file for reading; a failure or a directory of that name
-// ends the program (2, 3, 5).
+// Opens an existing file for reading, without waiting on a FIFO; a failure,
+// or anything but a regular file of that name (a directory, a FIFO, a
+// device), ends the program (2, 3, 5).
 int open_for_reading(const std::string& path);
 
 // Opens `path` for reading when it names a regular file; -1 when it names
@@ -15,7 +16,10 @@ int open_for_reading(const std::string& path);
 int open_if_regular(const std::string& path);
 
 // Creates a file for writing, emptying an existing one (mode 0666 narrowed
-// by the umask); a failure ends the program.
+// by the umask). A symbolic link of that name to a file (or to nothing) is
+// replaced by the new file, never written through. A failure, or anything
+// but a regular file or the null device of that name or behind its link (a
+// directory, a FIFO, another device), ends the program (2, 3, 5).
 int create_for_writing(const std::string& path);
 
 // Creates a new file for writing, only if nothing of that name exists (not

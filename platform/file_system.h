@@ -37,8 +37,11 @@ void remove_file(std::string_view path);
 // Whether the path names a regular file.
 bool is_regular_file(std::string_view path);
 
-// Moves `path` to the first of `path`.bak, `path`.bak1, `path`.bak2, ...
-// that names no entry, and returns that name. No existing entry is ever
-// replaced, even when another program takes a name at the same moment. A
-// failure of the move ends the program naming both files.
-std::string move_to_backup_name(std::string_view path);
+// Gives the file `path` a second name, the first of `path`.bak,
+// `path`.bak1, `path`.bak2, ... that names no entry, and returns that name:
+// a hard link, or a synced copy where the file system has no links. `path`
+// itself stays as it is, so a new file renamed over it afterwards leaves the
+// old one under the backup name, and the name always holds a complete file.
+// No existing entry is ever replaced, even when another program takes a
+// name at the same moment. A failure ends the program naming both files.
+std::string keep_backup_copy(std::string_view path);

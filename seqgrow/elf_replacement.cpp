@@ -68,7 +68,7 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
         return;
     }
     if (!last_factored || *old_last_factored_ > *last_factored) {
-        const std::string backup = move_to_backup_name(elf_name_);
+        const std::string backup = keep_backup_copy(elf_name_);
         text_writer& screen = text_writer::screen();
         screen.write("The old " + elf_name_ + " is kept as " + backup + ": its factorizations go on to " +
                      index_text(*old_last_factored_) + ".");

@@ -368,7 +368,7 @@ std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, i
         display.message(old_alq_message(alq.target(), old, {}));
         return not_stored;
     case old_alq_fate::kept_as_backup: {
-        const std::string backup = move_to_backup_name(alq.target());
+        const std::string backup = keep_backup_copy(alq.target());
         alq.put_in_place(replacement_contents::regenerable);
         display.message(old_alq_message(alq.target(), old, backup));
         return not_stored;

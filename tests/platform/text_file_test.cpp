@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/run_time_error.h"
+#include "tests/platform/no_room_to_write.h"
 #include "tests/platform/scratch_directory.h"
 
 namespace {
@@ -104,7 +106,6 @@ TEST(TextFileDeathTest, OpenAndWriteFailures)
 {
     scratch_directory dir;
     std::filesystem::create_directory(dir.path("d.elf"));
-    std::filesystem::create_symlink("/dev/full", dir.path("full.elf"));
     EXPECT_EXIT(text_reader{dir.path("d.elf")}, ::testing::ExitedWithCode(5),
                 "Run-time error 5: .*d\\.elf: is a directory");
     EXPECT_EXIT(text_reader{dir.path("none.elf")}, ::testing::ExitedWithCode(2),
@@ -115,15 +116,54 @@ TEST(TextFileDeathTest, OpenAndWriteFailures)
                 "Run-time error 5: .*d\\.elf: Is a directory");
     EXPECT_EXIT(text_writer{dir.path("none/x.elf")}, ::testing::ExitedWithCode(3),
                 "Run-time error 3: .*none/x\\.elf: ");
-    // Opening a full device succeeds; the write reports the full disk.
+    // A write beyond the file size limit fails like one on a full disk.
     EXPECT_EXIT(
         {
+            leave_no_room_to_write();
             text_writer out(dir.path("full.elf"));
-            out.write("0 .   12 = 2^2 * 3");
-            out.end_line();
+            for (std::size_t written = 0; written <= room_to_write; written += 20) {
+                out.write("0 .   12 = 2^2 * 3");
+                out.end_line();
+            }
             out.close();
         },
-        ::testing::ExitedWithCode(101), "Run-time error 101: .*full\\.elf: No space left on device");
+        ::testing::ExitedWithCode(101), "Run-time error 101: .*full\\.elf: File too large");
+}
+
+// Nothing but a regular file is read or written: a FIFO is refused at once
+// instead of stalling the run, a device in place of an output is refused,
+// and a symbolic link in place of an output is replaced, its target left
+// alone. The null device stands for an output that shows nothing.
+TEST(TextFileDeathTest, OnlyRegularFiles)
+{
+    scratch_directory dir;
+    ASSERT_EQ(::mkfifo(dir.path("fifo.elf").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.path("zero.elf"));
+    EXPECT_EXIT(text_reader{dir.path("fifo.elf")}, ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*fifo\\.elf: is not a regular file");
+    EXPECT_EXIT(text_writer{dir.path("fifo.elf")}, ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*fifo\\.elf: is not a regular file");
+    EXPECT_EXIT(text_reader{dir.path("zero.elf")}, ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*zero\\.elf: is not a regular file");
+    EXPECT_EXIT(text_writer{dir.path("zero.elf")}, ::testing::ExitedWithCode(5),
+                "Run-time error 5: .*zero\\.elf: is not a regular file");
+    EXPECT_EXIT(text_writer{"/dev/zero"}, ::testing::ExitedWithCode(5),
+                "Run-time error 5: /dev/zero: is not a regular file");
+
+    dir.write("outside.elf", "kept");
+    std::filesystem::create_symlink(dir.path("outside.elf"), dir.path("12.elf"));
+    {
+        text_writer out(dir.path("12.elf"));
+        out.write("new");
+        out.close();
+    }
+    EXPECT_EQ(dir.read("outside.elf"), "kept");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.path("12.elf")));
+    EXPECT_EQ(dir.read("12.elf"), "new");
+
+    text_writer nothing("/dev/null");
+    nothing.write("shown nowhere");
+    nothing.close();
 }
 
 // Points standard output and standard error of a death test's child at one

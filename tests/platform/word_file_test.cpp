@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/no_room_to_write.h"
 #include "tests/platform/scratch_directory.h"
 
 namespace {
@@ -116,14 +117,16 @@ TEST(WordFileDeathTest, OpenFailuresGiveTheDosNumbers)
 TEST(WordFileDeathTest, FullDiskIsError101)
 {
     scratch_directory dir;
-    std::filesystem::create_symlink("/dev/full", dir.path("full.alq"));
+    // A write beyond the file size limit fails like one on a full disk.
     EXPECT_EXIT(
         {
+            leave_no_room_to_write();
             word_writer out(dir.path("full.alq"));
-            out.write_word(1);
+            for (std::size_t words = 0; words <= room_to_write / 2; ++words)
+                out.write_word(1);
             out.close();
         },
-        ::testing::ExitedWithCode(101), "Run-time error 101: .*full\\.alq: No space left on device");
+        ::testing::ExitedWithCode(101), "Run-time error 101: .*full\\.alq: File too large");
 }
 
 TEST(WordFileDeathTest, UnwritableDirectoryIsError5)

@@ -40,11 +40,17 @@ def copied_directory(files_from, names, prefix="seqtools-"):
     return work
 
 
+# The size of the tmpfs that full_file fills.
+FULL_DISK_BYTES = 65536
+
+
 class Scratch:
     """A temporary working directory holding primetab.bin, removed on exit."""
 
     def __init__(self, with_prime_table=True):
         self.dir = tempfile.mkdtemp(prefix="seqtools-")
+        self._mounts = []
+        self._disks = []
         if with_prime_table:
             self.write("primetab.bin", prime_table_bytes())
 
@@ -52,7 +58,39 @@ class Scratch:
         return self
 
     def __exit__(self, *exc):
+        for mount_point in self._mounts:
+            subprocess.run(["umount", "-l", mount_point], capture_output=True)
+        for disk in self._disks:
+            os.rmdir(disk)
         shutil.rmtree(self.dir, ignore_errors=True)
+
+    def full_file(self, name):
+        """Makes `name` a regular file on a full disk: every write to it
+        fails with ENOSPC. It is a file of a tiny tmpfs, filled up, mounted
+        over `name`; needs the superuser. Returns False (after a line saying
+        so) where that cannot be done."""
+        disk = tempfile.mkdtemp(prefix="seqtools-full-")
+        mounted = os.geteuid() == 0 and subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", f"size={FULL_DISK_BYTES}", "tmpfs", disk],
+            capture_output=True).returncode == 0
+        if not mounted:
+            os.rmdir(disk)
+            print(f"skipped: {name} on a full disk (mounting a tmpfs needs the superuser)")
+            return False
+        self._disks.append(disk)
+        self._mounts.insert(0, disk)
+        inner = os.path.join(disk, "full")
+        open(inner, "wb").close()
+        try:
+            with open(os.path.join(disk, "filler"), "wb", buffering=0) as filler:
+                while True:
+                    filler.write(bytes(FULL_DISK_BYTES))
+        except OSError:
+            pass
+        self.write(name, b"")
+        subprocess.run(["mount", "--bind", inner, self.path(name)], check=True)
+        self._mounts.insert(0, self.path(name))
+        return True
 
     def path(self, name):
         return os.path.join(self.dir, name)

@@ -61,12 +61,12 @@ def test_full_devices(f):
     # seqstat.dat on a full device: its first line cannot be written. The
     # files of 10 are complete before its summary line is written.
     with scratch_10_then_12() as s:
-        os.symlink("/dev/full", s.path("seqstat.dat"))
-        rc, out, err = s.run(SEQGROW)
-        f.equal(rc, 101, f"seqstat.dat on /dev/full: exit code (stderr {err!r})")
-        check_report(f, err, 101, "seqstat.dat", "seqstat.dat on /dev/full")
-        check_10_kept(f, s, "seqstat.dat on /dev/full", seqstat=False)
-        f.check(out.startswith(GREETING), f"seqstat.dat on /dev/full: screen {out!r}")
+        if s.full_file("seqstat.dat"):
+            rc, out, err = s.run(SEQGROW)
+            f.equal(rc, 101, f"seqstat.dat on a full disk: exit code (stderr {err!r})")
+            check_report(f, err, 101, "seqstat.dat", "seqstat.dat on a full disk")
+            check_10_kept(f, s, "seqstat.dat on a full disk", seqstat=False)
+            f.check(out.startswith(GREETING), f"seqstat.dat on a full disk: screen {out!r}")
 
     # The screen on a full device: the failure of the screen is reported as
     # such, never as success. Many sequences make the screen fail in the
@@ -185,24 +185,70 @@ def test_prime_table(f):
                 check_report(f, err, code, "primetab.bin", title)
                 f.equal(s.read("10.elf"), ELF_10, f"{title}: 10.elf untouched")
                 f.check(not s.exists("10.log") and s.read("10.alq") == b"", f"{title}: nothing written")
-        # Reading /dev/full gives zeros: not the primes, so the computed
-        # table is used and the run goes on.
-        with harness.Scratch(with_prime_table=False) as s:
-            s.write("10.alq", b"")
-            s.write("10.elf", ELF_10)
-            os.symlink("/dev/full", s.path("primetab.bin"))
-            rc, out, err = s.run(program, 10)
-            title = f"{name}, primetab.bin a symlink to /dev/full"
-            f.equal((rc, err), (0, ""), f"{title}: exit code and stderr")
-            f.check("*** Warning: ./primetab.bin does not hold the primes below 65536" in out,
-                    f"{title}: warning on the screen, got {out!r}")
-            f.equal(s.read("10.elf"), ELF_10, f"{title}: 10.elf as it must be")
+        # A device or a FIFO is no prime table: refused at once (a FIFO
+        # would stall the run), nothing written.
+        for what, make in (("a symlink to /dev/full", lambda s: os.symlink("/dev/full", s.path("primetab.bin"))),
+                           ("a FIFO", lambda s: os.mkfifo(s.path("primetab.bin")))):
+            with harness.Scratch(with_prime_table=False) as s:
+                s.write("10.alq", b"")
+                s.write("10.elf", ELF_10)
+                make(s)
+                rc, out, err = s.run(program, 10, timeout=20)
+                title = f"{name}, primetab.bin {what}"
+                f.equal(rc, 5, f"{title}: exit code (stderr {err!r})")
+                check_report(f, err, 5, "primetab.bin", title)
+                f.equal(s.read("10.elf"), ELF_10, f"{title}: 10.elf untouched")
+
+
+def test_entries_that_are_no_files(f):
+    # FIFOs are refused at once (nothing waits for a writer), a link to a
+    # device is refused like the device, each with error 5 naming the entry;
+    # what was expanded before stays whole.
+    cases = [
+        ("12.alq", "a FIFO", lambda s, n: os.mkfifo(s.path(n))),
+        ("12.elf", "a FIFO", lambda s, n: os.mkfifo(s.path(n))),
+        ("12.log", "a FIFO", lambda s, n: os.mkfifo(s.path(n))),
+        ("12.elf", "a symlink to /dev/full", lambda s, n: os.symlink("/dev/full", s.path(n))),
+        ("12.log", "a symlink to /dev/zero", lambda s, n: os.symlink("/dev/zero", s.path(n))),
+    ]
+    for name, what, make in cases:
+        with scratch_10_then_12() as s:
+            if not name.endswith(".alq"):
+                s.write("12.alq", b"")
+            make(s, name)
+            rc, out, err = s.run(SEQGROW, timeout=20)
+            title = f"{name} {what}"
+            f.equal(rc, 5, f"{title}: exit code (stderr {err!r})")
+            check_report(f, err, 5, name, title)
+            check_10_kept(f, s, title, seqstat=False)
+    with harness.Scratch() as s:
+        os.mkfifo(s.path("12.elf"))
+        rc, out, err = s.run(harness.SEQPACK, 12, timeout=20)
+        f.equal(rc, 5, f"seqpack, 12.elf a FIFO: exit code (stderr {err!r})")
+        check_report(f, err, 5, "12.elf", "seqpack, 12.elf a FIFO")
+
+    # A symbolic link in place of an output is replaced, never written
+    # through: the file it points to stays as it was.
+    with scratch_10_then_12() as s:
+        outside = harness.Scratch(with_prime_table=False)
+        with outside:
+            for name in ("12.elf", "12.log"):
+                outside.write(name, b"someone else's file")
+                os.symlink(outside.path(name), s.path(name))
+            s.write("12.alq", b"")
+            rc, out, err = s.run(SEQGROW)
+            f.equal((rc, err), (0, ""), "symlinks 12.elf and 12.log: exit code and stderr")
+            for name in ("12.elf", "12.log"):
+                f.equal(outside.read(name), b"someone else's file", f"symlink {name}: its target unchanged")
+                f.check(not os.path.islink(s.path(name)) and s.read(name).endswith(b"\r\n"),
+                        f"symlink {name}: replaced by the new file")
 
 
 def main():
     f = harness.Failures()
     test_full_devices(f)
     test_directories_in_place_of_outputs(f)
+    test_entries_that_are_no_files(f)
     test_inputs_that_cannot_be_opened(f)
     test_unreadable_input(f)
     test_prime_table(f)

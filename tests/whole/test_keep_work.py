@@ -183,10 +183,10 @@ def faults_keep_the_old_elf(f):
         # A failed write ends the run: the old .elf is left as it was.
         s.write("12.alq", b"")
         s.write("12.elf", old)
-        os.symlink("/dev/full", s.path("12.log"))
-        run(f, s, SEQGROW, code=101, what="full disk under 12.log")
-        f.equal(read(s, "12.elf"), old, "full disk under 12.log: the old 12.elf untouched")
-        f.equal(entries(s), ["12.alq", "12.elf", "12.log"], "full disk under 12.log: no temporary")
+        if s.full_file("12.log"):
+            run(f, s, SEQGROW, code=101, what="full disk under 12.log")
+            f.equal(read(s, "12.elf"), old, "full disk under 12.log: the old 12.elf untouched")
+            f.equal(entries(s), ["12.alq", "12.elf", "12.log"], "full disk under 12.log: no temporary")
 
 
 def story_short_elf(f):

@@ -66,8 +66,8 @@ def test_unusable_files(f):
     for target in ("12.elf", "12.log"):
         with scratch_with_10() as s:
             s.write("12.alq", b"")
-            os.symlink("/dev/full", s.path(target))
-            check_failure(f, s, 101, target, f"a full disk under {target}")
+            if s.full_file(target):
+                check_failure(f, s, 101, target, f"a full disk under {target}")
     # Root may write anywhere: then the program runs as nobody, if it can.
     as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
     if os.geteuid() == 0 and shutil.which("setpriv") is None:

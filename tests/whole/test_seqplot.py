@@ -297,8 +297,7 @@ def main():
             f.equal(rc, code, f"seqplot {' '.join(args)}: exit code")
             f.check(named in err, f"seqplot {' '.join(args)}: stderr {err!r}")
         f.check(not s.exists("out.svg"), "no chart when an input fails")
-        if os.path.exists("/dev/full"):
-            os.symlink("/dev/full", s.path("full.svg"))
+        if s.full_file("full.svg"):
             rc, out, err = run_seqplot(s, "full.svg", "walk.log")
             f.equal(rc, 101, "chart written to a full disk")
             f.check("full.svg" in err, f"full disk: stderr {err!r}")
