@@ -102,13 +102,21 @@ void staged_replacement::discard()
     temporary_.path.clear();
 }
 
-void staged_replacement::put_in_place(replacement_contents contents)
+void staged_replacement::complete()
 {
+    if (completed_)
+        return;
     write_out(bytes_);
     bytes_.clear();
     const int fd = temporary_.fd;
     temporary_.fd = -1;
     close_checked(fd, temporary_.path);
+    completed_ = true;
+}
+
+void staged_replacement::put_in_place(replacement_contents contents)
+{
+    complete();
     replace_file(temporary_.path, target_, contents);
     temporary_.path.clear();
 }

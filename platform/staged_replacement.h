@@ -40,7 +40,11 @@ public:
     bool write_if_absent();
     // Leaves the target as it is and removes the temporary, if there is one.
     void discard();
-    // Writes out and closes the contents and renames them over the target
+    // Writes out and closes the contents: the temporary is whole, the
+    // target not yet touched (so a backup of the old file can be made while
+    // nothing can fail any more but the rename). A failure ends the program.
+    void complete();
+    // Completes the contents and renames them over the target
     // (platform/file_system.h). A failure ends the program.
     void put_in_place(replacement_contents contents);
     const std::string& target() const { return target_; }
@@ -50,5 +54,6 @@ private:
     std::string target_;
     std::size_t memory_limit_;
     std::string bytes_;  // all of the contents, or those not yet written out
+    bool completed_ = false;
     created_file temporary_;
 };

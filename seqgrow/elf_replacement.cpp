@@ -68,6 +68,10 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
         return;
     }
     if (!last_factored || *old_last_factored_ > *last_factored) {
+        // The new file whole, then the old one under its backup name as
+        // well, then the new one over the name: the name always holds a
+        // complete file, and a backup is announced only once it is there.
+        staged_->complete();
         const std::string backup = keep_backup_copy(elf_name_);
         text_writer& screen = text_writer::screen();
         screen.write("The old " + elf_name_ + " is kept as " + backup + ": its factorizations go on to " +
@@ -75,7 +79,7 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
         screen.end_line();
     }
     // The new file is regenerated from the .alq, and an old file that goes
-    // further has been moved to its backup name first.
+    // further has a backup name by now.
     staged_->put_in_place(replacement_contents::regenerable);
     staged_.reset();
 }

@@ -368,6 +368,10 @@ std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, i
         display.message(old_alq_message(alq.target(), old, {}));
         return not_stored;
     case old_alq_fate::kept_as_backup: {
+        // The new file whole, then the old one under its backup name as
+        // well, then the new one over the name: the name always holds a
+        // complete file, and a backup is announced only once it is there.
+        alq.complete();
         const std::string backup = keep_backup_copy(alq.target());
         alq.put_in_place(replacement_contents::regenerable);
         display.message(old_alq_message(alq.target(), old, backup));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/text_file.h"
+#include "platform/write_signals.h"
 #include "seqplot/command_line.h"
 #include "seqplot/plot_sequences.h"
 #include "seqplot/png_chart.h"
@@ -22,6 +23,7 @@ void show_lines(const std::vector<std::string_view>& lines)
 
 int main(int argc, char** argv)
 {
+    refuse_writes_without_signals();
     std::vector<std::string_view> parameters(argv + 1, argv + argc);
     command c = read_command_line(parameters, png_output_built_in());
     switch (c.kind) {
