@@ -1,6 +1,8 @@
 #include "platform/console.h"
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr int screen_fd = 1;
+constexpr int error_fd = 2;
 constexpr const char* null_device = "/dev/null";
 constexpr const char* screen_name = "standard output";
 
@@ -29,6 +32,11 @@ void replace_screen(int fd)
 bool screen_is_terminal()
 {
     return ::isatty(screen_fd) == 1;
+}
+
+bool error_stream_is_terminal()
+{
+    return ::isatty(error_fd) == 1;
 }
 
 std::string discarding_device()
@@ -54,4 +62,28 @@ muted_screen::~muted_screen()
     text_writer::screen().flush();
     replace_screen(saved_screen_);
     close_checked(saved_screen_, screen_name);
+}
+
+records_on_screen::records_on_screen()
+{
+    text_writer::screen().flush();
+    saved_screen_ = ::dup(screen_fd);
+    if (saved_screen_ < 0)
+        system_error_exit(file_operation::open, screen_name, errno);
+    replace_screen(error_fd);
+}
+
+records_on_screen::~records_on_screen()
+{
+    text_writer::screen().flush();
+    replace_screen(saved_screen_);
+    close_checked(saved_screen_, screen_name);
+}
+
+void records_on_screen::write_record_line(std::string_view line)
+{
+    std::string text(line);
+    text += '\n';
+    if (const int err = write_fully(saved_screen_, text.data(), text.size()))
+        system_error_exit(file_operation::write, screen_name, err);
 }

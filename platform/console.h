@@ -2,10 +2,15 @@
 // The console beyond plain text output.
 
 #include <string>
+#include <string_view>
 
 // Whether standard output is a terminal (then a running display may update
 // in place with a carriage-return redraw).
 bool screen_is_terminal();
+
+// Whether standard error is a terminal (then a progress line may be drawn
+// there and erased again).
+bool error_stream_is_terminal();
 
 // The system's device that takes whatever is written to it and keeps
 // nothing: a text_writer on it is a display that shows nothing.
@@ -21,6 +26,25 @@ public:
     ~muted_screen();
     muted_screen(const muted_screen&) = delete;
     muted_screen& operator=(const muted_screen&) = delete;
+
+private:
+    int saved_screen_ = -1;
+};
+
+// While it lives, standard output carries records and nothing else: what the
+// program writes to the screen (messages, warnings) goes to standard error,
+// and write_record_line writes one line, with an LF, to standard output as
+// it was. A script that reads the records reads no message among them. A
+// failed write ends the program with run-time error 101 naming standard
+// output.
+class records_on_screen {
+public:
+    records_on_screen();
+    ~records_on_screen();
+    records_on_screen(const records_on_screen&) = delete;
+    records_on_screen& operator=(const records_on_screen&) = delete;
+
+    void write_record_line(std::string_view line);
 
 private:
     int saved_screen_ = -1;

@@ -6,13 +6,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "formats/alq_reader.h"
 #include "formats/index_prefix.h"
 #include "formats/sequence_name.h"
 #include "seqgrow/advance_term.h"
+#include "seqgrow/cycle_watch.h"
 #include "seqgrow/elf_replacement.h"
 #include "seqgrow/log_line.h"
+#include "seqgrow/record_format.h"
 #include "seqgrow/summary_line.h"
 #include "seqgrow/trial_division.h"
 #include "seqgrow/upper_limit.h"
@@ -24,26 +27,52 @@ namespace {
 constexpr std::string_view alq_extension = ".alq";
 constexpr std::string_view elf_extension = ".elf";
 constexpr std::string_view log_extension = ".log";
-// Values by which sequences are known to enter a cycle: 1184 (amicable with
-// 1210), 2620 (amicable with 2924) and the perfect number 8128.
-constexpr limb cycle_values[] = {1184, 2620, 8128};
+// Values by which sequences are known to enter a cycle, with the cycle's
+// length: 1184 (amicable with 1210), 2620 (amicable with 2924) and the
+// perfect number 8128.
+struct cycle_value {
+    limb value;
+    std::uint32_t length;
+};
+constexpr cycle_value cycle_values[] = {{1184, 2}, {2620, 2}, {8128, 1}};
 // The exit code of a fault in a .alq file's contents.
 constexpr int data_fault_exit = 1;
 
 enum class sequence_ending { none, reached_one, cycle, index_bound, upper_limit, not_factorable };
 
-bool is_cycle_value(const tal& t) {
-    for (limb v : cycle_values)
-        if (tal_is_small(t, v)) return true;
-    return false;
+// The length of the cycle that t is a designed cycle value of; 0 when it is none.
+std::uint32_t cycle_value_length(const tal& t) {
+    for (const cycle_value& c : cycle_values)
+        if (tal_is_small(t, c.value)) return c.length;
+    return 0;
+}
+
+// The names of the endings in the records.
+std::string_view ending_name(sequence_ending ending) {
+    switch (ending) {
+        case sequence_ending::cycle:
+            return "cycle";
+        case sequence_ending::index_bound:
+            return "index_limit";
+        case sequence_ending::upper_limit:
+            return "limit";
+        case sequence_ending::not_factorable:
+            return "not_factorable";
+        case sequence_ending::none:  // a start value below 2: nothing to expand
+        case sequence_ending::reached_one:
+            break;
+    }
+    return "one";
 }
 
 // The state of one expansion. The .alq file is opened first, then the .elf
 // (channel 1 for the whole expansion), then the .log.
 struct sequence_expansion {
     sequence_expansion(std::string_view prefix, std::string_view entry, std::string_view name, const short_tal& start_value,
-                       written_elf_files& written)
-        : alq(std::string(prefix) + std::string(entry)),
+                       written_elf_files& written, expansion_run& settings)
+        : name(name),
+          run(settings),
+          alq(std::string(prefix) + std::string(entry)),
           elf_place(std::string(name) + std::string(elf_extension), written),
           elf(elf_place.writer()),
           log(std::string(name) + std::string(log_extension)) {
@@ -51,8 +80,11 @@ struct sequence_expansion {
         tal_copy(start_value, term);
         channels[0] = &elf;
         channel_count = 1;
+        if (run.stop_at_cycle) watch.emplace();
     }
 
+    std::string_view name;
+    expansion_run& run;
     short_tal start;
     tal term;      // may outgrow 30 limbs as the last, unfactored term
     tal previous;  // the term before the last advance
@@ -63,6 +95,9 @@ struct sequence_expansion {
     // The index of the last .elf line with a factorization.
     std::optional<std::uint32_t> last_factored;
     sequence_ending ending = sequence_ending::none;
+    std::uint32_t cycle_length = 0;
+    // The last terms, to find a repeated one (run.stop_at_cycle only).
+    std::optional<cycle_watch> watch;
 
     alq_reader alq;
     elf_replacement elf_place;
@@ -78,6 +113,7 @@ enum class fault_report { screen, error_stream };
 // summary lines of earlier sequences are on disk, and the program ends.
 [[noreturn]] void end_with_data_fault(sequence_expansion& x, text_writer& seqstat, std::string_view message,
                                       fault_report where = fault_report::screen) {
+    x.run.progress.clear();
     text_writer& screen = text_writer::screen();
     if (where == fault_report::screen) {
         screen.write(message);
@@ -105,9 +141,23 @@ std::string damaged_record_message(const alq_reader& alq, std::uint32_t index) {
            std::to_string(alq_extended_max_limbs) + " allowed)";
 }
 
+void show_progress(sequence_expansion& x) {
+    if (x.run.progress.due()) x.run.progress.draw(progress_text(x.name, x.index, x.run.begun));
+}
+
+// Whether the new term x.term (of index x.index + 1) closes a cycle; notes
+// its length.
+bool closes_cycle(sequence_expansion& x) {
+    x.cycle_length = cycle_value_length(x.term);
+    if (x.cycle_length == 0 && x.watch) x.cycle_length = x.watch->closed_length(x.term, x.index + 1);
+    return x.cycle_length != 0;
+}
+
 void run_terms(sequence_expansion& x, text_writer& seqstat) {
     if (tal_compare(x.start, tal_one) <= 0) return;
     for (;;) {
+        show_progress(x);
+        if (x.watch) x.watch->note(x.term, x.index);
         write_index_prefix(x.index);
         tal_write(x.term);
         channel_write(" = ");
@@ -136,7 +186,7 @@ void run_terms(sequence_expansion& x, text_writer& seqstat) {
             x.ending = sequence_ending::reached_one;
             return;
         }
-        if (is_cycle_value(x.term)) {
+        if (closes_cycle(x)) {
             x.ending = sequence_ending::cycle;
             return;
         }
@@ -158,10 +208,53 @@ void run_terms(sequence_expansion& x, text_writer& seqstat) {
     }
 }
 
+// The index of the last term computed, that of the last .log line.
+std::uint32_t stop_index(const sequence_expansion& x) {
+    switch (x.ending) {
+        case sequence_ending::reached_one:
+        case sequence_ending::cycle:
+        case sequence_ending::index_bound:
+            return x.index + 1;
+        case sequence_ending::none:
+        case sequence_ending::upper_limit:
+        case sequence_ending::not_factorable:
+            break;
+    }
+    return x.index;
+}
+
+sequence_record make_record(const sequence_expansion& x, const sequence_summary& summary) {
+    sequence_record r;
+    tal_append_decimal(x.start, r.start);
+    r.last_index = summary.reported_index;
+    tal_append_decimal(summary.reported_term, r.last_term);
+    if (summary.show_largest) {
+        r.largest_index = summary.largest_index;
+        std::string largest;
+        tal_append_decimal(summary.largest, largest);
+        r.largest_digits = largest.size();
+    } else {
+        r.largest_index = r.last_index;
+        r.largest_digits = r.last_term.size();
+    }
+    r.ending = ending_name(x.ending);
+    r.cycle_length = x.ending == sequence_ending::cycle ? x.cycle_length : 0;
+    r.stop_index = stop_index(x);
+    return r;
+}
+
+// What the closing reports: the summary line, and the record of the sequence
+// for a run that asks for records.
+struct closed_sequence {
+    std::string summary;
+    sequence_record record;
+};
+
 // Writes the closing .elf line of the ending that stopped the sequence (one
 // at most, even when the last value is also at or above the limit) and
 // returns the summary's index and term.
-std::string close_expansion(sequence_expansion& x) {
+closed_sequence close_expansion(sequence_expansion& x) {
+    x.run.progress.make_room();
     x.alq.close();
     std::uint32_t reported_index = x.index;
     const tal* reported_term = &x.term;
@@ -197,7 +290,23 @@ std::string close_expansion(sequence_expansion& x) {
                                    x.largest_recorded && reported_index != x.largest_index,
                                    x.largest_index,
                                    x.largest};
-    return summary_line(summary);
+    return {summary_line(summary), make_record(x, summary)};
+}
+
+void write_screen_line(std::string_view text) {
+    text_writer& screen = text_writer::screen();
+    screen.write(text);
+    screen.end_line();
+}
+
+// The summary line, or the record, and the cycle's line.
+void report_sequence(const expansion_run& run, const closed_sequence& closed) {
+    if (run.format) {
+        run.records->write_record_line(record_line(*run.format, closed.record));
+        return;
+    }
+    write_screen_line(closed.summary);
+    if (run.stop_at_cycle && closed.record.cycle_length != 0) write_screen_line(cycle_line(closed.record.cycle_length));
 }
 
 }  // namespace
@@ -205,8 +314,9 @@ std::string close_expansion(sequence_expansion& x) {
 std::string_view base_name(std::string_view entry) { return without_extension(entry, alq_extension); }
 
 std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
-                            written_elf_files& written) {
+                            written_elf_files& written, expansion_run& run) {
     const std::string_view name = base_name(entry);
+    run.progress.make_room();
     text_writer& screen = text_writer::screen();
     if (!is_sequence_name(name)) {
         screen.write(skipped_name_line(name));
@@ -221,14 +331,14 @@ std::string expand_sequence(std::string_view prefix, std::string_view entry, tex
         screen.end_line();
         return {};
     }
-    sequence_expansion x(prefix, entry, name, start, written);
+    ++run.begun;
+    sequence_expansion x(prefix, entry, name, start, written, run);
     run_terms(x, seqstat);
-    std::string line = close_expansion(x);
-    screen.write(line);
-    screen.end_line();
-    seqstat.write(line);
+    closed_sequence closed = close_expansion(x);
+    report_sequence(run, closed);
+    seqstat.write(closed.summary);
     seqstat.end_line();
     // On disk at once: a later sequence may end the program.
     seqstat.flush();
-    return line;
+    return std::move(closed.summary);
 }

@@ -7,6 +7,7 @@
 
 #include "platform/text_file.h"
 #include "seqgrow/elf_replacement.h"
+#include "seqgrow/expansion_run.h"
 
 // The index of the last term a sequence may reach.
 constexpr unsigned last_term_index = 65535;
@@ -15,8 +16,11 @@ constexpr unsigned last_term_index = 65535;
 // directory search (the extension in any case). Its base name, the entry
 // without the extension, gives the start value and the names of <name>.elf
 // and <name>.log, created in the current directory. The summary line is
-// written to the screen and to seqstat and returned. A start value that does
-// not fit below 2^short_tal_bits is reported and the sequence skipped (empty result).
+// written to seqstat and, unless the run asks for records (then the record
+// goes to standard output), to the screen, and returned; with
+// run.stop_at_cycle a line naming the cycle follows the summary line on the
+// screen. A start value that does not fit below 2^short_tal_bits is reported
+// and the sequence skipped (empty result).
 // A stored factor that does not divide its term, a term with more records
 // than a term can have, or an extended record with a limb count out of range
 // (reported on stderr with the file and the term), ends the program with
@@ -27,7 +31,7 @@ constexpr unsigned last_term_index = 65535;
 // (seqgrow/elf_replacement.h); its line on the screen comes before the
 // summary line.
 std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
-                            written_elf_files& written);
+                            written_elf_files& written, expansion_run& run);
 
 // The entry name without its final ".alq" (in any case).
 std::string_view base_name(std::string_view entry);

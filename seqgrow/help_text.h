@@ -4,7 +4,8 @@
 #include <string_view>
 
 // The line shown with a problem on the command line.
-constexpr std::string_view usage_line = "Usage: seqgrow [-q] [-a] [NAME | LOW HIGH [MANTISSA EXPONENT] | ?]";
+constexpr std::string_view usage_line =
+    "Usage: seqgrow [-q] [-a] [--format=tsv|json] [--stop-at-cycle] [NAME | LOW HIGH [MANTISSA EXPONENT] | ?]";
 
 // Writes the 23 lines of the help text to the screen ("seqgrow ?").
 void show_help();

@@ -8,12 +8,14 @@
 // with a line on the screen and nothing written for it. Each routine returns
 // the run's exit code: exit_code::left_out when a start value beyond the
 // capacity was skipped, the codes named below, or else exit_code::success.
+// `run` says how each sequence is expanded and reported (expansion_run.h).
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/text_file.h"
+#include "seqgrow/expansion_run.h"
 
 constexpr std::string_view current_directory = "";
 constexpr std::string_view sequence_directory = "seqs/";
@@ -40,16 +42,17 @@ private:
 };
 
 // Every sequence in seqs/, then every one in the current directory.
-int expand_all(summary_file& seqstat);
+int expand_all(summary_file& seqstat, expansion_run& run);
 
 // The first sequence matching name (wildcards allowed; a final ".alq" is
 // the extension, "276.alq" names 276) in the current directory, or else in
 // seqs/. "Sequence not found" when there is none, and a name that is no
 // sequence: exit_code::not_found. A directory part of name is kept as part
 // of the prefix.
-int expand_one(std::string_view name, summary_file& seqstat);
+int expand_one(std::string_view name, summary_file& seqstat, expansion_run& run);
 
 // Every sequence whose start value lies in [low, high] (the bounds in either
 // order), in the current directory and then in seqs/. "Illegal parameter"
 // and exit_code::usage when a bound is not a number.
-int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat);
+int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat,
+                    expansion_run& run);

@@ -1,0 +1,23 @@
+#pragma once
+// What one run of seqgrow asks of every expansion besides the files: how a
+// sequence may end, where its result is reported, and the progress line.
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/console.h"
+#include "seqgrow/progress_line.h"
+#include "seqgrow/record_format.h"
+
+struct expansion_run {
+    // Ends a sequence at the first term equal to one of the terms before it
+    // (seqgrow/cycle_watch.h), not only at the designed cycle values.
+    bool stop_at_cycle = false;
+    // Records on standard output in place of the summary lines; `records`
+    // is where they go and is set whenever `format` is.
+    std::optional<record_format> format;
+    records_on_screen* records = nullptr;
+    progress_line& progress;
+    // The sequences begun so far in the run, for the progress line.
+    std::size_t begun = 0;
+};
