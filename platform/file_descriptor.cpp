@@ -165,3 +165,14 @@ void close_quietly(int fd) noexcept
 {
     ::close(fd);
 }
+
+void refuse_unless_replaceable(const std::string& path)
+{
+    struct stat entry;
+    if (::lstat(path.c_str(), &entry) != 0 || S_ISREG(entry.st_mode))
+        return;
+    struct stat target;
+    if (S_ISLNK(entry.st_mode) && (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)))
+        return;
+    run_time_error(dos_error::access_denied, path, S_ISDIR(entry.st_mode) ? "is a directory" : "is not a regular file");
+}

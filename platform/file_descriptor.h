@@ -22,6 +22,11 @@ int open_if_regular(const std::string& path);
 // directory, a FIFO, another device), ends the program (2, 3, 5).
 int create_for_writing(const std::string& path);
 
+// Ends the program (5) unless `path` names nothing, a regular file, or a
+// symbolic link to one (or to nothing): what a new file may be renamed over.
+// A directory, a FIFO or a device in its place, directly or behind a link,
+// is no file of ours.
+void refuse_unless_replaceable(const std::string& path);
 // Creates a new file for writing, only if nothing of that name exists (not
 // even a dangling symbolic link); -1 when something does. Any other failure
 // ends the program naming `reported` (the file the user knows of).

@@ -19,6 +19,7 @@ constexpr unsigned byte_mask = 0xFF;
 staged_replacement::staged_replacement(std::string target, std::size_t memory_limit)
     : target_(std::move(target)), memory_limit_(memory_limit)
 {
+    refuse_unless_replaceable(target_);
 }
 
 staged_replacement::~staged_replacement()

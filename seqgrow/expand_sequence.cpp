@@ -14,6 +14,8 @@
 #include "seqgrow/advance_term.h"
 #include "seqgrow/cycle_watch.h"
 #include "seqgrow/elf_replacement.h"
+#include "platform/directory_search.h"
+#include "platform/staged_replacement.h"
 #include "seqgrow/log_line.h"
 #include "seqgrow/record_format.h"
 #include "seqgrow/summary_line.h"
@@ -65,6 +67,13 @@ std::string_view ending_name(sequence_ending ending) {
     return "one";
 }
 
+text_writer& open_log(const std::string& path, std::optional<staged_replacement>& staged,
+                      std::optional<text_writer>& writer) {
+    if (!entry_exists(path)) return writer.emplace(path);
+    staged.emplace(path, staged_memory_limit);
+    return writer.emplace(*staged);
+}
+
 // The state of one expansion. The .alq file is opened first, then the .elf
 // (channel 1 for the whole expansion), then the .log.
 struct sequence_expansion {
@@ -75,7 +84,7 @@ struct sequence_expansion {
           alq(std::string(prefix) + std::string(entry)),
           elf_place(std::string(name) + std::string(elf_extension), written),
           elf(elf_place.writer()),
-          log(std::string(name) + std::string(log_extension)) {
+          log(open_log(std::string(name) + std::string(log_extension), log_file, log_writer)) {
         tal_copy(start_value, start);
         tal_copy(start_value, term);
         channels[0] = &elf;
@@ -102,7 +111,12 @@ struct sequence_expansion {
     alq_reader alq;
     elf_replacement elf_place;
     text_writer& elf;
-    text_writer log;
+    // An old .log is replaced by staging the new one and renaming it over the
+    // old when it is complete, so that a program reading it meanwhile sees
+    // the old file or the new; a first .log is written in place.
+    std::optional<staged_replacement> log_file;
+    std::optional<text_writer> log_writer;
+    text_writer& log;
     stored_factors stored;
     term_factorization work;
 };
@@ -126,6 +140,7 @@ enum class fault_report { screen, error_stream };
     }
     x.alq.close();
     x.log.close();
+    if (x.log_file) x.log_file->put_in_place(replacement_contents::regenerable);
     x.elf.close();
     x.elf_place.put_in_place(x.last_factored);
     channels[0] = &screen;
@@ -279,6 +294,7 @@ closed_sequence close_expansion(sequence_expansion& x) {
             break;
     }
     x.log.close();
+    if (x.log_file) x.log_file->put_in_place(replacement_contents::regenerable);
     channel_end_line();
     x.elf.close();
     x.elf_place.put_in_place(x.last_factored);

@@ -115,6 +115,39 @@ class Scratch:
         return proc.returncode, proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
 
 
+class SmallDiskScratch(Scratch):
+    """A scratch directory on a small tmpfs of its own (mounted over it),
+    which fill() fills up: then every write in it fails with ENOSPC.
+    Needs the superuser: `mounted` says whether it worked (when not, the
+    directory is an ordinary one and the caller skips its case)."""
+
+    def __init__(self, size=1 << 20):
+        super().__init__(with_prime_table=False)
+        self.mounted = os.geteuid() == 0 and subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", self.dir], capture_output=True).returncode == 0
+        if self.mounted:
+            self.write("primetab.bin", prime_table_bytes())
+
+    def skip(self, what):
+        """True, after a line saying so, when the disk could not be made."""
+        if not self.mounted:
+            print(f"skipped: {what} (mounting a tmpfs needs the superuser)")
+        return not self.mounted
+
+    def fill(self):
+        try:
+            with open(self.path("filler"), "wb", buffering=0) as filler:
+                while True:
+                    filler.write(bytes(4096))
+        except OSError:
+            pass
+
+    def __exit__(self, *exc):
+        if self.mounted:
+            subprocess.run(["umount", "-l", self.dir], capture_output=True)
+        super().__exit__(*exc)
+
+
 PRIME_TABLE_GREETING = "Primetable is being read now!    65521\n"
 
 # The user and group "nobody", for runs without the superuser's rights.

@@ -179,14 +179,15 @@ def faults_keep_the_old_elf(f):
                 "non factor: screen")
         f.equal(read(s, "12.elf"), b" 0 .     12 = ", "non factor: 12.elf keeps what was written")
         f.equal(read(s, "12.elf.bak"), old, "non factor: the old 12.elf under 12.elf.bak")
-    with harness.Scratch() as s:
+    with harness.SmallDiskScratch() as s:
         # A failed write ends the run: the old .elf is left as it was.
-        s.write("12.alq", b"")
-        s.write("12.elf", old)
-        if s.full_file("12.log"):
-            run(f, s, SEQGROW, code=101, what="full disk under 12.log")
-            f.equal(read(s, "12.elf"), old, "full disk under 12.log: the old 12.elf untouched")
-            f.equal(entries(s), ["12.alq", "12.elf", "12.log"], "full disk under 12.log: no temporary")
+        if not s.skip("a full disk under the old 12.elf"):
+            s.write("12.alq", b"")
+            s.write("12.elf", old)
+            s.fill()
+            run(f, s, SEQGROW, code=101, what="full disk")
+            f.equal(read(s, "12.elf"), old, "full disk: the old 12.elf untouched")
+            f.equal([n for n in entries(s) if ".tmp" in n or ".bak" in n], [], "full disk: no temporary, no backup")
 
 
 def story_short_elf(f):

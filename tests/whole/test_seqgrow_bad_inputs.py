@@ -63,11 +63,20 @@ def test_unusable_files(f):
         s.write("12.alq", b"")
         os.mkdir(s.path("12.elf"))
         check_failure(f, s, 5, "12.elf", "a directory named 12.elf")
-    for target in ("12.elf", "12.log"):
-        with scratch_with_10() as s:
+    with scratch_with_10() as s:
+        s.write("12.alq", b"")
+        if s.full_file("12.elf"):
+            check_failure(f, s, 101, "12.elf", "a full disk under 12.elf")
+    with harness.SmallDiskScratch() as s:
+        # The old .log is replaced only by a whole new one.
+        if not s.skip("a full disk under the old 12.log"):
             s.write("12.alq", b"")
-            if s.full_file(target):
-                check_failure(f, s, 101, target, f"a full disk under {target}")
+            s.write("12.log", b"old")
+            s.fill()
+            rc, out, err = s.run(SEQGROW)
+            f.equal(rc, 101, f"a full disk: exit code (stderr {err!r})")
+            f.equal(s.read("12.log"), b"old", "a full disk: the old 12.log kept")
+            f.check(not any(".tmp" in n for n in os.listdir(s.dir)), "a full disk: no temporary")
     # Root may write anywhere: then the program runs as nobody, if it can.
     as_nobody = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
     if os.geteuid() == 0 and shutil.which("setpriv") is None:
