@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/file_descriptor.h"
+#include "platform/file_system.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -13,7 +14,10 @@ constexpr std::size_t buffer_capacity = 65536;
 
 plain_text_writer::plain_text_writer(std::string path) : path_(std::move(path))
 {
-    fd_ = create_for_writing(path_);
+    refuse_unless_replaceable(path_);
+    created_file temporary = create_temporary_beside(path_);
+    fd_ = temporary.fd;
+    temporary_ = std::move(temporary.path);
     buffer_.reserve(buffer_capacity);
 }
 
@@ -58,4 +62,5 @@ void plain_text_writer::close()
     int fd = fd_;
     fd_ = -1;
     close_checked(fd, path_);
+    replace_file(temporary_, path_, replacement_contents::regenerable);
 }

@@ -1,9 +1,11 @@
 #include "seqcheck/check_files.h"
 
+#include <new>
 #include <string_view>
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "seqcheck/command_line.h"
 #include "seqcheck/report_text.h"
@@ -20,6 +22,10 @@ void write_line(std::string_view text)
     screen.write(text);
     screen.end_line();
 }
+
+// A file whose check runs out of memory (a line of many megabytes under a
+// tight limit) ends the run with the heap-overflow error naming the file.
+sequence_report checked_or_out_of_memory(const std::string& file, const problem_listing& listing);
 
 }  // namespace
 
@@ -42,10 +48,10 @@ std::vector<std::string> elf_files_here()
     return files;
 }
 
-sequence_report check_elf_file(const std::string& path)
+sequence_report check_elf_file(const std::string& path, const problem_listing& listing)
 {
     text_reader elf{path};
-    sequence_checker checker;
+    sequence_checker checker(listing);
     std::string text;
     while (elf.read_line(text))
         checker.check_line(text);
@@ -53,15 +59,30 @@ sequence_report check_elf_file(const std::string& path)
     return checker.finish();
 }
 
-int check_files(const std::vector<std::string>& files, bool list_all)
+namespace {
+
+sequence_report checked_or_out_of_memory(const std::string& file, const problem_listing& listing)
+{
+    try {
+        return check_elf_file(file, listing);
+    } catch (const std::bad_alloc&) {
+        run_time_error(exit_out_of_memory, file, "out of memory");
+    }
+}
+
+}  // namespace
+
+int check_files(const std::vector<std::string>& files, const check_output& output)
 {
     int code = exit_all_ok;
+    if (output.format == verdict_format::tsv)
+        write_line(verdict_tsv_header());
     for (const std::string& file : files) {
-        sequence_report report = check_elf_file(file);
-        write_line(summary_line(file, report));
-        if (list_all)
-            for (const std::string& line : problem_lines(report))
-                write_line(line);
+        problem_listing listing;
+        if (output.list_all)
+            listing = [&file](const check_problem& p) { write_line(problem_line(file, p)); };
+        sequence_report report = checked_or_out_of_memory(file, listing);
+        write_line(output.format ? verdict_line(*output.format, file, report) : summary_line(file, report));
         if (!report.ok())
             code = exit_errors_found;
     }

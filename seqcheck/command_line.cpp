@@ -10,14 +10,17 @@
 
 namespace {
 
-enum option_id : int { help_option, version_option, quiet_option, list_all_option };
+enum option_id : int { help_option, version_option, quiet_option, list_all_option, format_option };
 
 constexpr option_spec known_options[] = {
     {help_option, 'h', "help"},
     {version_option, '\0', "version"},
     {quiet_option, 'q', "quiet"},
     {list_all_option, 'a', ""},
+    {format_option, '\0', "format", true},
 };
+
+command wrong_usage(std::string problem) { return {command_kind::wrong_usage, false, false, {}, {}, std::move(problem)}; }
 
 }  // namespace
 
@@ -25,13 +28,21 @@ command read_command_line(const std::vector<std::string_view>& parameters)
 {
     command_options options = read_command_options(parameters, known_options);
     if (options.given(help_option))
-        return {command_kind::help, false, false, {}, {}};
+        return {command_kind::help, false, false, {}, {}, {}};
     if (options.given(version_option))
-        return {command_kind::version, false, false, {}, {}};
+        return {command_kind::version, false, false, {}, {}, {}};
     if (!options.problem.empty())
-        return {command_kind::wrong_usage, false, false, {}, std::move(options.problem)};
-    return {command_kind::check, options.given(list_all_option), options.given(quiet_option),
-            std::move(options.parameters), {}};
+        return wrong_usage(std::move(options.problem));
+    std::optional<verdict_format> format;
+    if (const std::string* value = options.value(format_option)) {
+        format = read_verdict_format(*value);
+        if (!format)
+            return wrong_usage("unknown format '" + *value + "' for --format (tsv or json)");
+    }
+    const bool list_all = options.given(list_all_option);
+    if (list_all && format)
+        return wrong_usage("-a lists the problems as lines of text and cannot go with --format");
+    return {command_kind::check, list_all, options.given(quiet_option), format, std::move(options.parameters), {}};
 }
 
 const std::vector<std::string_view>& help_lines()
@@ -51,7 +62,7 @@ const std::vector<std::string_view>& help_lines()
         "",
         "Usage:",
         "",
-        "   seqcheck [-a] [-q] [FILE.elf...]",
+        "   seqcheck [-a] [-q] [--format=tsv|json] [FILE.elf...]",
         "",
         "Examples:",
         "",
@@ -66,8 +77,16 @@ const std::vector<std::string_view>& help_lines()
         "",
         "Options (before the files):",
         "",
-        "   -a                           List every error and warning, not only",
-        "                                the first error",
+        "   -a                           List every error and warning as it is",
+        "                                found (NAME: line L: error: TEXT),",
+        "                                ahead of the file's summary line",
+        "   --format=tsv                 One record per file for scripts: a",
+        "                                header line, then tab-separated fields",
+        "   --format=json                One JSON object per file and line",
+        "                                (fields: file, verdict, lines, terms,",
+        "                                last_index, digits, ending, cycle_value,",
+        "                                errors, warnings, error_line, error,",
+        "                                warning_line, warning)",
         "   -q, --quiet                  Accepted as by the other programs;",
         "                                SEQCHECK writes no banners",
         "   -h, --help                   This text",
@@ -77,6 +96,7 @@ const std::vector<std::string_view>& help_lines()
         "For each file one line: its name, the number of terms, the last index,",
         "the digits of the last term, how the sequence ends (ends in 1, cycle V,",
         "limit, unfinished, open, empty) and \"ok\" or the first error.",
+        "Memory running out ends the run with exit code 203 (heap overflow).",
         "",
     };
     static const std::vector<std::string_view> with_exit_codes = [] {

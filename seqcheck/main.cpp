@@ -1,12 +1,14 @@
 // seqcheck: verifies aliquot sequences in .elf files, line by line.
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/command_options.h"
 #include "platform/text_file.h"
+#include "platform/write_signals.h"
 #include "seqcheck/check_files.h"
 #include "seqcheck/command_line.h"
 
@@ -24,9 +26,7 @@ void complain(const std::string& problem)
     std::fprintf(stderr, "seqcheck: %s\n", problem.c_str());
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int check(int argc, char** argv)
 {
     std::vector<std::string_view> parameters(argv + 1, argv + argc);
     command c = read_command_line(parameters);
@@ -48,5 +48,24 @@ int main(int argc, char** argv)
         complain("no .elf files in the current directory");
         return exit_all_ok;
     }
-    return check_files(files, c.list_all);
+    return check_files(files, {c.list_all, c.format});
+}
+
+}  // namespace
+
+// Memory that runs out (a huge line, a tight ulimit) ends the run with a
+// message and the DOS run-time error of a heap overflow, not an abort.
+int main(int argc, char** argv)
+{
+    refuse_writes_without_signals();
+    try {
+        return check(argc, argv);
+    } catch (const std::bad_alloc&) {
+        try {
+            text_writer::screen().flush();  // what was checked before stays shown
+        } catch (const std::bad_alloc&) {
+        }
+        std::fprintf(stderr, "Run-time error %d: out of memory\n", exit_out_of_memory);
+        return exit_out_of_memory;
+    }
 }

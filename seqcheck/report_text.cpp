@@ -55,10 +55,8 @@ std::string ending_text(const sequence_report& r)
 
 const check_problem* first(const sequence_report& r, severity level)
 {
-    for (const check_problem& p : r.problems)
-        if (p.level == level)
-            return &p;
-    return nullptr;
+    const check_problem& p = level == severity::error ? r.first_error : r.first_warning;
+    return p.line == 0 ? nullptr : &p;
 }
 
 std::string status_text(const sequence_report& r)
@@ -93,11 +91,31 @@ std::string summary_line(std::string_view name, const sequence_report& r)
     return line;
 }
 
-std::vector<std::string> problem_lines(const sequence_report& r)
+std::string_view ending_name(sequence_ending ending)
 {
-    std::vector<std::string> lines;
-    for (const check_problem& p : r.problems)
-        lines.push_back("  line " + std::to_string(p.line) + (p.level == severity::error ? ": error: " : ": warning: ") +
-                        p.text);
-    return lines;
+    switch (ending) {
+    case sequence_ending::empty:
+        return "empty";
+    case sequence_ending::one:
+        return "one";
+    case sequence_ending::cycle:
+        return "cycle";
+    case sequence_ending::limit:
+        return "limit";
+    case sequence_ending::unfinished:
+        return "unfinished";
+    case sequence_ending::open:
+        return "open";
+    }
+    return {};
+}
+
+std::string problem_text(const check_problem& p)
+{
+    return "line " + std::to_string(p.line) + (p.level == severity::error ? ": error: " : ": warning: ") + p.text;
+}
+
+std::string problem_line(std::string_view name, const check_problem& p)
+{
+    return std::string(name) + ": " + problem_text(p);
 }

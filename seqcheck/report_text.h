@@ -12,15 +12,21 @@
 // STATUS is "ok", "ok (1 warning in line L: TEXT)", "ok (W warnings, the
 // first in line L: TEXT)" or "error in line L: TEXT", followed by
 // " (E errors)" when there are more.
-// With every problem listed, each follows on a line of its own:
+// With every problem listed, each comes on a line of its own as it is
+// found, ahead of the file's summary line:
 //
-//   "  line L: error: TEXT" or "  line L: warning: TEXT"
+//   "NAME: line L: error: TEXT" or "NAME: line L: warning: TEXT"
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "seqcheck/sequence_report.h"
 
 std::string summary_line(std::string_view name, const sequence_report& report);
-std::vector<std::string> problem_lines(const sequence_report& report);
+// "line L: error: TEXT" or "line L: warning: TEXT".
+std::string problem_text(const check_problem& problem);
+// "NAME: line L: error: TEXT".
+std::string problem_line(std::string_view name, const check_problem& problem);
+// The one-word name of an ending in the record formats: "empty", "one",
+// "cycle", "limit", "unfinished" or "open".
+std::string_view ending_name(sequence_ending ending);

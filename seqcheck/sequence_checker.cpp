@@ -43,14 +43,35 @@ std::string beyond_text(std::size_t digits, int bits)
 
 }  // namespace
 
+sequence_checker::sequence_checker(problem_listing listing) : listing_(std::move(listing)) {}
+
 void sequence_checker::error(std::size_t line, std::string text)
 {
-    report_.problems.push_back({line, severity::error, std::move(text)});
+    held_.push_back({line, severity::error, std::move(text)});
 }
 
 void sequence_checker::warning(std::size_t line, std::string text)
 {
-    report_.problems.push_back({line, severity::warning, std::move(text)});
+    held_.push_back({line, severity::warning, std::move(text)});
+}
+
+void sequence_checker::release()
+{
+    std::stable_sort(held_.begin(), held_.end(),
+                     [](const check_problem& a, const check_problem& b) { return a.line < b.line; });
+    for (const check_problem& p : held_) {
+        report_.note(p);
+        if (listing_)
+            listing_(p);
+    }
+    held_.clear();
+    held_back_.position = 0;
+}
+
+bool sequence_checker::awaiting_later_lines() const
+{
+    return held_back_.present ||
+           (have_previous_ && (previous_kind_ == elf_line_kind::closing || previous_kind_ == elf_line_kind::unfinished));
 }
 
 void sequence_checker::check_line(std::string_view text)
@@ -60,17 +81,22 @@ void sequence_checker::check_line(std::string_view text)
     if (line_.kind == elf_line_kind::no_numbers) {
         if (!is_blank(text))
             warning(line_number_, "a line without numbers");
+        if (!awaiting_later_lines() || held_.size() >= held_problem_limit)
+            release();
         return;
     }
     if (held_back_.present) {
-        const auto where = report_.problems.begin() + static_cast<std::ptrdiff_t>(held_back_.position);
-        report_.problems.insert(where, {held_back_.line, severity::error, std::move(held_back_.text)});
+        const std::size_t position = std::min(held_back_.position, held_.size());
+        held_.insert(held_.begin() + static_cast<std::ptrdiff_t>(position),
+                     {held_back_.line, severity::error, std::move(held_back_.text)});
         held_back_ = {};
     }
     if (have_previous_ && previous_kind_ == elf_line_kind::closing)
         error(previous_line_, "a closing line before the last line");
     if (have_previous_ && previous_kind_ == elf_line_kind::unfinished)
         error(previous_line_, "an unfinished factorization before the last line");
+    // Nothing found from here on goes before the lines read so far.
+    release();
     ++report_.terms;
 
     check_index();
@@ -94,6 +120,8 @@ void sequence_checker::check_line(std::string_view text)
     successor_known_ = next_known_;
     if (successor_known_)
         tal_copy(next_, expected_);
+    if (!awaiting_later_lines())
+        release();
 }
 
 void sequence_checker::read_line(std::string_view text)
@@ -168,7 +196,7 @@ void sequence_checker::check_capacity()
 void sequence_checker::check_factorization()
 {
     // A wrong product is reported before the factors' own problems.
-    const std::size_t position = report_.problems.size();
+    const std::size_t position = held_.size();
     tal product;
     const bool fits = multiply_factors(line_.factors, product);
     const bool product_ok = fits && tal_compare(product, line_.term) == 0;
@@ -292,7 +320,7 @@ sequence_report sequence_checker::finish()
         r.ending = sequence_ending::open;
         r.partial = held_back_.partial;
     }
-    std::stable_sort(r.problems.begin(), r.problems.end(),
-                     [](const check_problem& a, const check_problem& b) { return a.line < b.line; });
+    release();
+    r.lines = line_number_;
     return std::move(r);
 }

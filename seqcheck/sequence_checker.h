@@ -15,11 +15,21 @@
 // and sigma are formed in a full tal, and so is read the value of a closing
 // line, which stands at or above the upper limit and may be the successor of
 // a term near 2^short_tal_bits.
+//
+// Memory stays bounded however many problems a file has: each problem goes
+// to the listing once no later line can add one before it, and the report
+// keeps only counts and the first error and warning. Problems of the last
+// line with numbers are held until the next such line, when that line may
+// still prove wrong by what follows (a closing, unfinished or partly
+// factored line is sound only as the last one); the warnings of text lines
+// behind it are held with them, up to held_problem_limit, after which they
+// go out and a later error of that line follows them.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/elf_line.h"
 #include "seqcheck/sequence_report.h"
@@ -32,8 +42,13 @@ constexpr std::uint32_t largest_line_index = elf_small_number_limit;
 // Exponents are 16-bit numbers.
 constexpr std::uint32_t largest_exponent = elf_small_number_limit - 1;
 
+// How many problems may wait for the next line with numbers.
+constexpr std::size_t held_problem_limit = 1024;
+
 class sequence_checker {
 public:
+    // listing receives every problem as it becomes final; may be empty.
+    explicit sequence_checker(problem_listing listing = {});
     // The next line of the file, without its line end.
     void check_line(std::string_view text);
     // The report after the last line.
@@ -51,6 +66,11 @@ private:
     };
 
     void error(std::size_t line, std::string text);
+    // Sends the held problems, in line order, to the report and the listing.
+    void release();
+    // Whether the last line with numbers may still get an error from a
+    // line after it.
+    bool awaiting_later_lines() const;
     void warning(std::size_t line, std::string text);
     void read_line(std::string_view text);
     void check_index();
@@ -68,6 +88,8 @@ private:
     void note_wrong_product(const tal& product, std::size_t position);
     void note_last_line();
 
+    problem_listing listing_;
+    std::vector<check_problem> held_;  // problems not yet final
     sequence_report report_;
     std::size_t line_number_ = 0;
     elf_line line_;

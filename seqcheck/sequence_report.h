@@ -2,8 +2,8 @@
 // What the check of one .elf file found.
 
 #include <cstddef>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "seqcheck/factor_primality.h"
 
@@ -33,22 +33,34 @@ struct check_problem {
     std::string text;
 };
 
+// Where the checker lists each problem once it is final (in line order, but
+// see sequence_checker.h); an empty one lists nothing.
+using problem_listing = std::function<void(const check_problem&)>;
+
+// What a check keeps of its problems: their counts and the first of each
+// kind, in line order. The problems themselves go to the checker's listing
+// as they are found, so that memory does not grow with their number.
 struct sequence_report {
+    std::size_t lines = 0;   // every line read, blank ones included
     std::size_t terms = 0;   // lines with an index, blank lines not counted
     std::string last_index;  // digits of the last line's index
     std::size_t digits = 0;  // of the last line's value
     sequence_ending ending = sequence_ending::empty;
     std::string cycle_value;  // for a cycle: the value of the cycle it reaches
     partial_factorization partial;  // of the last line, for an open ending
-    std::vector<check_problem> problems;  // in line order
+    std::size_t errors = 0;
+    std::size_t warnings = 0;
+    check_problem first_error;    // line 0 when there is none
+    check_problem first_warning;  // line 0 when there is none
 
-    std::size_t count(severity level) const
+    std::size_t count(severity level) const { return level == severity::error ? errors : warnings; }
+    bool ok() const { return errors == 0; }
+    // Counts a problem and keeps it when it is the first of its kind.
+    void note(const check_problem& p)
     {
-        std::size_t n = 0;
-        for (const check_problem& p : problems)
-            if (p.level == level)
-                ++n;
-        return n;
+        check_problem& first = p.level == severity::error ? first_error : first_warning;
+        ++(p.level == severity::error ? errors : warnings);
+        if (first.line == 0 || p.line < first.line)
+            first = p;
     }
-    bool ok() const { return count(severity::error) == 0; }
 };

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
+#include "platform/write_signals.h"
 #include "seqpack/help_text.h"
 #include "seqpack/pack_sequences.h"
 #include "tal/prime_table.h"
@@ -42,6 +43,7 @@ void start_library(bool quiet)
 
 int main(int argc, char** argv)
 {
+    refuse_writes_without_signals();
     const command_options options = read_command_options(argc, argv, known_options);
     // Help, version and usage problems come before the start-up, so that
     // they neither read nor write the prime table.

@@ -146,7 +146,7 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet)
 {
     text_writer& screen = text_writer::screen();
     display_place place(quiet);
-    index_display display(place.writer(), place.terminal());
+    index_display display(place.writer(), place.terminal(), display_time_now);
     left_out_lines left_out;
 
     if (parameters.size() > interval_parameters) {

@@ -52,4 +52,24 @@ TEST(CommandLine, HelpAndVersionWinOverProblems)
     EXPECT_EQ(read({"--all"}).problem, "unknown option --all");
 }
 
+TEST(CommandLine, RecordFormats)
+{
+    EXPECT_EQ(read({"--format=json", "a.elf"}).format, verdict_format::json);
+    EXPECT_EQ(read({"--format", "tsv"}).format, verdict_format::tsv);
+    EXPECT_FALSE(read({"a.elf"}).format.has_value());
+    const struct {
+        std::vector<std::string_view> parameters;
+        std::string problem;
+    } wrong[] = {
+        {{"--format=xml"}, "unknown format 'xml' for --format (tsv or json)"},
+        {{"--format="}, "unknown format '' for --format (tsv or json)"},
+        {{"-a", "--format=json"}, "-a lists the problems as lines of text and cannot go with --format"},
+    };
+    for (const auto& w : wrong) {
+        command c = read(w.parameters);
+        EXPECT_EQ(c.kind, command_kind::wrong_usage) << w.problem;
+        EXPECT_EQ(c.problem, w.problem);
+    }
+}
+
 }  // namespace

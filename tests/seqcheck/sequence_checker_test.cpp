@@ -13,12 +13,27 @@
 
 namespace {
 
-sequence_report check(const std::vector<std::string>& lines)
+sequence_report check(const std::vector<std::string>& lines, std::vector<check_problem>* listed = nullptr)
 {
-    sequence_checker checker;
+    problem_listing listing;
+    if (listed)
+        listing = [listed](const check_problem& p) { listed->push_back(p); };
+    sequence_checker checker(listing);
     for (const std::string& line : lines)
         checker.check_line(line);
     return checker.finish();
+}
+
+// Every problem of the lines, as the listing gets them, one to a line:
+// "  line L: error: TEXT".
+std::vector<std::string> problem_lines(const std::vector<std::string>& lines)
+{
+    std::vector<check_problem> listed;
+    check(lines, &listed);
+    std::vector<std::string> texts;
+    for (const check_problem& p : listed)
+        texts.push_back("  " + problem_text(p));
+    return texts;
 }
 
 std::string joined(const std::vector<std::string>& lines)
@@ -66,7 +81,7 @@ TEST(SequenceChecker, SoundSequencesAndTheirEndings)
     };
     for (const ending_case& c : cases) {
         sequence_report r = check(c.lines);
-        EXPECT_TRUE(r.problems.empty()) << joined(c.lines) << joined(problem_lines(r));
+        EXPECT_EQ(r.errors + r.warnings, 0u) << joined(c.lines) << joined(problem_lines(c.lines));
         EXPECT_EQ(r.terms, c.terms) << joined(c.lines);
         EXPECT_EQ(r.last_index, c.last_index) << joined(c.lines);
         EXPECT_EQ(r.digits, c.digits) << joined(c.lines);
@@ -177,18 +192,50 @@ TEST(SequenceChecker, EachFaultOnItsLineWithItsMessage)
          {"  line 2: warning: a line without numbers", "  line 5: error: index 2, expected 1"}},
     };
     for (const fault_case& c : cases) {
-        sequence_report r = check(c.lines);
-        EXPECT_EQ(joined(problem_lines(r)), joined(c.problems)) << c.what << ":\n" << joined(c.lines);
+        EXPECT_EQ(joined(problem_lines(c.lines)), joined(c.problems)) << c.what << ":\n" << joined(c.lines);
     }
+}
+
+// Problems go out as they become final, so memory does not grow with them:
+// a closing line is wrong only once a line with numbers follows, and the
+// warnings of text lines behind it wait for that, up to a bound.
+TEST(SequenceChecker, ProblemsGoOutInLineOrderWithinABound)
+{
+    const auto lines_with_text = [](std::size_t text_lines) {
+        std::vector<std::string> lines = {" 0 .     1064 = 2^3 * 7 * 19", " 1 .     1336"};
+        lines.insert(lines.end(), text_lines, "(text)");
+        lines.push_back(" 2 .     1184");
+        return lines;
+    };
+    std::vector<check_problem> listed;
+    sequence_report r = check(lines_with_text(3), &listed);
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(problem_text(listed[0]), "line 2: error: a closing line before the last line");
+    EXPECT_EQ(problem_text(listed[3]), "line 5: warning: a line without numbers");
+    EXPECT_EQ(r.errors, 1u);
+    EXPECT_EQ(r.warnings, 3u);
+
+    // Beyond the bound the held warnings go out first; the error still
+    // counts as the first one.
+    listed.clear();
+    r = check(lines_with_text(held_problem_limit + 10), &listed);
+    ASSERT_EQ(listed.size(), held_problem_limit + 11);
+    EXPECT_EQ(listed[held_problem_limit].level, severity::error);
+    EXPECT_EQ(listed[held_problem_limit].line, 2u);
+    EXPECT_EQ(r.first_error.line, 2u);
+    EXPECT_EQ(r.first_warning.line, 3u);
+    EXPECT_EQ(r.lines, held_problem_limit + 13);
 }
 
 TEST(SequenceChecker, LongNumbersInMessagesAreShortened)
 {
     // 2^200 + 1 (257 divides it) as a single factor: shown by its ends.
     const std::string n = mpz_class((mpz_class(1) << 200) + 1).get_str();
-    sequence_report r = check({" 0 .     " + n + " = " + n});
-    ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].text, "the factor " + n.substr(0, 12) + "..." + n.substr(n.size() - 12) + " (61 digits) is not prime");
+    std::vector<check_problem> listed;
+    sequence_report r = check({" 0 .     " + n + " = " + n}, &listed);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(r.first_error.text, listed[0].text);
+    EXPECT_EQ(listed[0].text, "the factor " + n.substr(0, 12) + "..." + n.substr(n.size() - 12) + " (61 digits) is not prime");
 }
 
 std::string shown(const mpz_class& z)
@@ -210,25 +257,22 @@ TEST(SequenceChecker, TermsNearTwoToThe1024AreCheckedInFull)
     const mpz_class next = ((mpz_class(1) << 1001) - 1) * (p + 1) - n;
     const std::string line0 = " 0 .     " + n.get_str() + " = 2^1000 * " + p.get_str();
     sequence_report r = check({line0, " 1 .     " + next.get_str()});
-    EXPECT_TRUE(r.ok()) << joined(problem_lines(r));
+    EXPECT_TRUE(r.ok()) << r.first_error.text;
     EXPECT_EQ(r.ending, sequence_ending::limit);
     EXPECT_EQ(r.digits, next.get_str().size());
-    r = check({line0, " 1 .     " + mpz_class(next + 1).get_str()});
-    EXPECT_EQ(joined(problem_lines(r)),
+    EXPECT_EQ(joined(problem_lines({line0, " 1 .     " + mpz_class(next + 1).get_str()})),
               "  line 2: error: the term does not follow from the previous one, expected " + shown(next) + "\n");
 
     const mpz_class top = mpz_class(3) << 1022;
     const mpz_class top_next = (mpz_class(5) << 1022) - 4;
     const std::string top_line = " 0 .     " + top.get_str() + " = 2^1022 * 3";
     r = check({top_line, " 1 .     " + top_next.get_str()});
-    EXPECT_TRUE(r.ok()) << joined(problem_lines(r));
+    EXPECT_TRUE(r.ok()) << r.first_error.text;
     EXPECT_EQ(r.ending, sequence_ending::limit);
     EXPECT_EQ(r.digits, top_next.get_str().size());
-    r = check({top_line, " 1 .     " + mpz_class(top_next + 1).get_str()});
-    EXPECT_EQ(joined(problem_lines(r)),
+    EXPECT_EQ(joined(problem_lines({top_line, " 1 .     " + mpz_class(top_next + 1).get_str()})),
               "  line 2: error: the term does not follow from the previous one, expected " + shown(top_next) + "\n");
-    r = check({top_line, " 1 .     " + top_next.get_str() + " = 2^2 * " + mpz_class(top_next / 4).get_str()});
-    EXPECT_EQ(joined(problem_lines(r)), "  line 2: error: a term of " + std::to_string(top_next.get_str().size()) +
+    EXPECT_EQ(joined(problem_lines({top_line, " 1 .     " + top_next.get_str() + " = 2^2 * " + mpz_class(top_next / 4).get_str()})), "  line 2: error: a term of " + std::to_string(top_next.get_str().size()) +
                                             " digits, at or above 2^1024\n");
 }
 
@@ -256,7 +300,7 @@ TEST(SequenceChecker, PartlyFactoredLastLine)
     };
     for (const partial_case& c : cases) {
         sequence_report r = check(c.lines);
-        EXPECT_EQ(r.count(severity::error), 0u) << joined(c.lines) << joined(problem_lines(r));
+        EXPECT_EQ(r.count(severity::error), 0u) << joined(c.lines) << r.first_error.text;
         EXPECT_EQ(r.ending, sequence_ending::open) << joined(c.lines);
         EXPECT_TRUE(r.partial.present) << joined(c.lines);
         EXPECT_EQ(r.partial.cofactor_digits, c.cofactor_digits) << joined(c.lines);

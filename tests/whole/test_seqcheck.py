@@ -10,8 +10,11 @@ only part of its term's factors is open, and every other wrong product stays
 an error; and the exit codes, options and the search of the current
 directory behave as documented. Every disagreement is printed with the
 file's text or how it was made."""
+import json
 import os
 import re
+import resource
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -216,7 +219,8 @@ def check_faults(failures, rows, name, ending):
 
 
 def check_list_all(failures, seq, base):
-    """-a lists every error and warning of a file, in line order."""
+    """-a lists every error and warning of a file as it is found, in line
+    order and named by file and line, ahead of the file's summary line."""
     lines = list(base)
     lines[3] = g.index_prefix(3) + str(seq.terms[3] + 2) + " = " + g.factor_text(seq.factors[3])
     k = first_line(seq, lambda f: len(f) >= 2, start=7)
@@ -227,17 +231,18 @@ def check_list_all(failures, seq, base):
     code, out, _ = run_check(failures, {"x.elf": crlf(lines)}, "-a", "x.elf", what="-a")
     first = (f"error in line 4: the term does not follow from the previous one, expected {shown(seq.terms[3])}"
              " (4 errors)")
+    summary = summary_prefix("x.elf", lines, "limit") + ": " + first
     expected = [
-        summary_prefix("x.elf", lines, "limit") + ": " + first,
-        f"  line 4: error: the term does not follow from the previous one, expected {shown(seq.terms[3])}",
-        f"  line 4: error: the factors multiply to {shown(seq.terms[3])}, not to the term",
-        f"  line {k + 1}: warning: the factors are not in ascending order: {f[-2][0]} after {f[-1][0]}",
-        f"  line {k + 6}: error: index {k + 7}, expected {k + 5}",
-        f"  line {k + 7}: error: index {k + 6}, expected {k + 8}",
+        f"x.elf: line 4: error: the term does not follow from the previous one, expected {shown(seq.terms[3])}",
+        f"x.elf: line 4: error: the factors multiply to {shown(seq.terms[3])}, not to the term",
+        f"x.elf: line {k + 1}: warning: the factors are not in ascending order: {f[-2][0]} after {f[-1][0]}",
+        f"x.elf: line {k + 6}: error: index {k + 7}, expected {k + 5}",
+        f"x.elf: line {k + 7}: error: index {k + 6}, expected {k + 8}",
+        summary,
     ]
     failures.equal((code, out), (1, "\n".join(expected) + "\n"), "-a lists every problem")
     code, out2, _ = run_check(failures, {"x.elf": crlf(lines)}, "x.elf", what="without -a")
-    failures.equal(out2, expected[0] + "\n", "without -a only the summary line")
+    failures.equal(out2, summary + "\n", "without -a only the summary line")
 
 
 # ---------------------------------------------------------------------------
@@ -385,7 +390,7 @@ def check_front_door(failures):
     failures.equal((code, out, err), (0, "seqcheck 1.0.0\n", ""), "--version")
     for option in ("-h", "--help"):
         code, out, err = run_check(failures, {}, option, what=option)
-        failures.check(code == 0 and "Usage:" in out and "seqcheck [-a] [-q] [FILE.elf...]" in out
+        failures.check(code == 0 and "Usage:" in out and "seqcheck [-a] [-q] [--format=tsv|json] [FILE.elf...]" in out
                        and "Exit codes:" in out and err == "",
                        f"{option}: exit {code}, {out[:200]!r} {err!r}")
     code, out, err = run_check(failures, {}, "-x", "10.elf", what="-x")
@@ -433,6 +438,143 @@ def check_front_door(failures):
     failures.check("no .elf files" in err, f"no .elf files: stderr {err!r}")
 
 
+
+# ---------------------------------------------------------------------------
+# Records for scripts, and memory.
+
+FIELDS = ["file", "verdict", "lines", "terms", "last_index", "digits", "ending", "cycle_value", "errors", "warnings",
+          "error_line", "error", "warning_line", "warning"]
+
+
+def check_formats(failures):
+    """--format=tsv and --format=json give one record per file with the
+    summary's values; JSON Lines parse back with the json module, TSV by its
+    header; odd file names stay one field."""
+    files = {
+        "10.elf": crlf([" 0 .     10 = 2 * 5", " 1 .     8 = 2^3", " 2 .     7 = 7"]),
+        "9.elf": crlf([" 0 .     10 = 2 * 5", "", " 1 .     9 = 3^2", " 2 .     4 = 2^2"]),
+        "1064.elf": crlf([" 0 .     1064 = 2^3 * 19 * 7", " 1 .     1336 = 2^3 * 167", " 2 .     1184"]),
+        "0.elf": "\r\n",
+        'a\tb "q"\\\xe9.elf': crlf([" 0 .     7 = 7"]),
+    }
+    names = list(files)
+    want = [
+        {"file": "10.elf", "verdict": "ok", "lines": 3, "terms": 3, "last_index": 2, "digits": 1, "ending": "one",
+         "cycle_value": None, "errors": 0, "warnings": 0, "error_line": None, "error": None, "warning_line": None,
+         "warning": None},
+        {"file": "9.elf", "verdict": "error", "lines": 4, "terms": 3, "last_index": 2, "digits": 1, "ending": "open",
+         "cycle_value": None, "errors": 1, "warnings": 0, "error_line": 3,
+         "error": "the term does not follow from the previous one, expected 8", "warning_line": None, "warning": None},
+        {"file": "1064.elf", "verdict": "ok", "lines": 3, "terms": 3, "last_index": 2, "digits": 4, "ending": "cycle",
+         "cycle_value": "1184", "errors": 0, "warnings": 1, "error_line": None, "error": None, "warning_line": 1,
+         "warning": "the factors are not in ascending order: 7 after 19"},
+        {"file": "0.elf", "verdict": "ok", "lines": 1, "terms": 0, "last_index": None, "digits": 0, "ending": "empty",
+         "cycle_value": None, "errors": 0, "warnings": 0, "error_line": None, "error": None, "warning_line": None,
+         "warning": None},
+        {"file": 'a\tb "q"\\\xe9.elf', "verdict": "ok", "lines": 1, "terms": 1, "last_index": 0, "digits": 1,
+         "ending": "one", "cycle_value": None, "errors": 0, "warnings": 0, "error_line": None, "error": None,
+         "warning_line": None, "warning": None},
+    ]
+    with harness.Scratch(with_prime_table=False) as s:
+        for name, text in files.items():
+            with open(os.path.join(s.dir.encode(), name.encode("latin-1")), "wb") as f:
+                f.write(text.encode())
+        args = [n.encode("latin-1") for n in names]
+        proc = subprocess.run([SEQCHECK, "--format=json", *args], cwd=s.dir, capture_output=True, timeout=60)
+        failures.equal((proc.returncode, proc.stderr), (1, b""), "--format=json: exit code and stderr")
+        got = [json.loads(line) for line in proc.stdout.decode("utf-8").splitlines()]
+        failures.equal([list(r) for r in got], [FIELDS] * len(want), "--format=json: the fields in order")
+        failures.equal(got, want, "--format=json: the records")
+
+        proc = subprocess.run([SEQCHECK, "--format", "tsv", *args], cwd=s.dir, capture_output=True, timeout=60)
+        rows = [line.split("\t") for line in proc.stdout.decode("latin-1").split("\n")[:-1]]
+        failures.equal((proc.returncode, rows[0]), (1, FIELDS), "--format tsv: exit code and header")
+
+        def tsv_value(field, value):
+            if value is None:
+                return ""
+            text = str(value)
+            if field == "file":
+                text = text.replace("\\", "\\\\").replace("\t", "\\t")
+            return text
+        failures.equal(rows[1:], [[tsv_value(k, r[k]) for k in FIELDS] for r in want], "--format tsv: the rows")
+
+    for args, what in ((["--format=xml", "x.elf"], "an unknown format"), (["-a", "--format=json", "x.elf"], "-a with a format"),
+                       (["--format"], "a format option without its value")):
+        code, out, err = run_check(failures, {"x.elf": files["10.elf"]}, *args, what=what)
+        failures.check(code == 64 and out == "" and "Usage: seqcheck" in err, f"{what}: exit {code}, {out!r} {err!r}")
+
+
+def sanitized_build():
+    """Whether the programs are built with the sanitizers, which need more
+    address space than a memory limit leaves."""
+    cache = os.path.join(harness.BIN_DIR, "..", "CMakeCache.txt")
+    try:
+        with open(cache) as f:
+            return "SEQTOOLS_SANITIZE:BOOL=ON" in f.read()
+    except OSError:
+        return False
+
+
+MEMORY_LIMIT = 16 << 20  # address space for the checks under a limit
+BAD_LINES = 100000
+MAX_EXTRA_KIB = 4096  # what a run with many errors may need beyond --version
+HUGE_LINE_BYTES = 40 << 20
+
+
+def run_limited(directory, *args, limit):
+    """(exit code, stdout, stderr) of seqcheck run with the address space
+    limited."""
+    def limit_memory():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    proc = subprocess.Popen([SEQCHECK, *args], cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            preexec_fn=limit_memory)
+    out, err = proc.communicate(timeout=300)
+    return proc.returncode, out.decode("latin-1"), err.decode("latin-1")
+
+
+def max_rss_kib(directory, *args):
+    """(exit code, max RSS in KiB) of seqcheck run without a limit. The
+    preexec_fn makes it a forked child in every Python, so that the figure
+    always includes the same share of the test's own pages."""
+    proc = subprocess.Popen([SEQCHECK, *args], cwd=directory, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            preexec_fn=lambda: None)
+    _, status, usage = os.wait4(proc.pid, 0)
+    return os.waitstatus_to_exitcode(status), usage.ru_maxrss
+
+
+def check_bounded_memory(failures):
+    """A file of 10^5 bad lines is checked within a small memory limit, with
+    and without -a, and needs no more memory than --version; memory that runs
+    out anyway ends the run with error 203 and a message naming the file."""
+    if sanitized_build():
+        print("memory limits skipped: the sanitizers need more address space")
+        return
+    with harness.Scratch(with_prime_table=False) as s:
+        s.write("bad.elf", "".join(f" {i} .     7 = 2 * 3\r\n" for i in range(BAD_LINES)))
+        s.write("huge.elf", " 0 .     " + "7" * HUGE_LINE_BYTES + " = 7\r\n")
+        errors = BAD_LINES + BAD_LINES - 65536  # every product, and the indexes above 65536
+        summary = (f"bad.elf: {BAD_LINES} terms, last index {BAD_LINES - 1}, 1 digit, open: error in line 1: "
+                   f"the factors multiply to 6, not to the term ({errors} errors)\n")
+        code, out, err = run_limited(s.dir, "bad.elf", limit=MEMORY_LIMIT)
+        failures.equal((code, out, err), (1, summary, ""), "10^5 bad lines under a memory limit")
+        code, out, err = run_limited(s.dir, "-a", "bad.elf", limit=MEMORY_LIMIT)
+        lines = out.splitlines()
+        failures.equal((code, len(lines), lines[-1] + "\n" if lines else "", err), (1, errors + 1, summary, ""),
+                       "10^5 bad lines with -a under a memory limit")
+        failures.equal(lines[:2], ["bad.elf: line 1: error: the factors multiply to 6, not to the term",
+                                   "bad.elf: line 2: error: the factors multiply to 6, not to the term"],
+                       "-a: the first problems")
+        _, base = max_rss_kib(s.dir, "--version")
+        for args in (["bad.elf"], ["-a", "bad.elf"]):
+            code, rss = max_rss_kib(s.dir, *args)
+            failures.check(code == 1 and rss <= base + MAX_EXTRA_KIB,
+                           f"{args}: exit {code}, max RSS {rss} KiB, {base} KiB for --version")
+        code, out, err = run_limited(s.dir, "bad.elf", "huge.elf", limit=MEMORY_LIMIT)
+        failures.equal((code, out, err), (203, summary, "Run-time error 203: huge.elf: out of memory\n"),
+                       "memory runs out: error 203 after the files before")
+
+
 def main():
     failures = harness.Failures()
     cases = c.case_sequences()
@@ -458,6 +600,8 @@ def main():
     check_full_range(failures)
     check_download(failures, seq552)
     check_front_door(failures)
+    check_formats(failures)
+    check_bounded_memory(failures)
 
     # seqgrow's .elf files always pass.
     low, high = c.INTERVAL

@@ -3,8 +3,10 @@ its answer to garbage .elf content."""
 import os
 import pty
 import random
+import re
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import PRIME_TABLE_GREETING, SEQPACK, Failures, Scratch  # noqa: E402
@@ -33,6 +35,24 @@ def elf_with_one_bad_line():
     lines = [term_line(i, [(2, 1), (3, 1), (7, i + 1)]) for i in range(8)]
     lines[3] = " 3 .     31 = 2 * 3 * 5\r\n"
     return "".join(lines)
+
+
+# A terminal is redrawn at most about ten times a second.
+REDRAWS_PER_SECOND = 10
+
+
+def redrawn_offsets(text, name):
+    """The offsets of the redraws "\r<name> : N  " in the text, in order."""
+    return [int(n) for n in re.findall("\r" + re.escape(name) + r" : (\d+)  ", text)]
+
+
+def check_paced_line(f, segment, name, first, last, what):
+    """A display line of one stretch of lines: "<name> : " and redraws that
+    begin with the first offset, end with the last, and go up."""
+    offsets = redrawn_offsets(segment, name)
+    rest = re.sub("\r" + re.escape(name) + r" : \d+  ", "", segment)
+    f.check(offsets[:1] == [first] and offsets[-1:] == [last] and offsets == sorted(set(offsets))
+            and rest in ("", name + " : "), f"{what}: redraws {offsets} in {segment!r}")
 
 
 def run_on_terminal(directory, *args):
@@ -68,14 +88,39 @@ def main():
                 + not_stored("564.elf", 1), "one bad line: screen without a terminal")
         f.check("\r" not in out and "\x1b" not in out, "no control codes without a terminal")
 
-    # On a terminal: every offset is redrawn in place behind "564 : ".
+    # On a terminal: the offset is redrawn in place behind "564 : ": the
+    # first at once, the latest before a message and at the end; in between
+    # only as time passes.
     with Scratch() as s:
         s.write("564.elf", elf_with_one_bad_line())
         code, out = run_on_terminal(s.dir, "564")
-        expected = (PRIME_TABLE_GREETING + "\n564 : " + "".join(f"\r564 : {i}  " for i in range(4))
-                    + "\n2 * 3 * 5\n" + WRONG + "".join(f"\r564 : {i}  " for i in range(4, 8)) + "\n"
-                + not_stored("564.elf", 1))
-        f.equal((code, out), (LEFT_OUT, expected), "one bad line: screen on a terminal")
+        head = PRIME_TABLE_GREETING + "\n"
+        message = "\n2 * 3 * 5\n" + WRONG
+        f.check(code == LEFT_OUT and out.startswith(head) and message in out
+                and out.endswith("\n" + not_stored("564.elf", 1)), f"one bad line on a terminal: {code} {out!r}")
+        before, _, after = out[len(head):].partition(message)
+        check_paced_line(f, before, "564", 0, 3, "before the message")
+        check_paced_line(f, after[:after.find("\n")], "564", 4, 7, "after the message")
+
+    # A file of 65,536 lines: about ten redraws a second, and the final
+    # value.
+    with Scratch() as s:
+        s.write("5.elf", "".join(term_line(i, [(2, 1), (3, 1)]) for i in range(65536)))
+        started = time.monotonic()
+        code, out = run_on_terminal(s.dir, "5")
+        seconds = time.monotonic() - started
+        offsets = redrawn_offsets(out, "5")
+        f.check(code == 0 and offsets[:1] == [0] and offsets[-1:] == [65535]
+                and len(offsets) <= REDRAWS_PER_SECOND * seconds + 3,
+                f"65,536 lines on a terminal: exit {code}, {len(offsets)} redraws in {seconds:.2f} s, "
+                f"{len(out)} characters")
+
+    # Quiet: nothing of the display, also on a terminal.
+    with Scratch() as s:
+        s.write("564.elf", elf_with_one_bad_line())
+        code, out = run_on_terminal(s.dir, "-q", "564")
+        f.check(code == LEFT_OUT and "\r" not in out and "564 : " not in out
+                and out.endswith(not_stored("564.elf", 1)), f"-q on a terminal: {code} {out!r}")
 
     # The messages of the capacity checks, each on a line of its own: terms
     # and factors below 2^1024 in lists of 131, products below 2^2048.

@@ -16,7 +16,7 @@ import xml.etree.ElementTree as ET
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import BIN_DIR, Failures, Scratch  # noqa: E402
+from harness import BIN_DIR, Failures, Scratch, SmallDiskScratch  # noqa: E402
 
 SEQPLOT = os.path.join(BIN_DIR, "seqplot")
 SVG_NS = "{http://www.w3.org/2000/svg}"
@@ -297,10 +297,17 @@ def main():
             f.equal(rc, code, f"seqplot {' '.join(args)}: exit code")
             f.check(named in err, f"seqplot {' '.join(args)}: stderr {err!r}")
         f.check(not s.exists("out.svg"), "no chart when an input fails")
-        if s.full_file("full.svg"):
+        walk = s.read("walk.log")
+    with SmallDiskScratch(size=2 * len(walk) + (1 << 20)) as s:
+        # A chart that cannot be written whole is not left half-written.
+        if not s.skip("a chart written to a full disk"):
+            s.write("walk.log", walk)
+            s.fill()
             rc, out, err = run_seqplot(s, "full.svg", "walk.log")
             f.equal(rc, 101, "chart written to a full disk")
             f.check("full.svg" in err, f"full disk: stderr {err!r}")
+            f.check(not s.exists("full.svg") and not any(".tmp" in n for n in os.listdir(s.dir)),
+                    f"full disk: no chart, no temporary: {os.listdir(s.dir)}")
     f.finish()
 
 
