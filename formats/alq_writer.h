@@ -12,6 +12,7 @@
 
 #include "formats/alq_reader.h"
 #include "platform/word_sink.h"
+#include "tal/decimal_product.h"
 #include "tal/factor_list.h"
 
 // The largest factor that is never stored.
@@ -42,6 +43,11 @@ struct record_buffer {
 // hold it (a term below 2^short_tal_bits never has one).
 bool collect_difficult(const factor_list& sorted, record_buffer& records);
 
+// The same for a list of 128-bit values, ascending without repeats (no
+// merging needed); such a factor always fits an ordinary record.
+void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exponents, int count,
+                            record_buffer& records);
+
 // ORs the term's offset, shifted left by 4, into every record's first word;
 // only the offset's low 12 bits remain. The limb count word of an extended
 // record is left as it is.
@@ -49,3 +55,8 @@ void stamp_term_index(std::uint16_t offset, record_buffer& records);
 
 // Appends the records, word by word.
 void append_records(const record_buffer& records, word_sink& file);
+
+// The bytes of the records as they stand in the file (each word low byte
+// first); returns how many were put at `bytes`.
+constexpr int record_bytes_capacity = 2 * record_buffer::capacity;
+int records_as_bytes(const record_buffer& records, char* bytes);

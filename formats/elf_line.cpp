@@ -1,7 +1,10 @@
 #include "formats/elf_line.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "tal/conversions.h"
 
@@ -139,6 +142,112 @@ void stop(elf_line& line, elf_line_outcome outcome, std::string_view digits)
     line.stopped_digits = without_leading_zeros(digits);
 }
 
+// The usual line read straight into 128-bit values, eight characters at a
+// time (tal/decimal_run.h).
+namespace plain_reading {
+
+using namespace decimal_chars;
+
+constexpr std::uint64_t powers_of_ten[chunk_chars + 1] = {
+    1, 10, 100, 1'000, 10'000, 100'000, 1'000'000, 10'000'000, 100'000'000,
+};
+
+// Chunks of digits whose value always fits a 64-bit word.
+constexpr int word_chunks = 2;
+
+// What a run of digits that reaches 2^128 reads as. 2^128 - 1 itself reads
+// so too: a line with it is read the long way.
+constexpr decimal_wide too_big_for_wide = ~decimal_wide{0};
+
+// The value of the run of more than eight digits at `start`; `stop` is set
+// behind it. Up to decimal_wide_digits digits (leading zeros counted) no
+// value can reach 2^128, and only the rare longer run is multiplied with a
+// check. The values travel in registers, not through memory: the two
+// halves of a 128-bit value written apart and read as one stall the
+// processor.
+decimal_wide read_long_run(const char* start, const char* begin, const char* end, const char*& stop)
+{
+    const char* p = start;
+    // The first sixteen digits in one word (below 10^16 < 2^64).
+    std::uint64_t low = 0;
+    for (int k = 0; k < word_chunks; ++k) {
+        const chunk x = load(p, begin, end);
+        const chunk others = ~digit_bits(x) & top_bits;
+        const int count = others == 0 ? chunk_chars : bytes_before(others);
+        if (count > 0)
+            low = low * powers_of_ten[count] + digits_value(x, count);
+        p += count;
+        if (count < chunk_chars) {
+            stop = p;
+            return low;
+        }
+    }
+    decimal_wide value = low;
+    for (;;) {
+        const chunk x = load(p, begin, end);
+        const chunk others = ~digit_bits(x) & top_bits;
+        const int count = others == 0 ? chunk_chars : bytes_before(others);
+        if (count == 0) {
+            // The run ended with the eight characters before.
+            stop = p;
+            return value;
+        }
+        const std::uint64_t part = digits_value(x, count);
+        p += count;
+        if (static_cast<std::size_t>(p - start) <= decimal_wide_digits) {
+            value = value * powers_of_ten[count] + part;
+        } else {
+            decimal_wide scaled = 0;
+            if (!wide_mul(value, powers_of_ten[count], scaled) || scaled + part < part)
+                return too_big_for_wide;
+            value = scaled + part;
+        }
+        if (count < chunk_chars) {
+            stop = p;
+            return value;
+        }
+    }
+}
+
+// Finds the next run of digits from p on and reads it, moving p behind it;
+// `found` tells whether there is one. The usual run, behind a few
+// separators, lies within the eight characters loaded first.
+inline decimal_wide next_run(const char*& p, const char* begin, const char* end, bool& found)
+{
+    for (; p < end; p += chunk_chars) {
+        const chunk x = load(p, begin, end);
+        const chunk marks = digit_bits(x);
+        if (marks == 0)
+            continue;
+        found = true;
+        const int skip = bytes_before(marks);
+        p += skip;
+        const chunk others = ~marks & top_bits & (~chunk{0} << (char_bits * skip));
+        if (others == 0)
+            return read_long_run(p, begin, end, p);
+        const int count = bytes_before(others) - skip;
+        p += count;
+        return digits_value(x >> (char_bits * skip), count);
+    }
+    found = false;
+    return 0;
+}
+
+// slot := v, as two 64-bit words: a copy of v in one piece would read back
+// the two halves just written apart, which the processor cannot forward.
+inline void put_wide(decimal_wide& slot, decimal_wide v)
+{
+    constexpr int half_bits = 64;
+    std::uint64_t halves[2] = {static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(v >> half_bits)};
+    if constexpr (std::endian::native == std::endian::big)
+        std::swap(halves[0], halves[1]);
+    std::memcpy(&slot, halves, sizeof halves);
+}
+
+inline bool is_small(decimal_wide value) { return value < elf_small_number_limit; }
+
+}  // namespace plain_reading
+
 }  // namespace
 
 bool digits_to_slot(std::string_view digits, tal_ref slot)
@@ -264,4 +373,46 @@ bool leaves_cofactor(tal_cref term, const factor_list& factors, tal& cofactor)
         return false;
     tal_divmod(term, product, cofactor, remainder);
     return tal_is_zero(remainder);
+}
+
+bool read_plain_elf_line(std::string_view text, plain_elf_line& line)
+{
+    using namespace plain_reading;
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    const char* p = begin;
+    bool found = false;
+    const decimal_wide index = next_run(p, begin, end, found);
+    if (!found || !is_small(index))
+        return false;
+    line.index = static_cast<std::uint16_t>(index);
+    const decimal_wide term = next_run(p, begin, end, found);
+    if (!found || term == 0 || term == too_big_for_wide)
+        return false;
+    put_wide(line.term, term);
+    int n = 0;
+    decimal_wide product = 1;
+    decimal_wide previous = 0;
+    for (;;) {
+        const decimal_wide factor = next_run(p, begin, end, found);
+        if (!found)
+            break;
+        if (factor == too_big_for_wide || n == factor_list_capacity || (n > 0 && factor <= previous))
+            return false;
+        std::uint16_t exponent = 1;
+        if (p < end && *p == '^') {
+            const decimal_wide e = next_run(p, begin, end, found);
+            if (!found || e == 0 || !is_small(e))
+                return false;
+            exponent = static_cast<std::uint16_t>(e);
+        }
+        if (!wide_mul_power(factor, exponent, product))
+            return false;
+        put_wide(line.factor[n], factor);
+        line.exponent[n] = exponent;
+        previous = factor;
+        ++n;
+    }
+    line.count = n;
+    return n > 0 && product == term;
 }

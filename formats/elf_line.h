@@ -67,6 +67,27 @@ struct elf_line {
     bool factors_in_order = false;
 };
 
+// The usual line of a sequence, read straight into 128-bit values without
+// number slots: index, term and the factors in ascending order, each above
+// the one before, with exponents from 1 on, whose product is the term.
+struct plain_elf_line {
+    std::uint16_t index = 0;
+    decimal_wide term = 0;
+    int count = 0;
+    decimal_wide factor[factor_list_capacity];
+    std::uint16_t exponent[factor_list_capacity];
+};
+
+// Reads a line (without its line end) that is one of the usual kind: an
+// index below 65536, a term above 0 and at least one factor, every number
+// below 2^128 - 1, the factors strictly ascending, each exponent (where there is
+// one) from 1 to 65535, at most factor_list_capacity factors, and the
+// factors raised to their exponents multiplying to the term within 128
+// bits. Such a line reads by parse_elf_line as a correct factorization, the
+// list sorted and merged as it stands, with the same numbers. Returns false,
+// `line` unspecified, for every other line.
+bool read_plain_elf_line(std::string_view text, plain_elf_line& line);
+
 // Reads one line (without its line end) into `line`, all fields set afresh.
 // Reading stops at the first problem that keeps the line from being stored;
 // the exponents counted too big are those read before it.

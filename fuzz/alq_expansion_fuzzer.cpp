@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/text_file.h"
 #include "seqgrow/expand_sequence.h"
+#include "seqgrow/expansion_run.h"
 #include "seqgrow/trial_division.h"
 #include "seqgrow/upper_limit.h"
 #include "tal/channels.h"
@@ -131,7 +133,9 @@ void budget_used_up(int) { leave_child(budget_exit); }
     {
         text_writer seqstat{std::string(seqstat_file)};
         written_elf_files written;
-        expand_sequence("", entry, seqstat, written);
+        progress_line progress(false, false);
+        expansion_run run{false, std::nullopt, nullptr, progress};
+        expand_sequence("", entry, seqstat, written, run);
         seqstat.close();
     }
     text_writer::screen().flush();

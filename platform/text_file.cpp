@@ -56,7 +56,8 @@ text_writer::text_writer(staged_replacement& staged) : path_(staged.target()), s
 text_writer::text_writer(int fd, std::string name, bool crlf)
     : path_(std::move(name)), fd_(fd), crlf_(crlf), owns_fd_(false)
 {
-    screen_instance = this;
+    if (fd == screen_fd)
+        screen_instance = this;
 }
 
 text_writer::~text_writer()
@@ -72,6 +73,11 @@ text_writer::~text_writer()
     forget_writer(this);
     if (fd_ >= 0)
         close_quietly(fd_);
+}
+
+std::unique_ptr<text_writer> text_writer::for_descriptor(int fd, std::string name)
+{
+    return std::unique_ptr<text_writer>(new text_writer(fd, std::move(name), true));
 }
 
 text_writer& text_writer::screen()
@@ -217,38 +223,84 @@ bool text_reader::fill()
         return false;
     if (fd_ < 0)
         run_time_error(dos_error::file_not_open, path_, "file not open");
-    begin_ = 0;
-    end_ = read_some(fd_, buffer_, sizeof buffer_, path_);
-    if (end_ == 0)
+    if (begin_ > 0) {
+        std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const std::size_t got = read_some(fd_, buffer_ + end_, buffer_size - end_, path_);
+    if (got == 0)
         eof_ = true;
-    return end_ > 0;
+    end_ += got;
+    return got > 0;
+}
+
+namespace {
+
+std::string_view without_cr(const char* start, std::size_t length)
+{
+    if (length > 0 && start[length - 1] == '\r')
+        --length;
+    return std::string_view(start, length);
+}
+
+}  // namespace
+
+bool text_reader::read_line(std::string_view& line)
+{
+    for (;;) {
+        const char* start = buffer_ + begin_;
+        const std::size_t held = end_ - begin_;
+        if (const void* lf = std::memchr(start, '\n', held)) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            begin_ += length + 1;
+            line = without_cr(start, length);
+            return true;
+        }
+        if (held == buffer_size)
+            return read_long_line(line);
+        if (!fill())
+            break;
+    }
+    // The last line lacks its line end; a CR there is still a line end.
+    if (begin_ == end_)
+        return false;
+    line = without_cr(buffer_ + begin_, end_ - begin_);
+    begin_ = end_;
+    return true;
+}
+
+// The buffer is full of a line without its end: the line is gathered in
+// long_line_ until its end or the file's.
+bool text_reader::read_long_line(std::string_view& line)
+{
+    long_line_.assign(buffer_ + begin_, end_ - begin_);
+    begin_ = end_ = 0;
+    while (fill()) {
+        const void* lf = std::memchr(buffer_, '\n', end_);
+        if (lf != nullptr) {
+            const auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_);
+            long_line_.append(buffer_, length);
+            begin_ = length + 1;
+            line = without_cr(long_line_.data(), long_line_.size());
+            return true;
+        }
+        long_line_.append(buffer_, end_);
+        begin_ = end_ = 0;
+    }
+    line = without_cr(long_line_.data(), long_line_.size());
+    return true;
 }
 
 bool text_reader::read_line(std::string& line)
 {
-    line.clear();
-    bool any = false;
-    for (;;) {
-        if (begin_ == end_ && !fill())
-            break;
-        any = true;
-        const char* start = buffer_ + begin_;
-        const void* lf = std::memchr(start, '\n', end_ - begin_);
-        if (lf != nullptr) {
-            auto length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            line.append(start, length);
-            begin_ += length + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            return true;
-        }
-        line.append(start, end_ - begin_);
-        begin_ = end_;
+    std::string_view view;
+    if (!read_line(view)) {
+        line.clear();
+        return false;
     }
-    // The last line lacks its line end; a CR there is still a line end.
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return any;
+    line.assign(view);
+    return true;
 }
 
 void text_reader::close()

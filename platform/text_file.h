@@ -27,6 +27,9 @@ public:
 
     // Standard output, with LF line ends.
     static text_writer& screen();
+    // A file handed over open (a pipe to the process that runs this one),
+    // with CR LF line ends; the descriptor stays open.
+    static std::unique_ptr<text_writer> for_descriptor(int fd, std::string name);
 
     void write(std::string_view text) {
         if (used_ + text.size() <= buffer_size && is_open()) {
@@ -92,14 +95,23 @@ public:
     // Reads the next line without its line end (LF, or CR LF). Returns false
     // at the end of the file. A final line without a line end is returned.
     bool read_line(std::string& line);
+    // The same without a copy: `line` views the reader's buffer and stays
+    // valid until the next read or close. A line longer than the buffer is
+    // gathered in memory of its own.
+    bool read_line(std::string_view& line);
     void close();
     const std::string& path() const { return path_; }
 
 private:
+    static constexpr std::size_t buffer_size = 65536;
+    // Reads more behind what the buffer holds from begin_ on, moved to its
+    // front; false at the end of the file.
     bool fill();
+    bool read_long_line(std::string_view& line);
     std::string path_;
     int fd_ = -1;
-    char buffer_[65536];
+    char buffer_[buffer_size];
     std::size_t begin_ = 0, end_ = 0;
     bool eof_ = false;
+    std::string long_line_;
 };

@@ -25,19 +25,24 @@ constexpr std::int64_t record_index_period = 4096;
 // the offset shown and stored is the position modulo 65536.
 class line_positions {
 public:
-    std::int64_t next(const elf_line& line)
+    std::int64_t next(const elf_line& line) { return line.index_too_big ? next_too_big() : next(line.index); }
+
+    // A line with an index too big follows the one before.
+    std::int64_t next_too_big()
     {
-        if (line.index_too_big) {
-            ++previous_;
-            return previous_;
-        }
+        ++previous_;
+        return previous_;
+    }
+
+    std::int64_t next(std::uint16_t index)
+    {
         if (!first_known_) {
             // Normally this is the first line, which gets position 0; lines
             // with indexes too big before it have taken positions 0, 1, ...
-            first_index_ = line.index - (previous_ + 1);
+            first_index_ = index - (previous_ + 1);
             first_known_ = true;
         }
-        previous_ = line.index - first_index_;
+        previous_ = index - first_index_;
         return previous_;
     }
 
@@ -105,13 +110,22 @@ class conversion_extent {
 public:
     void line(const elf_line& line, std::int64_t position, bool stored, bool reported, bool unfinished)
     {
+        const bool index_in_turn = !line.index_too_big && line.index == lines_;
+        this->line(index_in_turn, position, stored, reported, unfinished);
+    }
+
+    // index_in_turn: the line's index is its number in the file, from 0 on.
+    void line(bool index_in_turn, std::int64_t position, bool stored, bool reported, bool unfinished)
+    {
         if (stored && position >= 0 && position <= alq_last_reachable_term)
             held_.push_back(static_cast<std::uint32_t>(position));
         whole_before_last_ = whole_before_last_ && last_clean_;
-        last_clean_ = stored && !reported && !line.index_too_big && line.index == lines_;
+        last_clean_ = stored && !reported && index_in_turn;
         last_unfinished_ = unfinished;
         ++lines_;
     }
+
+    std::int64_t lines() const { return lines_; }
 
     new_alq_extent result(const record_order& order) const
     {
@@ -180,7 +194,7 @@ bool may_be_unfinished(const elf_line& line)
 // is held back, and reported as wrong only when another line follows it.
 class conversion {
 public:
-    conversion(index_display& display, word_sink& alq) : display_(display), alq_(alq) {}
+    conversion(index_display& display, staged_replacement& alq) : display_(display), alq_(alq) {}
     void convert(std::string_view text);
     // The file has ended: a line held back was its last and stays
     // unreported, a wrong last line uncounted.
@@ -193,8 +207,10 @@ public:
     new_alq_extent extent() const { return extent_.result(order_); }
 
 private:
+    void convert_plain();
     bool check_and_store(std::string_view text, std::int64_t position);
     bool store(std::int64_t position);
+    bool place_records(std::int64_t position);
     void report(std::string_view message);
     void leave_out(std::string_view message);
     void hold();
@@ -202,7 +218,7 @@ private:
     elf_line& line() { return lines_[current_]; }
 
     index_display& display_;
-    word_sink& alq_;
+    staged_replacement& alq_;
     line_positions positions_;
     record_order order_;
     conversion_extent extent_;
@@ -213,6 +229,8 @@ private:
     // held back; of a held line only the factors are used again (its views
     // into the text read are not).
     elf_line lines_[2];
+    // The usual line, read without number slots.
+    plain_elf_line plain_;
     int current_ = 0;
     bool held_ = false;  // the line before the current one is held back
     // The line before the current one had a wrong factorization and factors:
@@ -263,6 +281,10 @@ void conversion::convert(std::string_view text)
         ++not_stored_;
     }
     reported_ = false;
+    if (read_plain_elf_line(text, plain_)) {
+        convert_plain();
+        return;
+    }
     parse_elf_line(text, line());
     if (line().index_too_big)
         report(elf_message::index_too_big);
@@ -272,6 +294,17 @@ void conversion::convert(std::string_view text)
     const bool stored = check_and_store(text, position);
     const bool unfinished = held_ || (current.outcome == elf_line_outcome::ok && current.factors.count == 0);
     extent_.line(current, position, stored, reported_, unfinished);
+}
+
+// A line of the usual kind: a correct factorization, its list sorted and
+// merged, every factor of 128 bits at most, so that its records fit.
+void conversion::convert_plain()
+{
+    const std::int64_t position = positions_.next(plain_.index);
+    display_.show(static_cast<std::uint16_t>(position));
+    collect_difficult_wide(plain_.factor, plain_.exponent, plain_.count, records_);
+    const bool stored = place_records(position);
+    extent_.line(plain_.index == extent_.lines(), position, stored, reported_, false);
 }
 
 // Whether the line's records, if it has any, are in the new file.
@@ -313,6 +346,13 @@ bool conversion::store(std::int64_t position)
         leave_out(elf_message::record_too_big);
         return false;
     }
+    return place_records(position);
+}
+
+// Whether the records collected for the line at `position`, if there are
+// any, are in the new file.
+bool conversion::place_records(std::int64_t position)
+{
     if (records_.count == 0)
         return true;
     if (!storing_) {
@@ -332,7 +372,9 @@ bool conversion::store(std::int64_t position)
         break;
     }
     stamp_term_index(static_cast<std::uint16_t>(position), records_);
-    append_records(records_, alq_);
+    char bytes[record_bytes_capacity];
+    const int n = records_as_bytes(records_, bytes);
+    alq_.write(std::string_view(bytes, static_cast<std::size_t>(n)));
     order_.stored(position);
     return true;
 }
@@ -344,7 +386,7 @@ std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, i
     text_reader elf{std::string(elf_path)};
     staged_replacement alq{std::string(alq_path), staged_memory_limit};
     conversion state(display, alq);
-    std::string text;
+    std::string_view text;
     while (elf.read_line(text))
         state.convert(text);
     state.finish();

@@ -44,9 +44,20 @@ inline bool wide_mul(decimal_wide a, decimal_wide b, decimal_wide& product)
 inline bool wide_mul_power(decimal_wide base, unsigned exponent, decimal_wide& product)
 {
     using namespace decimal_words;
-    if (exponent == 1 && below_two_to_64(base) && below_two_to_64(product)) {
-        product *= base;
-        return true;
+    if (below_two_to_64(base) && below_two_to_64(product)) {
+        if (exponent == 1) {
+            product *= base;
+            return true;
+        }
+        // A small power of a small prime, as most lines have, in one word.
+        auto power = static_cast<std::uint64_t>(product);
+        unsigned e = 0;
+        while (e < exponent && !__builtin_mul_overflow(power, static_cast<std::uint64_t>(base), &power))
+            ++e;
+        if (e == exponent) {
+            product = power;
+            return true;
+        }
     }
     return wide_mul_power_beyond(base, exponent, product);
 }

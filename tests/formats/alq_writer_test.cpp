@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,3 +194,71 @@ TEST(StampTermIndex, KeepsTwelveBits)
 }
 
 }  // namespace
+
+namespace {
+
+decimal_wide to_wide(const mpz_class& z)
+{
+    const mpz_class high = z >> 64;
+    const mpz_class low = z - (high << 64);
+    return (decimal_wide{high.get_ui()} << 64) | low.get_ui();
+}
+
+}  // namespace
+
+// The 128-bit lists of the usual .elf line give the records of the slots,
+// word for word: the rule's cases, exponents 0 among them, and random lists
+// with factors around 256 and up to 2^128 - 1.
+TEST(CollectDifficultWide, SameRecordsAsFromSlots)
+{
+    std::vector<std::vector<std::pair<mpz_class, unsigned>>> lists = {
+        {},
+        {{65537, 1}},
+        {{65537, 3}},
+        {{256, 2}, {257, 1}, {263, 1}},
+        {{2, 1}, {3, 1}, {1009, 1}},
+        {{7, 2}, {1009, 2}},
+        {{7, 2}, {1009, 2}, {2003, 0}, {4001, 0}},
+        {{257, 0}, {1009, 1}, {65537, 2}},
+        {{1, 1}, {255, 3}, {256, 1}},
+        {{3, 1}, {65535, 1}, {65536, 2}, {(mpz_class(1) << 127) - 1, 2}, (std::pair<mpz_class, unsigned>{(mpz_class(1) << 128) - 1, 1})},
+    };
+    std::mt19937_64 rng(14);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<std::pair<mpz_class, unsigned>> list;
+        mpz_class f = rng() % 300;
+        const int n = static_cast<int>(rng() % 10);
+        for (int i = 0; i < n; ++i) {
+            f += 1 + (mpz_class(1) << static_cast<int>(rng() % 20 == 0 ? rng() % 100 : rng() % 10));
+            if (f >= (mpz_class(1) << 128))
+                break;
+            list.emplace_back(f, static_cast<unsigned>(rng() % 4 == 0 ? rng() % 3 : 1));
+        }
+        lists.push_back(list);
+    }
+    for (const auto& list : lists) {
+        std::vector<decimal_wide> factors;
+        std::vector<std::uint16_t> exponents;
+        for (const auto& [factor, e] : list) {
+            factors.push_back(to_wide(factor));
+            exponents.push_back(static_cast<std::uint16_t>(e));
+        }
+        record_buffer from_slots, from_wide;
+        ASSERT_TRUE(collect_difficult(make_list(list), from_slots));
+        collect_difficult_wide(factors.data(), exponents.data(), static_cast<int>(factors.size()), from_wide);
+        ASSERT_EQ(words_of(from_wide), words_of(from_slots)) << list.size();
+    }
+}
+
+// The bytes handed to the file in one piece are those written word by word.
+TEST(RecordsAsBytes, TheFileBytes)
+{
+    record_buffer records;
+    ASSERT_TRUE(collect_difficult(make_list({{2, 2}, {3, 1}, {257, 2}, {4294967311u, 1}}), records));
+    stamp_term_index(2, records);
+    char bytes[record_bytes_capacity];
+    const int n = records_as_bytes(records, bytes);
+    EXPECT_EQ(std::string(bytes, static_cast<std::size_t>(n)), bytes_of({0x21, 0x00, 0x01, 0x01}));
+    records.count = 0;
+    EXPECT_EQ(records_as_bytes(records, bytes), 0);
+}

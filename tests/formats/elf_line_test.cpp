@@ -439,3 +439,188 @@ TEST(LeavesCofactor, PartOfTheTerm)
 }
 
 }  // namespace
+
+namespace {
+
+mpz_class wide_to_mpz(decimal_wide v)
+{
+    mpz_class high(static_cast<unsigned long>(v >> 64));
+    mpz_class low(static_cast<unsigned long>(static_cast<std::uint64_t>(v)));
+    return (high << 64) + low;
+}
+
+// Whether the line, read the long way, is a correct factorization as
+// read_plain_elf_line takes it: index below 65536, term and every factor
+// below 2^128 - 1, the term above 0, at least one factor, factors strictly
+// ascending, exponents from 1 on, product equal to the term.
+bool plain_by_parse(std::string_view text)
+{
+    elf_line line;
+    parse_elf_line(text, line);
+    const mpz_class limit = (mpz_class(1) << 128) - 1;
+    if (line.index_too_big || line.outcome != elf_line_outcome::ok || line.exponents_too_big > 0 ||
+        line.factors.count == 0 || tal_is_zero(line.term) || to_mpz(line.term) >= limit)
+        return false;
+    for (int i = 0; i < line.factors.count; ++i) {
+        if (line.factors.exponent[i] == 0 || to_mpz(line.factors.factor[i]) >= limit)
+            return false;
+        if (i > 0 && to_mpz(line.factors.factor[i]) <= to_mpz(line.factors.factor[i - 1]))
+            return false;
+    }
+    tal product;
+    return multiply_factors(line.factors, product) && tal_compare(product, line.term) == 0;
+}
+
+// read_plain_elf_line takes a line exactly when the long way finds it a
+// correct factorization of that kind, and then with the same numbers.
+void expect_plain_agrees(const std::string& text)
+{
+    plain_elf_line plain;
+    const bool taken = read_plain_elf_line(text, plain);
+    ASSERT_EQ(taken, plain_by_parse(text)) << '"' << text << '"';
+    if (!taken)
+        return;
+    elf_line line;
+    parse_elf_line(text, line);
+    EXPECT_EQ(plain.index, line.index) << text;
+    EXPECT_EQ(wide_to_mpz(plain.term).get_str(), to_mpz(line.term).get_str()) << text;
+    ASSERT_EQ(plain.count, line.factors.count) << text;
+    for (int i = 0; i < plain.count; ++i) {
+        EXPECT_EQ(wide_to_mpz(plain.factor[i]).get_str(), to_mpz(line.factors.factor[i]).get_str()) << text;
+        EXPECT_EQ(plain.exponent[i], line.factors.exponent[i]) << text;
+    }
+}
+
+const std::string two_to_128 = power_of_two(128);
+const std::string two_to_128_less_1 = mpz_class(mpz_class(two_to_128) - 1).get_str();
+const std::string two_to_128_less_2 = mpz_class(mpz_class(two_to_128) - 2).get_str();
+// 2^128 - 2 = 2 * (2^127 - 1), and 2^127 - 1 is prime.
+const std::string mersenne_127 = mpz_class((mpz_class(1) << 127) - 1).get_str();
+
+}  // namespace
+
+TEST(ReadPlainElfLine, TakesTheUsualLineAndNothingElse)
+{
+    struct plain_case {
+        std::string text;
+        bool taken;
+    };
+    const std::vector<plain_case> cases = {
+        {" 0 .     3630 = 2 * 3 * 5 * 11^2", true},
+        {" 10 .    17623620 = 2^2 * 3^2 * 5 * 7 * 71 * 197", true},
+        {"00012 . 0006 = 0002 * 03^00002", true},
+        {" 1 .     6\r= 2 *\t3", true},
+        {" 65535 . 2 = 2", true},
+        {" 1 .     2 = 1 * 2", true},
+        {" 3 .     9 = 3 ^2", false},          // "3 * 2": not the term
+        {" 3 .     9 = 3^ 2", true},           // "3^2"
+        {" 4 .     1009 = 1009^", false},      // exponent 0
+        {" 5 .     1009 = 1009^0 * 1009", false},
+        {" 5 .     8 = 2^3^4", false},
+        {" 65536 . 2 = 2", false},
+        {" 1 .     6 = 2^65536 * 3", false},
+        {" 1 .     6 = 3 * 2", false},         // out of order: sorted the long way
+        {" 1 .     12 = 2 * 2 * 3", false},    // a repeat: merged the long way
+        {" 1 .     0 = 0", false},
+        {" 1 .     6 = 0 * 2 * 3", false},
+        {" 1 .     7 = 2 * 3", false},
+        {" 2 .     1184", false},
+        {" 7 .     1184 = ", false},
+        {"", false},
+        {" 1 .     " + two_to_128_less_2 + " = 2 * " + mersenne_127, true},
+        {" 1 .     " + two_to_128_less_1 + " = 3 * 5 * 17 * 257 * 641 * 65537 * 274177 * 6700417 * 67280421310721",
+         false},
+        {" 1 .     " + two_to_128 + " = 2^128", false},
+        {" 1 .     " + mersenne_127 + " = " + mersenne_127, true},
+        {" 1 .     " + std::string(50, '0') + "6 = " + std::string(45, '0') + "2 * 3", true},
+        {" 1 .     " + std::string(100, '0') + "6 = " + std::string(63, '0') + "2 * " + std::string(64, '0') + "3", true},
+        {" 1 .     " + std::string(57, ' ') + "123456789012 = 2^2 * 3 * 7 * 13 * 37 * 333667", true},
+        {" 1 .     " + std::string(55, ' ') + "6 = 2 * " + std::string(70, ' ') + "3", true},
+    };
+    for (const plain_case& c : cases) {
+        plain_elf_line plain;
+        EXPECT_EQ(read_plain_elf_line(c.text, plain), c.taken && plain_by_parse(c.text)) << c.text;
+        expect_plain_agrees(c.text);
+    }
+}
+
+TEST(ReadPlainElfLine, ListCapacity)
+{
+    // 1, 2, 3, ..., n: ascending, and the product is n!.
+    auto line_of = [](int n) {
+        std::string list;
+        mpz_class product = 1;
+        for (int i = 1; i <= n; ++i) {
+            list += (i > 1 ? " * " : "") + std::to_string(i);
+            product *= i;
+        }
+        return " 1 .     " + product.get_str() + " = " + list;
+    };
+    // 1 .. 34: 34! < 2^128 < 35!.
+    expect_plain_agrees(line_of(34));
+    expect_plain_agrees(line_of(35));
+    plain_elf_line plain;
+    EXPECT_TRUE(read_plain_elf_line(line_of(34), plain));
+    EXPECT_EQ(plain.count, 34);
+    // No line beyond the list's capacity can be of the kind: distinct
+    // factors from 1 on pass 2^128 long before.
+}
+
+TEST(ReadPlainElfLine, AgreesWithTheLongWayOnRandomLines)
+{
+    std::mt19937_64 rng(20261231);
+    const std::vector<std::string> separators = {" * ", " ", "*", "^", " ^", "^ ", " = ", ".", "\r", "\t", "x", ""};
+    const mpz_class limit = mpz_class(1) << 130;
+    int taken = 0;
+    for (int round = 0; round < 20000; ++round) {
+        // A true factorization most of the time, spoilt now and then.
+        const int count = 1 + static_cast<int>(rng() % 8);
+        std::vector<mpz_class> factors;
+        mpz_class f = 1 + rng() % 5;
+        for (int i = 0; i < count; ++i) {
+            const int bits = static_cast<int>(rng() % 70);
+            mpz_class step = (mpz_class(1) << bits) + rng() % 1000;
+            if (rng() % 8 == 0)
+                step = 0;  // a repeat
+            f += step;
+            factors.push_back(f);
+        }
+        if (rng() % 6 == 0)
+            std::swap(factors.front(), factors.back());
+        mpz_class term = 1;
+        std::string text = " ";
+        text += std::to_string(rng() % 70000);
+        text += " .     ";
+        std::string list;
+        for (int i = 0; i < count; ++i) {
+            const unsigned e = rng() % 5 == 0 ? static_cast<unsigned>(rng() % 4) : 1;
+            mpz_class power;
+            mpz_pow_ui(power.get_mpz_t(), factors[i].get_mpz_t(), e);
+            term *= power;
+            if (i > 0)
+                list += rng() % 10 == 0 ? separators[rng() % separators.size()] : " * ";
+            if (rng() % 20 == 0)
+                list += "00";
+            list += factors[i].get_str();
+            if (e != 1 || rng() % 10 == 0) {
+                list += '^';
+                list += std::to_string(e);
+            }
+        }
+        if (rng() % 10 == 0)
+            term += 1;
+        if (term >= limit && rng() % 2 == 0)
+            term = 0;
+        text += term.get_str();
+        if (rng() % 20 != 0)
+            text += " = ";
+        text += list;
+        if (rng() % 15 == 0)
+            text.resize(rng() % (text.size() + 1));
+        expect_plain_agrees(text);
+        plain_elf_line plain;
+        taken += read_plain_elf_line(text, plain) ? 1 : 0;
+    }
+    // Most of the lines are of the usual kind.
+    EXPECT_GT(taken, 2000);
+}

@@ -73,6 +73,37 @@ TEST(TextReader, LongLinesAreWholeAcrossBuffers)
     EXPECT_EQ(lines[0], huge);
 }
 
+// Lines read as views of the reading buffer: lines of every length cross
+// its end at every offset (the rest is moved to its front), lines longer
+// than it are gathered, and each view holds until the next read.
+TEST(TextReader, LinesAsViewsAcrossBuffers)
+{
+    scratch_directory dir;
+    lines_t lines;
+    std::string bytes;
+    unsigned seed = 1;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 20000; ++i) {
+        const std::size_t length = i % 5000 == 4999 ? 70000 + next() % 70000 : next() % 90;
+        std::string line(length, 'a');
+        for (char& c : line)
+            c = static_cast<char>('0' + next() % 12);  // digits and two other characters
+        lines.push_back(line);
+        bytes += line + (next() % 3 == 0 ? "\r\n" : "\n");
+    }
+    lines.push_back("last");
+    bytes += "last\r";
+    dir.write("t.elf", bytes);
+    text_reader in(dir.path("t.elf"));
+    lines_t read;
+    std::string_view view;
+    while (in.read_line(view))
+        read.emplace_back(view);
+    EXPECT_FALSE(in.read_line(view));
+    in.close();
+    EXPECT_EQ(read, lines);
+}
+
 TEST(TextWriterDeathTest, FilesGetCrLf)
 {
     scratch_directory dir;

@@ -421,6 +421,70 @@ TEST_F(ElfToAlq, StoredRecordsAscendWhateverTheLineOrder)
     }
 }
 
+// The usual line is read straight into 128-bit values, any other the long
+// way through number slots. A file whose lines list their factors in
+// descending order, every line then read the long way, gives the very .alq
+// and screen of the same file with the factors ascending: terms and factors
+// from 1 digit to beyond 2^128, exponents, and lines with messages among them.
+TEST_F(ElfToAlq, UsualLinesReadLikeAnyOther)
+{
+    std::mt19937_64 engine(1414);
+    for (int round = 0; round < 30; ++round) {
+        std::string ascending, descending;
+        const int n = 1 + static_cast<int>(engine() % 200);
+        for (int i = 0; i < n; ++i) {
+            std::vector<std::pair<mpz_class, unsigned>> factors;
+            mpz_class f = 1 + engine() % 4;
+            const int count = 1 + static_cast<int>(engine() % 7);
+            for (int k = 0; k < count; ++k) {
+                f += 1 + (mpz_class(1) << static_cast<unsigned>(engine() % (k == count - 1 ? 140 : 40)));
+                factors.emplace_back(f, engine() % 4 == 0 ? 1 + engine() % 3 : 1);
+            }
+            mpz_class term = 1;
+            std::vector<std::string> parts;
+            for (const auto& [factor, e] : factors) {
+                mpz_class power;
+                mpz_pow_ui(power.get_mpz_t(), factor.get_mpz_t(), e);
+                term *= power;
+                std::string part = factor.get_str();
+                if (e > 1) {
+                    part += '^';
+                    part += std::to_string(e);
+                }
+                parts.push_back(part);
+            }
+            if (engine() % 25 == 0)
+                term += 2;  // a wrong factorization
+            std::string head = " ";
+            head += std::to_string(i);
+            head += " .     ";
+            head += term.get_str();
+            head += " = ";
+            std::string up = head, down = head;
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                if (k > 0) {
+                    up += " * ";
+                    down += " * ";
+                }
+                up += parts[k];
+                down += parts[parts.size() - 1 - k];
+            }
+            ascending += up;
+            ascending += "\r\n";
+            descending += down;
+            descending += "\r\n";
+        }
+        const conversion_result plain = convert(ascending);
+        const conversion_result slots = convert(descending);
+        EXPECT_EQ(plain.words, slots.words) << ascending;
+        EXPECT_EQ(plain.not_stored, slots.not_stored) << ascending;
+        // A wrong factorization shows its list as read.
+        if (plain.screen.find("Wrong") == std::string::npos) {
+            EXPECT_EQ(plain.screen, slots.screen) << ascending;
+        }
+    }
+}
+
 class IndexDisplay : public testing::Test {
 protected:
     std::string run(bool terminal)
