@@ -25,6 +25,14 @@ Four parts, each ratio printed beside its target:
   memory     the peak resident set (GNU time's %M) of each program run alone
              on each sequence of the corpus.
 
+  shared     when the hand-tuned GMP pair of ../shared/peers is there (or
+             --shared-peers names it): its bench.sh on the timing corpus
+             (make_bench_corpus.sh OUT 1) and the big-term corpus
+             (make_big_corpus.sh OUT 5 300), made in ~/.cache when missing;
+             the paired median ratios it prints, against the targets of 0.8,
+             and the peak resident set of seqgrow on the largest .alq of
+             each corpus.
+
 Every run's output files must equal its peer's (.elf, .log, seqstat.dat;
 .alq also the corpus's); a difference ends the report with exit code 1.
 With --strict a missed target gives exit code 2."""
@@ -317,6 +325,77 @@ def memory_part(bins, corpus, files):
 
 
 # ---------------------------------------------------------------------------
+# The hand-tuned pair in ../shared/peers: its own script times both sides
+# and compares the files.
+
+SHARED_TARGET = 0.8
+SHARED_CORPORA = [
+    # (name, directory under the cache, script, its arguments after OUT)
+    ("timing corpus", "seqtools-bench-corpus", "make_bench_corpus.sh", ["1"]),
+    ("big-term corpus", "seqtools-big-corpus", "make_big_corpus.sh", ["5", "300"]),
+]
+
+
+def default_shared_peers():
+    path = os.path.join(os.path.dirname(REPO), "shared", "peers")
+    return path if os.path.isfile(os.path.join(path, "bench.sh")) else None
+
+
+def shared_corpus(peers, cache_home, directory, script, arguments):
+    path = os.path.join(cache_home, directory)
+    if not any(n.endswith(".alq") for n in (os.listdir(path) if os.path.isdir(path) else [])):
+        subprocess.run([os.path.join(peers, script), path, *arguments], check=True, stdout=subprocess.DEVNULL)
+    return path
+
+
+def bench_sh_figures(text):
+    """{"seqgrow": (product ms, reference ms, paired ratio, identical line), "seqpack": ...} from bench.sh."""
+    figures = {}
+    lines = text.splitlines()
+    for program, ratio_prefix in (("seqgrow", "ratio "), ("seqpack", "seqpack ratio ")):
+        times = [ln.split() for ln in lines if ln.startswith(f"{program}  product ") and " ms " in ln]
+        ratios = [ln for ln in lines if ln.startswith(ratio_prefix)]
+        same = [ln for ln in lines if ln.startswith(f"{program}  product's ")]
+        if not times or not ratios:
+            continue
+        fields = times[0]
+        figures[program] = (float(fields[2]), float(fields[5]), float(ratios[-1].split()[-1]),
+                            same[0] if same else "")
+    return figures
+
+
+def shared_part(bins, peers, runs, skip_memory):
+    cache_home = os.environ.get("XDG_CACHE_HOME", os.path.join(os.path.expanduser("~"), ".cache"))
+    rows, bad = [], []
+    for name, directory, script, arguments in SHARED_CORPORA:
+        corpus = shared_corpus(peers, cache_home, directory, script, arguments)
+        proc = subprocess.run([os.path.join(peers, "bench.sh"), os.path.dirname(bins["seqgrow"]), corpus],
+                              env={**os.environ, "RUNS": str(runs)}, capture_output=True, text=True)
+        if proc.returncode != 0:
+            raise SystemExit(f"bench.sh on {corpus} failed: {proc.stdout[-2000:]} {proc.stderr[-2000:]}")
+        for program, (ours, peer, ratio, same) in bench_sh_figures(proc.stdout).items():
+            rows.append(row(f"{program} {name}, shared peer (ms)", ours, peer, ratio, SHARED_TARGET))
+            counts = same.split(":")[-1].split()
+            if len(counts) < 3 or counts[0] != counts[2]:
+                bad.append(f"{program} on {corpus}: {same}")
+        if not skip_memory:
+            alq = [n for n in os.listdir(corpus) if n.endswith(".alq")]
+            largest = max(alq, key=lambda n: os.path.getsize(os.path.join(corpus, n)))
+            work = tempfile.mkdtemp(prefix="seqtools-peak-")
+            try:
+                shutil.copy(os.path.join(corpus, largest), work)
+                primetab = os.path.join(corpus, "primetab.bin")
+                if os.path.exists(primetab):
+                    shutil.copy(primetab, work)
+                kib = peak_kib([bins["seqgrow"], os.path.splitext(largest)[0]], work)
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+            r = row(f"seqgrow peak RSS, largest file of the {name} (MiB)", kib / KIB_PER_MIB, PEAK_LIMIT_MIB,
+                    kib / KIB_PER_MIB / PEAK_LIMIT_MIB, 1.0)
+            rows.append(r)
+    return rows, bad
+
+
 # The table.
 
 def row(measure, ours, peer, ratio, target):
@@ -358,11 +437,30 @@ def main():
     parser.add_argument("--unguided-count", type=int, default=400, help="start values of the unguided part")
     parser.add_argument("--skip-kernel", action="store_true")
     parser.add_argument("--skip-memory", action="store_true")
+    parser.add_argument("--shared-peers", default=default_shared_peers(),
+                        help="the hand-tuned GMP pair's folder with bench.sh (default ../shared/peers when there)")
+    parser.add_argument("--shared-runs", type=int, default=7, help="RUNS for the shared pair's bench.sh")
+    parser.add_argument("--shared-only", action="store_true",
+                        help="only the shared pair's part (no bench/peers build needed)")
     parser.add_argument("--json", help="also write the rows to this file")
     parser.add_argument("--strict", action="store_true", help="exit with 2 when a target is missed")
     args = parser.parse_args()
 
     bin_dir = os.path.abspath(args.bin)
+    if args.shared_only:
+        if not args.shared_peers:
+            raise SystemExit("--shared-only needs the shared pair: pass --shared-peers")
+        bins = {p: os.path.join(bin_dir, p) for p in ("seqgrow", "seqpack")}
+        rows, bad = shared_part(bins, args.shared_peers, args.shared_runs, args.skip_memory)
+        print(f"seqtools against the hand-tuned GMP pair ({args.shared_peers}), bench.sh with RUNS={args.shared_runs}: "
+              "median of paired ratios ours / peer")
+        print_table(rows)
+        if bad:
+            print("FAIL: files differ: " + "; ".join(bad))
+            sys.exit(1)
+        if args.strict and any(r["verdict"] == "FAIL" for r in rows):
+            sys.exit(2)
+        return
     names = ["seqgrow", "seqpack", "seqgrow_peer", "seqpack_peer"] + ([] if args.skip_kernel else ["seqtools_bench"])
     bins = {p: os.path.join(bin_dir, p) for p in names}
     for path in bins.values():
@@ -389,6 +487,10 @@ def main():
         bad += bad_unguided
         if not args.skip_memory:
             rows += memory_part(bins, corpus, files)
+        if args.shared_peers:
+            shared_rows, bad_shared = shared_part(bins, args.shared_peers, args.shared_runs, args.skip_memory)
+            rows += shared_rows
+            bad += bad_shared
     finally:
         if made:
             shutil.rmtree(made, ignore_errors=True)

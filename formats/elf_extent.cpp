@@ -1,6 +1,7 @@
 #include "formats/elf_extent.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/byte_reader.h"
 
@@ -18,11 +19,52 @@ bool is_digit(char c)
 
 }  // namespace
 
+bool elf_extent_scanner::at_line_start() const
+{
+    return cr_separates_.at_line_start() && cr_ends_line_.at_line_start();
+}
+
+bool elf_extent_scanner::feed_plain_line(const char* c, const char* line_end)
+{
+    // A CR just before the LF ends the line in both readings (the other
+    // then ends an empty line): the CR LF line end of the programs' files.
+    if (line_end != c && line_end[-1] == '\r')
+        --line_end;
+    // Without another CR or a NUL both readings see the same line: one
+    // reading decides it for both.
+    reading line;
+    for (; c != line_end && line.runs < factored_runs; ++c) {
+        const char ch = *c;
+        if (ch == '\r' || ch == '\0')
+            return false;
+        if (is_digit(ch))
+            line.digit(ch);
+        else
+            line.separator();
+    }
+    // The rest of the line changes nothing unless a CR ends a line in it.
+    if (c != line_end && std::memchr(c, '\r', static_cast<std::size_t>(line_end - c)) != nullptr)
+        return false;
+    for (reading* r : {&cr_separates_, &cr_ends_line_}) {
+        r->runs = line.runs;
+        r->index = line.index;
+        r->end_line();
+    }
+    return true;
+}
+
 void elf_extent_scanner::feed(std::string_view piece)
 {
     const char* c = piece.data();
     const char* const end = c + piece.size();
     while (c != end) {
+        if (at_line_start()) {
+            const auto* line_end = static_cast<const char*>(std::memchr(c, '\n', static_cast<std::size_t>(end - c)));
+            if (line_end != nullptr && feed_plain_line(c, line_end)) {
+                c = line_end + 1;
+                continue;
+            }
+        }
         if (cr_separates_.runs == factored_runs && cr_ends_line_.runs == factored_runs) {
             // Up to the next line end the rest of the line changes nothing.
             c = std::find_if(c, end, [](char x) { return x == '\n' || x == '\r'; });

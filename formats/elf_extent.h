@@ -54,7 +54,14 @@ private:
         void digit(char ch);
         void separator() { in_run = false; }
         void end_line();
+        bool at_line_start() const { return runs == 0 && !in_run && index == 0; }
     };
+
+    bool at_line_start() const;
+    // Takes the whole line [c, line_end) (its LF at line_end) in one reading
+    // when it holds no NUL before its factorization and no CR but one just
+    // before the LF; false, with nothing taken, otherwise.
+    bool feed_plain_line(const char* c, const char* line_end);
 
     reading cr_separates_;  // only LF ends a line
     reading cr_ends_line_;  // CR and LF end a line

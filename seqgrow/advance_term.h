@@ -28,5 +28,6 @@ bool verify_factorization(tal_cref n, const factor_list& list);
 // Factors n, reports a wrong product on the screen, writes the factor part of
 // the .elf line through the channels and replaces n by sigma(n) - n, which
 // may not fit a short slot. Unless the outcome is complete, nothing is
-// written and n keeps its value.
+// written and n keeps its value. A term below 2^64 is factored on machine
+// words, with the same decisions and text; work is then left as it was.
 factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted, term_factorization& work);

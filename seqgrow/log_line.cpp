@@ -1,10 +1,11 @@
 #include "seqgrow/log_line.h"
 
-#include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "seqgrow/fixed_point.h"
 #include "tal/conversions.h"
+#include "tal/word_decimal.h"
 
 namespace {
 
@@ -16,12 +17,43 @@ constexpr std::size_t log_line_room = index_text_room + 1 + fixed_point_max_leng
 
 // Writes value right-aligned in width to out; returns the length.
 int format_right_aligned(char* out, std::uint32_t value, int width) {
-    char digits[index_text_room];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const int length = static_cast<int>(end - digits);
+    const int length = word_digit_count(value);
     const int padding = width > length ? width - length : 0;
     for (int i = 0; i < padding; ++i) out[i] = ' ';
-    for (int i = 0; i < length; ++i) out[padding + i] = digits[i];
+    put_word_digits(value, out + padding + length);
+    return padding + length;
+}
+
+// log10(2) * 10^log_decimals: the binary logarithm in units of the last
+// printed decimal.
+constexpr double log_scale = static_cast<double>(log10_of_2 * 10000.0L);
+constexpr std::uint64_t log_scale_integer = 10000;
+// How close to a rounding boundary (in units of the last printed decimal)
+// the quick logarithm may come and still decide the printed digits. The
+// quick value and the extended-precision one differ by a few units of the
+// double's last place, below 10^-8 units for any number of a full tal.
+constexpr double decision_margin = 1e-6;
+
+// The logarithm's field from the double-precision log2 of the limb sum when
+// it decides the printed digits, which it does unless the value lies within
+// decision_margin of a rounding boundary; then (or for a sum that
+// overflowed) returns -1 and the extended-precision logarithm decides.
+int format_quick_logarithm(char* out, tal_cref t) {
+    const double s = tal_limb_sum(t);
+    if (!(s >= 1.0) || !std::isfinite(s)) return -1;
+    const double scaled = std::log2(s) * log_scale;
+    const auto below = static_cast<std::uint64_t>(scaled);
+    const double fraction = scaled - static_cast<double>(below);
+    if (std::fabs(fraction - 0.5) < decision_margin) return -1;
+    const std::uint64_t q = below + (fraction > 0.5 ? 1 : 0);
+    const std::uint64_t whole = q / log_scale_integer;
+    const int length = word_digit_count(whole) + 1 + log_decimals;
+    const int padding = log_logarithm_width > length ? log_logarithm_width - length : 0;
+    for (int i = 0; i < padding; ++i) out[i] = ' ';
+    char* const end = out + padding + length;
+    put_padded_word_digits(q % log_scale_integer, end, log_decimals);
+    end[-log_decimals - 1] = '.';
+    put_word_digits(whole, end - log_decimals - 1);
     return padding + length;
 }
 
@@ -29,6 +61,8 @@ int format_right_aligned(char* out, std::uint32_t value, int width) {
 int format_log_text(char* out, std::uint32_t index, tal_cref t) {
     int length = format_right_aligned(out, index, log_index_width);
     out[length++] = '\t';
+    const int quick = format_quick_logarithm(out + length, t);
+    if (quick >= 0) return length + quick;
     return length + format_fixed(out + length, decimal_logarithm(t), log_logarithm_width, log_decimals);
 }
 

@@ -38,6 +38,12 @@ void add_factor(tal_cref x, term_factorization& work) {
         list.exponent[entry] = static_cast<std::uint16_t>(tal_divide_out(cofactor, factor.words[1]));
         return;
     }
+    // The rest entered as the last factor: it divides itself once.
+    if (tal_compare(cofactor, factor) == 0) {
+        list.exponent[entry] = 1;
+        tal_set_small(1, cofactor);
+        return;
+    }
     short_tal quotient, remainder;
     tal_divmod(cofactor, factor, quotient, remainder);
     while (!tal_is_small(cofactor, 1) && tal_is_zero(remainder)) {

@@ -12,6 +12,7 @@
 
 #include "platform/text_file.h"
 #include "tal/word_arithmetic.h"
+#include "tal/word_decimal.h"
 
 using namespace tal_words;
 
@@ -22,11 +23,8 @@ constexpr limb max_length_word = 2 * tal_capacity;
 constexpr int chunk_digits = 19;
 constexpr word chunk_base = 10'000'000'000'000'000'000ull;  // 10^19, its top bit set
 constexpr int full_tal_bits = limb_bits * tal_capacity;
-// log10(2) and log2(10^19) from below, in units of 10^-5 and 10^-2.
+// log10(2) from below, in units of 10^-5.
 constexpr int log10_2_e5 = 30103;
-constexpr int log2_chunk_base_e2 = 6311;
-// 10^19 chunks of a full number (16 below 2^960, 33 below 2^2048).
-constexpr int max_chunks = full_tal_bits * 100 / log2_chunk_base_e2 + 1;
 // Decimal digits of a full number: a number below 2^B has at most
 // floor(B log10 2) + 1 of them (290 below 2^960, 617 below 2^2048).
 constexpr int max_digits = full_tal_bits * log10_2_e5 / 100000 + 1;
@@ -35,11 +33,6 @@ constexpr int max_digits = full_tal_bits * log10_2_e5 / 100000 + 1;
 // of value (code - '0') mod 2^16, and 14 such "digits" always fit 64 bits;
 // 19 true decimal digits do too (10^19 - 1 < 2^64).
 constexpr int parse_run = 14;
-
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
 
 constexpr double limb_radix = 65536.0;
 // The first real whose integer part needs more than a full tal's limbs
@@ -51,46 +44,22 @@ constexpr long double inverse_ln2 = 1.4426950408889634001235L;
 
 bool valid_length_word(limb L) { return L >= 2 && L <= max_length_word && L % 2 == 0; }
 
-// Writes the decimal digits of v (at least one; exactly `width` with leading
-// zeros when width > 0) so that they end just before `end`; returns the
-// first digit.
-char* put_digits(word v, char* end, int width) {
-    char* p = end;
-    while (v >= 100) {
-        const int pair = static_cast<int>(v % 100) * 2;
-        v /= 100;
-        *--p = digit_pairs[pair + 1];
-        *--p = digit_pairs[pair];
-    }
-    if (v >= 10) {
-        const int pair = static_cast<int>(v) * 2;
-        *--p = digit_pairs[pair + 1];
-        *--p = digit_pairs[pair];
-    } else {
-        *--p = static_cast<char>('0' + v);
-    }
-    while (end - p < width) *--p = '0';
-    return p;
-}
-
 // Writes the decimal text of the valid number t so that it ends at `end`;
 // returns its first character.
 char* put_decimal(tal_cref t, char* end) {
     word w[max_words];
     int nw = load(t.words + 1, limb_count(t.words[0]), w);
     while (nw > 1 && w[nw - 1] == 0) --nw;
+    if (nw == 1) return put_word_digits(w[0], end);
     const reciprocal rc(chunk_base);
-    word chunks[max_chunks];
-    int count = 0;
+    char* p = end;
     while (nw > 1 || w[0] >= chunk_base) {
         word rem = 0;
         for (int i = nw - 1; i >= 0; --i) w[i] = divide_2by1(rem, w[i], rc, rem);
-        chunks[count++] = rem;
+        p = put_padded_word_digits(rem, p, chunk_digits);
         if (w[nw - 1] == 0) --nw;
     }
-    char* p = put_digits(w[0], end - count * chunk_digits, 0);
-    for (int i = 0; i < count; ++i) put_digits(chunks[i], end - i * chunk_digits, chunk_digits);
-    return p;
+    return put_word_digits(w[0], p);
 }
 
 // The digit value of a character: its code minus 48, modulo 65536.
@@ -242,18 +211,22 @@ long double extended_sum(tal_cref t) {
 
 }  // namespace
 
-double tal_log2(tal_cref t) {
-    static constexpr const char* routine = "tal_log2";
-    const limb L = t.words[0];
-    if (!valid_length_word(L)) tal_precondition_failed(routine, "invalid length word");
+double tal_limb_sum(tal_cref t) {
+    if (!valid_length_word(t.words[0])) tal_precondition_failed("tal_limb_sum", "invalid length word");
     double s = 0.0;
     double w = 1.0;
-    const int n = limb_count(L);
+    const int n = tal_limbs(t);
     for (int i = 1; i <= n; ++i) {
         const double term = limb_to_real(t.words[i]) * w;
         s = term + s;
         w = limb_radix * w;
     }
+    return s;
+}
+
+double tal_log2(tal_cref t) {
+    static constexpr const char* routine = "tal_log2";
+    const double s = tal_limb_sum(t);
     if (s == 0.0) tal_precondition_failed(routine, "logarithm of zero");
     // Near 2^1024 and above the double sum overflows; the extended one
     // does not.

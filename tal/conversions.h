@@ -45,6 +45,9 @@ void real_to_tal(double x, tal_ref t);
 // The binary logarithm of t (t >= 1): the limbs summed into a double lowest
 // first, then ln(s) / ln 2 in extended precision, rounded to double once.
 double tal_log2(tal_cref t);
+// The double sum tal_log2 starts from: the limbs of t times their place
+// values, added lowest first (infinite near 2^1024 and above).
+double tal_limb_sum(tal_cref t);
 double limb_to_real(limb v);
 // x truncated toward zero, the low 16 bits of the 32-bit integer part.
 limb real_to_limb(double x);

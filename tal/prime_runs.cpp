@@ -86,7 +86,8 @@ constexpr run_table make_runs() {
         const word d = product << shift;
         // The reciprocal floor((2^128 - 1) / d) - 2^64 of word division.
         const word v = static_cast<word>(make_dword(~d, ~word{0}) / d);
-        t.runs[k] = prime_run{d, v, shift, first, count};
+        const word inverse = product % 2 != 0 ? odd_inverse(product) : 0;
+        t.runs[k] = prime_run{d, v, product, inverse, shift, first, count};
         for (int j = first; j < first + count; ++j) t.run_of[j] = static_cast<std::uint16_t>(k);
         ++k;
     });
@@ -101,7 +102,9 @@ inline word remainder_2by1(word u1, word u0, const prime_run& run) {
     q += make_dword(u1, u0);
     const word q1 = high_word(q) + 1;
     word r = u0 - q1 * run.normalized_product;
-    if (r > static_cast<word>(q)) r += run.normalized_product;
+    // Taken about half the time: a mask, not a branch the processor would
+    // mispredict.
+    r += run.normalized_product & (word{0} - static_cast<word>(r > static_cast<word>(q)));
     if (r >= run.normalized_product) [[unlikely]] r -= run.normalized_product;
     return r;
 }
@@ -159,6 +162,60 @@ word words_mod_run(const word* w, int nw, const prime_run& run) {
     for (int i = nw - 1; i > 0; --i) r = remainder_2by1(r, (w[i] << s) | bits_shifted_out(w[i - 1], s), run);
     r = remainder_2by1(r, w[0] << s, run);
     return r >> s;
+}
+
+// Runs whose remainders are formed together: their division chains are
+// independent, so the processor overlaps them instead of waiting on each.
+constexpr int run_batch = 4;
+
+// r[k] := a value that a prime of runs[k] divides exactly when it divides
+// the n-word x, k < run_batch, for odd run products m: Hensel's reduction
+// from the low word (as in divide_exact_odd) leaves c = -x 2^(-64 n) mod m,
+// 0 <= c <= m, and 2^64 is invertible modulo every odd prime.
+void words_reduce_runs(const word* w, int nw, const prime_run* batch, word* r) {
+    word c[run_batch] = {};
+    for (int i = 0; i < nw; ++i) {
+        const word x = w[i];
+        for (int k = 0; k < run_batch; ++k) {
+            const word borrow = static_cast<word>(x < c[k]);
+            const word q = (x - c[k]) * batch[k].product_inverse;
+            c[k] = high_word(dword{q} * batch[k].product) + borrow;
+        }
+    }
+    for (int k = 0; k < run_batch; ++k) r[k] = c[k];
+}
+
+// A value that a prime of the run divides exactly when it divides the n-word
+// x: Hensel's reduction for an odd product, the remainder for the first run.
+word run_residue(const word* w, int nw, const prime_run& run) {
+    if (run.product_inverse == 0) return words_mod_run(w, nw, run);
+    word c = 0;
+    for (int i = 0; i < nw; ++i) {
+        const word x = w[i];
+        const word borrow = static_cast<word>(x < c);
+        const word q = (x - c) * run.product_inverse;
+        c = high_word(dword{q} * run.product) + borrow;
+    }
+    return c;
+}
+
+// Whether a prime of the batch of runs from table index j (the first prime
+// of a run) divides the n-word x; false when the batch does not lie whole
+// below `end`, or is no whole batch, which the caller then tries run by run.
+bool batch_has_no_divisor(const word* w, int nw, int j, int end) {
+    const int k0 = prime_run_index[static_cast<std::size_t>(j)];
+    // The first run, with the prime 2, has an even product.
+    if (k0 == 0 || k0 + run_batch > prime_run_count) return false;
+    const prime_run* batch = &prime_runs[static_cast<std::size_t>(k0)];
+    if (batch[0].first != j || batch[run_batch - 1].first + batch[run_batch - 1].count > end) return false;
+    word r[run_batch];
+    words_reduce_runs(w, nw, batch, r);
+    for (int k = 0; k < run_batch; ++k) {
+        const int last = batch[k].first + batch[k].count;
+        for (int i = batch[k].first; i < last; ++i)
+            if (primes[static_cast<std::size_t>(i)].divides(r[k])) return false;
+    }
+    return true;
 }
 
 // Divides the prime (which divides c) out of c as often as it goes; returns
@@ -270,9 +327,14 @@ bool tal_divide_out_primes(tal_ref a, const prime_range& range, factor_list& lis
     // Above a word the cofactor exceeds the square of every prime of the
     // table: only the one-word pass can stop at the root.
     while (j < range.end && c.n > 1) {
+        if (batch_has_no_divisor(c.w, c.n, j, range.end)) {
+            const prime_run& last = prime_runs[prime_run_index[static_cast<std::size_t>(j)] + run_batch - 1];
+            j = last.first + last.count;
+            continue;
+        }
         const prime_run& run = prime_run_of(j);
         const int run_end = std::min(run.first + run.count, range.end);
-        word r = words_mod_run(c.w, c.n, run);
+        word r = run_residue(c.w, c.n, run);
         for (; j < run_end; ++j) {
             const prime_divisor& p = primes[static_cast<std::size_t>(j)];
             if (!p.divides(r)) continue;
@@ -287,7 +349,7 @@ bool tal_divide_out_primes(tal_ref a, const prime_range& range, factor_list& lis
                 ++j;
                 break;
             }
-            r = words_mod_run(c.w, c.n, run);
+            r = run_residue(c.w, c.n, run);
         }
     }
     bool stopped = false;

@@ -32,9 +32,15 @@ struct prime_divisor {
 // Primes first .. first + count - 1 of the table, whose product fits a word;
 // the product is kept normalized (shifted left until its top bit is set)
 // with its reciprocal for word division.
+// An odd product also has its inverse modulo 2^64 (0 for the even first
+// run): Hensel's reduction from the low word then gives a value that the
+// run's primes divide exactly when they divide the number, with a shorter
+// chain of dependent operations than division from the top.
 struct prime_run {
     std::uint64_t normalized_product;
     std::uint64_t reciprocal;
+    std::uint64_t product;
+    std::uint64_t product_inverse;
     int shift;
     int first;
     int count;

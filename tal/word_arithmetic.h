@@ -324,10 +324,10 @@ inline word divide_2by1(word u1, word u0, const reciprocal& rc, word& r) {
     word q1 = high_word(q) + 1;
     const word q0 = static_cast<word>(q);
     word rem = u0 - q1 * rc.d;
-    if (rem > q0) {
-        --q1;
-        rem += rc.d;
-    }
+    // Taken about half the time: masks, not a branch that is mispredicted.
+    const word adjust = word{0} - static_cast<word>(rem > q0);
+    q1 += adjust;
+    rem += rc.d & adjust;
     if (rem >= rc.d) [[unlikely]] {
         ++q1;
         rem -= rc.d;

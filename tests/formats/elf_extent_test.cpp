@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "tests/platform/scratch_directory.h"
@@ -104,6 +105,24 @@ TEST(ElfExtent, ScansAFile)
     scanner.feed_rest(file);
     scanner.finish();
     EXPECT_EQ(scanner.last_factored(), std::optional<std::uint64_t>(3000));
+}
+
+// Whole lines are read at once where they allow it and character by
+// character where a CR, a NUL or a piece boundary interferes: random texts of
+// the characters that matter give the same extent however they are cut.
+TEST(ElfExtent, SameExtentForEveryCut)
+{
+    const char alphabet[] = {'0', '1', '7', '9', ' ', '.', '=', '*', '^', '\r', '\n', '\n', '\0', 'x'};
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 200);
+        for (int i = 0; i < length; ++i)
+            text += alphabet[random() % sizeof alphabet];
+        const std::optional<std::uint64_t> by_character = scan(text, 1);
+        for (std::size_t piece : {std::size_t{3}, std::size_t{17}, text.size() + 1})
+            ASSERT_EQ(scan(text, piece), by_character) << "round " << round << " piece " << piece;
+    }
 }
 
 }  // namespace

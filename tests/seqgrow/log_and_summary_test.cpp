@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "seqgrow/fixed_point.h"
 #include "seqgrow/log_line.h"
 #include "seqgrow/summary_line.h"
 #include "seqgrow_test_support.h"
@@ -28,6 +30,46 @@ TEST(LogLine, Layout) {
     EXPECT_EQ(log_text(7, big.c_str()), "   7\t143.6990");
     // 2^480 - 1 and beyond: a last term of 145 or 146 digits widens it.
     EXPECT_EQ(log_text(7, ("3" + std::string(145, '0')).c_str()), "   7\t145.4771");
+}
+
+// The logarithm field as the extended-precision logarithm gives it.
+std::string reference_log_text(std::uint32_t index, const tal& t) {
+    std::string s;
+    append_right_aligned(s, index, 4);
+    s += '\t';
+    append_fixed(s, decimal_logarithm(t), 8, 4);
+    return s;
+}
+
+// The line is formed from a quicker logarithm where that decides the
+// digits: it must print what the extended-precision one prints, also next to
+// a rounding boundary (each pair straddles a logarithm ending in 5 at the
+// fifth decimal) and for random numbers of every size.
+TEST(LogLine, SameDigitsAsTheExtendedLogarithm) {
+    const char* near_boundary[] = {
+        "132877", "132878", "9719635979434", "9719635979435", "31626417517967866615", "31626417517967866616",
+        "1000115135882276682526748338400", "1000115135882276682526748338401",
+        "599445908114643667304757497359528115655", "599445908114643667304757497359528115656",
+        "2061341752551283625523448582242479385067779612422591079058183",
+        "2061341752551283625523448582242479385067779612422591079058184", "1", "2", "10", "100000000000000000000",
+        "18446744073709551615", "18446744073709551616"};
+    for (const char* n : near_boundary) {
+        const tal t = number<tal_capacity>(n);
+        std::string s;
+        format_log_line(s, 5, t);
+        EXPECT_EQ(s, reference_log_text(5, t)) << n;
+    }
+    std::mt19937_64 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        tal t;
+        const int limbs = 1 + static_cast<int>(random() % tal_capacity);
+        t.words[0] = static_cast<limb>(2 * limbs);
+        for (int i = 1; i <= limbs; ++i) t.words[i] = static_cast<limb>(random());
+        if (t.words[limbs] == 0) t.words[limbs] = 1;
+        std::string s;
+        format_log_line(s, 1, t);
+        ASSERT_EQ(s, reference_log_text(1, t)) << "limbs " << limbs << " round " << round;
+    }
 }
 
 TEST(LogLine, WritesCrLfLines) {

@@ -1,0 +1,211 @@
+#include "tal/word_factorization.h"
+
+#if defined(__SIZEOF_INT128__)
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+
+#include "tal/word_arithmetic.h"
+#include "tal/word_decimal.h"
+
+namespace {
+
+constexpr char factor_separator[] = " * ";
+constexpr std::size_t separator_length = sizeof factor_separator - 1;
+constexpr int exponent_room = 8;
+// Primes tested together; the root stop is tested after each group.
+constexpr int prime_group = 4;
+
+void append_entry(word_factorization& w, std::uint64_t f, unsigned exponent) {
+    w.factor[w.count] = f;
+    w.exponent[w.count] = exponent;
+    ++w.count;
+}
+
+}  // namespace
+
+bool word_divide_out_primes(word_factorization& w, const prime_range& range) {
+    std::uint64_t c = w.cofactor;
+    if (c == 1 && !range.root_stop) return false;
+    int j = range.begin;
+    if (j == 0 && range.end > 0) {
+        // The prime 2, which divides most terms: its exponent is the count
+        // of trailing zero bits.
+        const int twos = std::countr_zero(c);
+        if (twos != 0) {
+            c >>= twos;
+            append_entry(w, 2, static_cast<unsigned>(twos));
+            if (c == 1 && !range.root_stop) {
+                w.cofactor = c;
+                return false;
+            }
+        }
+        if (range.root_stop && c < 4) {
+            w.cofactor = c;
+            return true;
+        }
+        j = 1;
+    }
+    // Every prime from the second on is odd: its inverse alone decides. Four
+    // primes are tested at once; most groups hold no divisor.
+    while (j < range.end) {
+        if (j + prime_group <= range.end) {
+            const prime_divisor* p = &prime_divisor_at(j);
+            const bool hit = (c * p[0].inverse <= p[0].max_quotient) | (c * p[1].inverse <= p[1].max_quotient) |
+                             (c * p[2].inverse <= p[2].max_quotient) | (c * p[3].inverse <= p[3].max_quotient);
+            if (!hit) {
+                j += prime_group;
+                const std::uint64_t last = p[prime_group - 1].prime;
+                if (range.root_stop && last * last > c) {
+                    w.cofactor = c;
+                    return true;
+                }
+                continue;
+            }
+        }
+        const prime_divisor& p = prime_divisor_at(j);
+        std::uint64_t q = c * p.inverse;
+        if (q <= p.max_quotient) {
+            unsigned exponent = 0;
+            do {
+                c = q;
+                ++exponent;
+                q = c * p.inverse;
+            } while (q <= p.max_quotient);
+            append_entry(w, p.prime, exponent);
+            if (c == 1 && !range.root_stop) break;
+        }
+        // Going on past the root only finds the cofactor itself, a prime of
+        // the table, with exponent 1: the entry the rest would have become.
+        if (range.root_stop && std::uint64_t{p.prime} * p.prime > c) {
+            w.cofactor = c;
+            return true;
+        }
+        ++j;
+    }
+    w.cofactor = c;
+    if (range.root_stop && range.end > range.begin) {
+        const std::uint64_t last = prime_divisor_at(range.end - 1).prime;
+        return last * last > c;
+    }
+    return false;
+}
+
+bool word_divide_out_factor(word_factorization& w, std::uint64_t f) {
+    std::uint64_t c = w.cofactor;
+    if (c % f != 0) return false;
+    unsigned exponent = 0;
+    do {
+        c /= f;
+        ++exponent;
+    } while (c % f == 0);
+    w.cofactor = c;
+    append_entry(w, f, exponent);
+    return true;
+}
+
+void word_add_cofactor(word_factorization& w) {
+    if (w.cofactor == 1) return;
+    append_entry(w, w.cofactor, 1);
+    w.cofactor = 1;
+}
+
+void sort_word_factors(word_factorization& w) {
+    // The primes come out of the passes ascending, and the rest is mostly
+    // the largest: most lists are in order already.
+    int ordered = 1;
+    while (ordered < w.count && w.factor[ordered - 1] < w.factor[ordered]) ++ordered;
+    if (ordered >= w.count) return;
+    for (int i = ordered; i < w.count; ++i) {
+        const std::uint64_t f = w.factor[i];
+        const unsigned e = w.exponent[i];
+        int j = i;
+        for (; j > 0 && w.factor[j - 1] > f; --j) {
+            w.factor[j] = w.factor[j - 1];
+            w.exponent[j] = w.exponent[j - 1];
+        }
+        w.factor[j] = f;
+        w.exponent[j] = e;
+    }
+    int kept = 0;
+    for (int i = 0; i < w.count; ++i) {
+        if (kept > 0 && w.factor[kept - 1] == w.factor[i]) {
+            w.exponent[kept - 1] += w.exponent[i];
+        } else {
+            w.factor[kept] = w.factor[i];
+            w.exponent[kept] = w.exponent[i];
+            ++kept;
+        }
+    }
+    w.count = kept;
+}
+
+word_sums word_divisor_sum(const word_factorization& w) {
+    word_sums sums{1, 1};
+    for (int i = 0; i < w.count; ++i) {
+        const std::uint64_t p = w.factor[i];
+        if (w.exponent[i] == 1 && p != ~std::uint64_t{0}) {
+            // The common entry: sigma(p) = p + 1, one word; products by a
+            // word take two multiplications instead of three.
+            sums.sigma *= static_cast<std::uint64_t>(p + 1);
+            sums.product *= p;
+            continue;
+        }
+        // 1 + p + ... + p^e <= 2 p^e, below 2^65 as p^e divides a word.
+        word_product sum = 1, power = 1;
+        for (unsigned k = 0; k < w.exponent[i]; ++k) {
+            power *= p;
+            sum += power;
+        }
+        sums.sigma *= sum;
+        sums.product *= power;
+    }
+    return sums;
+}
+
+char* put_word_factors(const word_factorization& w, char* out) {
+    for (int i = 0; i < w.count; ++i) {
+        if (i != 0) {
+            std::memcpy(out, factor_separator, separator_length);
+            out += separator_length;
+        }
+        out = append_word_digits(w.factor[i], out);
+        if (w.exponent[i] != 1) {
+            *out++ = '^';
+            out = std::to_chars(out, out + exponent_room, w.exponent[i]).ptr;
+        }
+    }
+    return out;
+}
+
+word_product tal_to_word_product(tal_cref t) {
+    using namespace tal_words;
+    const int n = tal_limbs(t);
+    if (n < 1 || n > double_word_limbs) tal_precondition_failed("tal_to_word_product", "more than eight limbs");
+    if (n <= limbs_per_word) return n == limbs_per_word ? full_word(t.words + 1, 0) : top_word(t.words + 1, n);
+    const word high = n == double_word_limbs ? full_word(t.words + 1, 1) : top_word(t.words + 1, n);
+    return (word_product{high} << word_bits) | full_word(t.words + 1, 0);
+}
+
+void word_product_to_tal(word_product v, tal_ref t) {
+    using namespace tal_words;
+    const word low = static_cast<word>(v), high = high_word(v);
+    const int n = high == 0 ? word_limbs(low) : limbs_per_word + word_limbs(high);
+    if (!tal_fits(n, t)) tal_precondition_failed("word_product_to_tal", "result exceeds the destination's capacity");
+    t.words[0] = static_cast<limb>(2 * n);
+    if (high == 0) {
+        if (n == limbs_per_word)
+            put_full_word(t.words + 1, 0, low);
+        else
+            put_top_word(t.words + 1, n, low);
+        return;
+    }
+    put_full_word(t.words + 1, 0, low);
+    if (n == 2 * limbs_per_word)
+        put_full_word(t.words + 1, 1, high);
+    else
+        put_top_word(t.words + 1, n, high);
+}
+
+#endif
