@@ -10,6 +10,7 @@
 #include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -85,15 +86,33 @@ void sync_directory_of(const std::string& path)
     close_quietly(fd);
 }
 
+// The backup name a job claimed, made in its turn: the name must still be
+// free then.
+void make_backup_name(const std::string& from, const std::string& to)
+{
+    const int err = link_or_copy(from, to);
+    if (err != 0)
+        run_time_error(dos_error_code(file_operation::create, to, err), from + " -> " + to, std::strerror(err));
+    sync_directory_of(to);
+}
+
 }  // namespace
 
 std::string keep_backup_copy(std::string_view path)
 {
     const std::string from(path);
+    const bool deferred = names_wait_their_turn();
     for (unsigned number = 0; number < backup_name_limit; ++number) {
         std::string to = backup_candidate(path, number);
         if (entry_exists(to))
             continue;
+        if (deferred) {
+            // The name is the job's from now on; the link is made in its turn.
+            if (!claim_new_name(to))
+                continue;
+            defer_name_change([from, to] { make_backup_name(from, to); });
+            return to;
+        }
         const int err = link_or_copy(from, to);
         if (err == 0) {
             sync_directory_of(to);

@@ -80,6 +80,18 @@ records_on_screen::~records_on_screen()
     close_checked(saved_screen_, screen_name);
 }
 
+void records_on_screen::write_record_bytes(std::string_view bytes)
+{
+    if (const int err = write_fully(saved_screen_, bytes.data(), bytes.size()))
+        system_error_exit(file_operation::write, screen_name, err);
+}
+
+void records_on_screen::send_records_to(int fd)
+{
+    if (::dup2(fd, saved_screen_) < 0)
+        system_error_exit(file_operation::open, screen_name, errno);
+}
+
 void records_on_screen::write_record_line(std::string_view line)
 {
     std::string text(line);

@@ -45,6 +45,11 @@ public:
     records_on_screen& operator=(const records_on_screen&) = delete;
 
     void write_record_line(std::string_view line);
+    // Record text as it stands (whole lines that another process wrote).
+    void write_record_bytes(std::string_view bytes);
+    // From now on the records go to `fd` (in a job of a parallel run: to
+    // the run, which passes them on in order).
+    void send_records_to(int fd);
 
 private:
     int saved_screen_ = -1;

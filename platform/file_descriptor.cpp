@@ -1,11 +1,13 @@
 #include "platform/file_descriptor.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -92,6 +94,9 @@ int open_if_regular(const std::string& path)
 
 int create_for_writing(const std::string& path)
 {
+    // In a job of a parallel run, a file is created under its real name
+    // only in the job's turn, after the changes it has kept.
+    make_deferred_name_changes();
     // A symbolic link in place of an output is replaced by the new file, not
     // written through: its target may be any file, anywhere.
     constexpr int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
@@ -174,5 +179,6 @@ void refuse_unless_replaceable(const std::string& path)
     struct stat target;
     if (S_ISLNK(entry.st_mode) && (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)))
         return;
-    run_time_error(dos_error::access_denied, path, S_ISDIR(entry.st_mode) ? "is a directory" : "is not a regular file");
+    // The words of a file created in place, which meets the same entry.
+    run_time_error(dos_error::access_denied, path, S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : "is not a regular file");
 }

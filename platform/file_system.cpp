@@ -14,6 +14,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
+#include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -140,6 +141,7 @@ created_file create_temporary_beside(std::string_view path)
 
 int rename_without_replacing(const std::string& from, const std::string& to)
 {
+    make_deferred_name_changes();
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -156,6 +158,8 @@ int rename_without_replacing(const std::string& from, const std::string& to)
 void replace_file(std::string_view from, std::string_view to, replacement_contents contents)
 {
     std::string source(from), target(to);
+    if (defer_name_change([source, target, contents] { replace_file(source, target, contents); }))
+        return;
     const bool durable = contents == replacement_contents::sole_copy;
     if (durable)
         sync_file(source);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +29,39 @@ std::vector<std::string>& temporary_files()
     static auto* files = new std::vector<std::string>;
     return *files;
 }
+
+// Removes the registered temporaries. Also called from the handler of
+// SIGTERM, which the registry's changes hold off (termination_held), so
+// that the handler never meets the list half-changed.
+void remove_temporary_files() noexcept
+{
+    for (const std::string& path : temporary_files())
+        ::unlink(path.c_str());
+}
+
+// While it lives, SIGTERM waits.
+class termination_held {
+public:
+    termination_held()
+    {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        ::sigprocmask(SIG_BLOCK, &term, &saved_);
+    }
+    ~termination_held() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    termination_held(const termination_held&) = delete;
+    termination_held& operator=(const termination_held&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// What the error exit does before it removes the temporaries.
+void (*error_exit_hook)() = nullptr;
+
+// The exit code of a process ended by SIGTERM (128 + 15, as a shell reports it).
+constexpr int terminated_exit = 128 + SIGTERM;
 
 // Whether the directory part of `path` (up to its last '/') exists: decides
 // between "file not found" and "path not found".
@@ -122,9 +158,9 @@ int dos_error_code(file_operation op, std::string_view file, int err)
     message += '\n';
     write_to_stderr(message);
 
-    for (const std::string& path : temporary_files())
-        ::unlink(path.c_str());
-    temporary_files().clear();
+    if (error_exit_hook != nullptr)
+        error_exit_hook();
+    remove_temporary_files();
 
     // Everything is written out already; the destructors of the program's
     // statics must not run on a half-finished state.
@@ -138,11 +174,29 @@ int dos_error_code(file_operation op, std::string_view file, int err)
 
 void register_temporary_file(std::string_view path)
 {
+    const termination_held held;
     temporary_files().emplace_back(path);
 }
 
 void unregister_temporary_file(std::string_view path)
 {
+    const termination_held held;
     auto& files = temporary_files();
     files.erase(std::remove(files.begin(), files.end(), path), files.end());
+}
+
+[[noreturn]] void end_without_temporaries(int code) noexcept
+{
+    remove_temporary_files();
+    ::_exit(code);
+}
+
+void call_before_error_exit(void (*hook)()) { error_exit_hook = hook; }
+
+void remove_temporaries_when_terminated()
+{
+    struct sigaction action{};
+    action.sa_handler = [](int) { end_without_temporaries(terminated_exit); };
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
 }

@@ -48,3 +48,17 @@ int dos_error_code(file_operation op, std::string_view file, int err);
 // once the file has been renamed into place or removed.
 void register_temporary_file(std::string_view path);
 void unregister_temporary_file(std::string_view path);
+
+// Ends the program at once with `code`, the registered temporaries removed
+// and nothing else done: for a job whose run has ended without it.
+[[noreturn]] void end_without_temporaries(int code) noexcept;
+
+// Has the error exit call `hook` after its report and before it removes
+// the temporaries (a job of a parallel run puts in place what it finished
+// before the failure, in its turn).
+void call_before_error_exit(void (*hook)());
+
+// From now on SIGTERM ends the program with its temporaries removed (exit
+// 143), instead of leaving them behind: for the jobs of a parallel run,
+// which the run ends that way when an earlier job fails.
+void remove_temporaries_when_terminated();

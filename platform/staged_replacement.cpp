@@ -7,6 +7,7 @@
 #include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -67,7 +68,9 @@ void staged_replacement::write_out(std::string_view bytes)
 
 bool staged_replacement::write_if_absent()
 {
-    if (!temporary_.path.empty() || entry_exists(target_))
+    // A job of a parallel run takes the replacement's way, whose rename
+    // waits for its turn.
+    if (!temporary_.path.empty() || entry_exists(target_) || names_wait_their_turn())
         return false;
     // Written whole beside the target and only then given its name, without
     // replacing what may have appeared meanwhile: the name never shows a part

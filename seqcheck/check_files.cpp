@@ -1,10 +1,14 @@
 #include "seqcheck/check_files.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <new>
 #include <string_view>
+#include <system_error>
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
+#include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "seqcheck/command_line.h"
@@ -70,22 +74,58 @@ sequence_report checked_or_out_of_memory(const std::string& file, const problem_
     }
 }
 
+// Checks one file and writes its lines; whether it is free of errors.
+bool check_and_show(const std::string& file, const check_output& output)
+{
+    problem_listing listing;
+    if (output.list_all)
+        listing = [&file](const check_problem& p) { write_line(problem_line(file, p)); };
+    sequence_report report = checked_or_out_of_memory(file, listing);
+    write_line(output.format ? verdict_line(*output.format, file, report) : summary_line(file, report));
+    return report.ok();
+}
+
+// The files on output.workers processes, in batches of consecutive ones by
+// their size; each batch's exit code says whether its files had errors.
+int check_in_parallel(const std::vector<std::string>& files, const check_output& output)
+{
+    std::vector<std::uintmax_t> work;
+    for (const std::string& file : files) {
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(file, ignored);
+        work.push_back(size == static_cast<std::uintmax_t>(-1) ? 0 : size);
+    }
+    const std::vector<job_batch> batches = batches_by_work(work, output.workers);
+    text_writer::screen().flush();
+    ordered_jobs parallel;
+    parallel.count = batches.size();
+    parallel.start_order = longest_first(batches);
+    parallel.run = [&](std::size_t b, const std::vector<int>&) {
+        int code = exit_all_ok;
+        for (std::size_t i = batches[b].first; i < batches[b].end; ++i)
+            if (!check_and_show(files[i], output))
+                code = exit_errors_found;
+        return code;
+    };
+    parallel.ends_run = [](int code) { return code != exit_all_ok && code != exit_errors_found; };
+    return run_ordered_jobs(parallel, output.workers);
+}
+
 }  // namespace
 
 int check_files(const std::vector<std::string>& files, const check_output& output)
 {
-    int code = exit_all_ok;
     if (output.format == verdict_format::tsv)
         write_line(verdict_tsv_header());
-    for (const std::string& file : files) {
-        problem_listing listing;
-        if (output.list_all)
-            listing = [&file](const check_problem& p) { write_line(problem_line(file, p)); };
-        sequence_report report = checked_or_out_of_memory(file, listing);
-        write_line(output.format ? verdict_line(*output.format, file, report) : summary_line(file, report));
-        if (!report.ok())
-            code = exit_errors_found;
+    if (output.workers > 1 && files.size() > 1) {
+        const int code = check_in_parallel(files, output);
+        text_writer::screen().flush();
+        return code;
     }
+    int code = exit_all_ok;
+    for (const std::string& file : files)
+        if (!check_and_show(file, output))
+            code = exit_errors_found;
     text_writer::screen().flush();
     return code;
 }

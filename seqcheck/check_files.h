@@ -25,6 +25,7 @@ sequence_report check_elf_file(const std::string& path, const problem_listing& l
 struct check_output {
     bool list_all = false;                 // every problem, as found
     std::optional<verdict_format> format;  // records in place of summary lines
+    int workers = 1;                       // files checked at once, output in order
 };
 
 // Checks the files in turn and writes each one's summary line to the

@@ -1,8 +1,10 @@
 #include "seqcheck/command_line.h"
 
+#include <string>
 #include <utility>
 
 #include "platform/command_options.h"
+#include "platform/ordered_jobs.h"
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
@@ -10,7 +12,7 @@
 
 namespace {
 
-enum option_id : int { help_option, version_option, quiet_option, list_all_option, format_option };
+enum option_id : int { help_option, version_option, quiet_option, list_all_option, format_option, jobs_option };
 
 constexpr option_spec known_options[] = {
     {help_option, 'h', "help"},
@@ -18,9 +20,22 @@ constexpr option_spec known_options[] = {
     {quiet_option, 'q', "quiet"},
     {list_all_option, 'a', ""},
     {format_option, '\0', "format", true},
+    {jobs_option, 'j', "jobs", true},
 };
 
-command wrong_usage(std::string problem) { return {command_kind::wrong_usage, false, false, {}, {}, std::move(problem)}; }
+command wrong_usage(std::string problem)
+{
+    command c;
+    c.problem = std::move(problem);
+    return c;
+}
+
+command of_kind(command_kind kind)
+{
+    command c;
+    c.kind = kind;
+    return c;
+}
 
 }  // namespace
 
@@ -28,9 +43,9 @@ command read_command_line(const std::vector<std::string_view>& parameters)
 {
     command_options options = read_command_options(parameters, known_options);
     if (options.given(help_option))
-        return {command_kind::help, false, false, {}, {}, {}};
+        return of_kind(command_kind::help);
     if (options.given(version_option))
-        return {command_kind::version, false, false, {}, {}, {}};
+        return of_kind(command_kind::version);
     if (!options.problem.empty())
         return wrong_usage(std::move(options.problem));
     std::optional<verdict_format> format;
@@ -42,7 +57,19 @@ command read_command_line(const std::vector<std::string_view>& parameters)
     const bool list_all = options.given(list_all_option);
     if (list_all && format)
         return wrong_usage("-a lists the problems as lines of text and cannot go with --format");
-    return {command_kind::check, list_all, options.given(quiet_option), format, std::move(options.parameters), {}};
+    int workers = 1;
+    if (const std::string* value = options.value(jobs_option)) {
+        workers = read_worker_count(*value);
+        if (workers == 0)
+            return wrong_usage("invalid number of jobs '" + *value + "' (1 to " + std::to_string(most_workers) + ")");
+    }
+    command c = of_kind(command_kind::check);
+    c.list_all = list_all;
+    c.quiet = options.given(quiet_option);
+    c.format = format;
+    c.files = std::move(options.parameters);
+    c.workers = workers;
+    return c;
 }
 
 const std::vector<std::string_view>& help_lines()
@@ -62,7 +89,7 @@ const std::vector<std::string_view>& help_lines()
         "",
         "Usage:",
         "",
-        "   seqcheck [-a] [-q] [--format=tsv|json] [FILE.elf...]",
+        "   seqcheck [-a] [-q] [-j N] [--format=tsv|json] [FILE.elf...]",
         "",
         "Examples:",
         "",
@@ -87,6 +114,9 @@ const std::vector<std::string_view>& help_lines()
         "                                last_index, digits, ending, cycle_value,",
         "                                errors, warnings, error_line, error,",
         "                                warning_line, warning)",
+        "   -j N, --jobs N               Check N files at once, each in a",
+        "                                process of its own; the output is the",
+        "                                same as with one",
         "   -q, --quiet                  Accepted as by the other programs;",
         "                                SEQCHECK writes no banners",
         "   -h, --help                   This text",

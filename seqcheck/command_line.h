@@ -27,6 +27,7 @@ struct command {
     bool quiet = false;              // -q: seqcheck writes no banners, so nothing changes
     std::optional<verdict_format> format;  // --format: records in place of the summary lines
     std::vector<std::string> files;  // none: every .elf file here
+    int workers = 1;                 // -j: files checked at once
     std::string problem;             // for wrong_usage: what is wrong, one line
 };
 

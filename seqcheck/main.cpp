@@ -48,7 +48,7 @@ int check(int argc, char** argv)
         complain("no .elf files in the current directory");
         return exit_all_ok;
     }
-    return check_files(files, {c.list_all, c.format});
+    return check_files(files, {c.list_all, c.format, c.workers});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "formats/elf_extent.h"
 #include "platform/byte_reader.h"
 #include "platform/file_system.h"
+#include "platform/name_gate.h"
 #include "platform/text_file.h"
 
 bool written_elf_files::contains(std::string_view name) const {
@@ -33,8 +34,9 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
         written.add(elf_name_);
         scan_old_file();
     }
-    // An old file without a single factorization holds nothing to lose.
-    if (old_last_factored_) {
+    // An old file without a single factorization holds nothing to lose; a
+    // job of a parallel run stages every file until its turn.
+    if (old_last_factored_ || names_wait_their_turn()) {
         staged_.emplace(elf_name_, staged_memory_limit);
         writer_.emplace(*staged_);
     } else {
@@ -67,7 +69,7 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
         staged_.reset();
         return;
     }
-    if (!last_factored || *old_last_factored_ > *last_factored) {
+    if (old_last_factored_ && (!last_factored || *old_last_factored_ > *last_factored)) {
         // The new file whole, then the old one under its backup name as
         // well, then the new one over the name: the name always holds a
         // complete file, and a backup is announced only once it is there.

@@ -15,6 +15,7 @@
 #include "seqgrow/cycle_watch.h"
 #include "seqgrow/elf_replacement.h"
 #include "platform/directory_search.h"
+#include "platform/name_gate.h"
 #include "platform/staged_replacement.h"
 #include "seqgrow/log_line.h"
 #include "seqgrow/record_format.h"
@@ -69,7 +70,7 @@ std::string_view ending_name(sequence_ending ending) {
 
 text_writer& open_log(const std::string& path, std::optional<staged_replacement>& staged,
                       std::optional<text_writer>& writer) {
-    if (!entry_exists(path)) return writer.emplace(path);
+    if (!entry_exists(path) && !names_wait_their_turn()) return writer.emplace(path);
     staged.emplace(path, staged_memory_limit);
     return writer.emplace(*staged);
 }

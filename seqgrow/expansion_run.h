@@ -20,4 +20,8 @@ struct expansion_run {
     progress_line& progress;
     // The sequences begun so far in the run, for the progress line.
     std::size_t begun = 0;
+    // How many sequences may be expanded at once (-j): each in a process of
+    // its own, with everything the user sees as with one
+    // (platform/ordered_jobs.h).
+    int workers = 1;
 };

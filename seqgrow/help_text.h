@@ -5,7 +5,7 @@
 
 // The line shown with a problem on the command line.
 constexpr std::string_view usage_line =
-    "Usage: seqgrow [-q] [-a] [--format=tsv|json] [--stop-at-cycle] [NAME | LOW HIGH [MANTISSA EXPONENT] | ?]";
+    "Usage: seqgrow [-q] [-a] [-j N] [--format=tsv|json] [--stop-at-cycle] [NAME | LOW HIGH [MANTISSA EXPONENT] | ?]";
 
 // Writes the 23 lines of the help text to the screen ("seqgrow ?").
 void show_help();

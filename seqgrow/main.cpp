@@ -8,6 +8,7 @@
 
 #include "platform/command_options.h"
 #include "platform/console.h"
+#include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "platform/write_signals.h"
@@ -31,7 +32,15 @@ constexpr std::string_view program_name = "seqgrow";
 constexpr std::string_view seqstat_file = "seqstat.dat";
 constexpr std::string_view version_line = "seqgrow " SEQTOOLS_VERSION;
 
-enum option_id : int { help_option, version_option, quiet_option, append_option, format_option, stop_at_cycle_option };
+enum option_id : int {
+    help_option,
+    version_option,
+    quiet_option,
+    append_option,
+    format_option,
+    stop_at_cycle_option,
+    jobs_option
+};
 
 constexpr option_spec known_options[] = {
     {help_option, 'h', "help"},
@@ -39,6 +48,7 @@ constexpr option_spec known_options[] = {
     {quiet_option, 'q', "quiet"},
     {append_option, 'a', "append"},
     {format_option, '\0', "format", true},
+    {jobs_option, 'j', "jobs", true},
     {stop_at_cycle_option, '\0', "stop-at-cycle"},
 };
 
@@ -91,8 +101,11 @@ int run(const std::vector<std::string>& p, summary_file& seqstat, expansion_run&
     }
 }
 
-// The problem with the value of --format; empty when there is none.
+// The problem with the value of --format or of -j; empty when there is none.
 std::string format_problem(const command_options& options) {
+    const std::string* jobs = options.value(jobs_option);
+    if (jobs != nullptr && read_worker_count(*jobs) == 0)
+        return "invalid number of jobs '" + *jobs + "' (1 to " + std::to_string(most_workers) + ")";
     const std::string* value = options.value(format_option);
     if (value == nullptr || read_record_format(*value)) return {};
     return "unknown format '" + *value + "' (tsv or json)";
@@ -149,6 +162,7 @@ int main(int argc, char** argv) {
     progress_line progress(!quiet && error_stream_is_terminal(), screen_is_terminal());
     expansion_run settings{options.given(stop_at_cycle_option), records ? format : std::nullopt,
                            records ? &*records : nullptr, progress};
+    if (const std::string* jobs = options.value(jobs_option)) settings.workers = read_worker_count(*jobs);
     const int code = run(options.parameters, seqstat, settings, quiet);
     progress.clear();
     seqstat.close();

@@ -1,6 +1,10 @@
 #include "seqgrow/sequence_discovery.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <set>
+#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,7 +12,9 @@
 #include "formats/sequence_name.h"
 #include "platform/byte_reader.h"
 #include "platform/directory_search.h"
+#include "platform/name_gate.h"
 #include "platform/number_parameter.h"
+#include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
 #include "seqgrow/expand_sequence.h"
 
@@ -52,6 +58,82 @@ int expand_entry(std::string_view prefix, const std::string& entry, summary_file
 
 int worse(int code, int other) { return code == exit_code::success ? other : code; }
 
+// A sequence of a run: a directory entry and the directory it is in.
+struct sequence_job {
+    std::string prefix;
+    std::string entry;
+};
+
+// The work a job is likely to be, by the size of its files: the .alq, and an
+// old .elf (the longest sequences have both).
+std::uintmax_t likely_work(const sequence_job& job) {
+    std::error_code ignored;
+    const std::string name(base_name(job.entry));
+    const std::uintmax_t alq = std::filesystem::file_size(job.prefix + job.entry, ignored);
+    const std::uintmax_t elf = std::filesystem::file_size(name + ".elf", ignored);
+    return (alq == static_cast<std::uintmax_t>(-1) ? 0 : alq) + (elf == static_cast<std::uintmax_t>(-1) ? 0 : elf);
+}
+
+// What a sequence costs besides the bytes of its files, in those bytes.
+constexpr std::uintmax_t work_per_sequence = 4096;
+
+// A failure ends a run; a sequence left out or not found does not.
+bool ends_run(int code) {
+    return code != exit_code::success && code != exit_code::left_out && code != exit_code::not_found;
+}
+
+// Expands the jobs on run.workers processes, with the screen, seqstat.dat
+// and every file as a run on one process leaves them.
+int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqstat, expansion_run& run) {
+    text_writer& sink = seqstat.writer();
+    sink.flush();
+    text_writer::screen().flush();
+    // Whether a sequence before it writes the same .elf: then it replaces
+    // what that one wrote, as in a run on one process, and has no old file
+    // to keep.
+    std::vector<bool> written_before(jobs.size(), false);
+    std::set<std::string_view> names;
+    for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
+    std::vector<std::uintmax_t> work;
+    for (const sequence_job& job : jobs) work.push_back(likely_work(job) + work_per_sequence);
+    const std::vector<job_batch> batches = batches_by_work(work, run.workers);
+    ordered_jobs parallel;
+    parallel.count = batches.size();
+    parallel.start_order = longest_first(batches);
+    parallel.run = [&](std::size_t b, const std::vector<int>& sides) {
+        if (run.records) run.records->send_records_to(sides[1]);
+        summary_file lines(sides[0]);
+        written_elf_files written;
+        int code = exit_code::success;
+        for (std::size_t i = batches[b].first; i < batches[b].end && !ends_run(code); ++i) {
+            if (written_before[i]) written.add(std::string(base_name(jobs[i].entry)) + ".elf");
+            code = worse(code, expand_entry(jobs[i].prefix, jobs[i].entry, lines, written, false, run));
+            end_of_item();
+        }
+        lines.close();
+        return code;
+    };
+    parallel.ends_run = ends_run;
+    parallel.side_outputs.emplace_back([&](std::string_view bytes) { sink.write(bytes); });
+    parallel.side_outputs.emplace_back([&](std::string_view bytes) {
+        if (run.records) run.records->write_record_bytes(bytes);
+    });
+    return run_ordered_jobs(parallel, run.workers);
+}
+
+void add_jobs(std::string_view prefix, std::vector<sequence_job>& jobs) {
+    for (std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern)))
+        jobs.push_back({std::string(prefix), std::move(entry)});
+}
+
+void add_jobs_in_interval(std::string_view prefix, std::int32_t low, std::int32_t high, std::vector<sequence_job>& jobs) {
+    for (std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern))) {
+        const std::string_view name = base_name(entry);
+        if (!is_sequence_name(name) || start_value_in(name, low, high))
+            jobs.push_back({std::string(prefix), std::move(entry)});
+    }
+}
+
 int expand_directory(std::string_view prefix, summary_file& seqstat, written_elf_files& written,
                      expansion_run& run) {
     int code = exit_code::success;
@@ -75,7 +157,10 @@ int expand_directory_interval(std::string_view prefix, std::int32_t low, std::in
 
 summary_file::summary_file(std::string path, bool append) : path_(std::move(path)), append_(append) {}
 
+summary_file::summary_file(int fd) : append_(false), handed_over_(text_writer::for_descriptor(fd, "seqstat.dat")) {}
+
 text_writer& summary_file::writer() {
+    if (handed_over_) return *handed_over_;
     if (writer_) return *writer_;
     // Appending: the old lines are written back first, byte for byte.
     const std::string kept = append_ ? old_contents(path_) : std::string();
@@ -88,11 +173,18 @@ text_writer& summary_file::writer() {
 }
 
 void summary_file::close() {
+    if (handed_over_) handed_over_->flush();
     if (writer_) writer_->close();
 }
 
 int expand_all(summary_file& seqstat, expansion_run& run) {
     seqstat.writer();
+    if (run.workers > 1) {
+        std::vector<sequence_job> jobs;
+        add_jobs(sequence_directory, jobs);
+        add_jobs(current_directory, jobs);
+        return expand_in_parallel(jobs, seqstat, run);
+    }
     written_elf_files written;
     const int code = expand_directory(sequence_directory, seqstat, written, run);
     return worse(code, expand_directory(current_directory, seqstat, written, run));
@@ -123,6 +215,12 @@ int expand_interval(std::string_view low_text, std::string_view high_text, summa
     }
     if (low > high) std::swap(low, high);
     seqstat.writer();
+    if (run.workers > 1) {
+        std::vector<sequence_job> jobs;
+        add_jobs_in_interval(current_directory, low, high, jobs);
+        add_jobs_in_interval(sequence_directory, low, high, jobs);
+        return expand_in_parallel(jobs, seqstat, run);
+    }
     written_elf_files written;
     const int code = expand_directory_interval(current_directory, low, high, seqstat, written, run);
     return worse(code, expand_directory_interval(sequence_directory, low, high, seqstat, written, run));

@@ -10,6 +10,7 @@
 // capacity was skipped, the codes named below, or else exit_code::success.
 // `run` says how each sequence is expanded and reported (expansion_run.h).
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ constexpr std::string_view sequence_directory = "seqs/";
 class summary_file {
 public:
     summary_file(std::string path, bool append);
+    // The summary lines of one sequence of a parallel run, on their way to
+    // the run's seqstat.dat through `fd`.
+    explicit summary_file(int fd);
     summary_file(const summary_file&) = delete;
     summary_file& operator=(const summary_file&) = delete;
 
@@ -39,6 +43,7 @@ private:
     std::string path_;
     bool append_;
     std::optional<text_writer> writer_;
+    std::unique_ptr<text_writer> handed_over_;
 };
 
 // Every sequence in seqs/, then every one in the current directory.

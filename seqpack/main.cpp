@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/command_options.h"
+#include "platform/ordered_jobs.h"
 #include "platform/console.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
@@ -21,12 +22,13 @@ namespace {
 constexpr std::string_view program_name = "seqpack";
 constexpr std::string_view version_line = "seqpack " SEQTOOLS_VERSION;
 
-enum option_id : int { help_option, version_option, quiet_option };
+enum option_id : int { help_option, version_option, quiet_option, jobs_option };
 
 constexpr option_spec known_options[] = {
     {help_option, 'h', "help"},
     {version_option, '\0', "version"},
     {quiet_option, 'q', "quiet"},
+    {jobs_option, 'j', "jobs", true},
 };
 
 void start_library(bool quiet)
@@ -59,13 +61,18 @@ int main(int argc, char** argv)
         screen.flush();
         return exit_code::success;
     }
-    if (!options.problem.empty()) {
-        report_usage_problem(program_name, options.problem, usage_line);
+    const std::string* jobs = options.value(jobs_option);
+    const int workers = jobs == nullptr ? 1 : read_worker_count(*jobs);
+    std::string problem = options.problem;
+    if (problem.empty() && workers == 0)
+        problem = "invalid number of jobs '" + *jobs + "' (1 to " + std::to_string(most_workers) + ")";
+    if (!problem.empty()) {
+        report_usage_problem(program_name, problem, usage_line);
         return exit_code::usage;
     }
     const bool quiet = options.given(quiet_option);
     start_library(quiet);
-    const int code = pack_sequences(options.parameters, quiet);
+    const int code = pack_sequences(options.parameters, quiet, workers);
     screen.flush();
     return code;
 }

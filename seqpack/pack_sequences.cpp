@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +14,9 @@
 #include "formats/sequence_name.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
+#include "platform/name_gate.h"
 #include "platform/number_parameter.h"
+#include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "seqpack/elf_to_alq.h"
@@ -55,6 +61,32 @@ public:
             screen.end_line();
         }
         return files_.empty() ? exit_code::success : exit_code::left_out;
+    }
+
+    // The counts as lines "<count><separator><elf name>", for the run that
+    // reports them; and such lines taken back, in their order.
+    void send(text_writer& out, char separator) const
+    {
+        for (const file_count& file : files_) {
+            out.write(std::to_string(file.lines));
+            out.write(separator);
+            out.write(file.elf_name);
+            out.end_line();
+        }
+    }
+    void receive(std::string_view lines, char separator)
+    {
+        while (!lines.empty()) {
+            const std::size_t end = lines.find('\n');
+            std::string_view line = lines.substr(0, end);
+            lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            const std::size_t gap = line.find(separator);
+            if (gap == std::string_view::npos)
+                continue;
+            add(line.substr(gap + 1), std::stoull(std::string(line.substr(0, gap))));
+        }
     }
 
 private:
@@ -123,6 +155,61 @@ private:
     std::optional<text_writer> discard_;
 };
 
+// The search matched the extension, in any case.
+std::string_view entry_base(const std::string& entry) { return std::string_view(entry).substr(0, entry.size() - elf_extension.size()); }
+
+// One entry of a search: skipped, left alone or converted.
+void pack_entry(const std::string& entry, const alq_names& alq_files, std::int32_t lower, std::int32_t upper,
+                index_display& display, left_out_lines& left_out)
+{
+    const std::string_view base = entry_base(entry);
+    if (!is_sequence_name(base))
+        write_line(text_writer::screen(), skipped_name_line(base));
+    else if (start_value_in(base, lower, upper))
+        convert(entry, base, display, left_out, alq_files.listing(base));
+}
+
+// A line of a job's side output: the lines a file left out, and its name.
+constexpr char count_separator = ' ';
+
+// The entries on `workers` processes, in batches of consecutive ones by the
+// size of the .elf; the files left out come back as "<count> <name>" lines.
+void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& alq_files, std::int32_t lower,
+                      std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
+{
+    std::vector<std::uintmax_t> work;
+    for (const std::string& entry : entries) {
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(entry, ignored);
+        work.push_back(size == static_cast<std::uintmax_t>(-1) ? 0 : size);
+    }
+    const std::vector<job_batch> batches = batches_by_work(work, workers);
+    std::string counts;
+    ordered_jobs parallel;
+    parallel.count = batches.size();
+    parallel.start_order = longest_first(batches);
+    parallel.run = [&](std::size_t b, const std::vector<int>& sides) {
+        index_display display(place.writer(), false, display_time_now);
+        left_out_lines mine;
+        for (std::size_t i = batches[b].first; i < batches[b].end; ++i) {
+            pack_entry(entries[i], alq_files, lower, upper, display, mine);
+            end_of_item();
+        }
+        const std::unique_ptr<text_writer> side = text_writer::for_descriptor(sides[0], "the run");
+        mine.send(*side, count_separator);
+        side->flush();
+        return exit_code::success;
+    };
+    parallel.ends_run = [](int code) { return code != exit_code::success; };
+    parallel.side_outputs.emplace_back([&](std::string_view bytes) { counts.append(bytes); });
+    const int code = run_ordered_jobs(parallel, workers);
+    left_out.receive(counts, count_separator);
+    if (code != exit_code::success) {
+        text_writer::screen().flush();
+        std::exit(code);
+    }
+}
+
 // One parameter: that file, found by no search.
 int pack_named(const std::string& name, display_place& place, index_display& display, left_out_lines& left_out)
 {
@@ -142,7 +229,7 @@ int pack_named(const std::string& name, display_place& place, index_display& dis
 
 }  // namespace
 
-int pack_sequences(const std::vector<std::string>& parameters, bool quiet)
+int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int workers)
 {
     text_writer& screen = text_writer::screen();
     display_place place(quiet);
@@ -169,13 +256,11 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet)
 
     const std::vector<std::string> elf_files = search_directory(elf_pattern);
     const alq_names alq_files;
-    for (const std::string& entry : elf_files) {
-        // The search matched the extension, in any case.
-        std::string_view base = std::string_view(entry).substr(0, entry.size() - elf_extension.size());
-        if (!is_sequence_name(base))
-            write_line(screen, skipped_name_line(base));
-        else if (start_value_in(base, lower, upper))
-            convert(entry, base, display, left_out, alq_files.listing(base));
+    if (workers > 1) {
+        pack_in_parallel(elf_files, alq_files, lower, upper, place, left_out, workers);
+        return left_out.report(screen);
     }
+    for (const std::string& entry : elf_files)
+        pack_entry(entry, alq_files, lower, upper, display, left_out);
     return left_out.report(screen);
 }

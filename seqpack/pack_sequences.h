@@ -26,4 +26,8 @@
 // Quiet: no empty line before the files and no running display (the
 // messages within it go with it); the lines of files left out and of names
 // skipped stay.
-int pack_sequences(const std::vector<std::string>& parameters, bool quiet);
+//
+// With several workers the files of a search are converted on that many
+// processes at once, with the screen and every file as with one
+// (platform/ordered_jobs.h).
+int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int workers = 1);

@@ -390,7 +390,7 @@ def check_front_door(failures):
     failures.equal((code, out, err), (0, "seqcheck 1.0.0\n", ""), "--version")
     for option in ("-h", "--help"):
         code, out, err = run_check(failures, {}, option, what=option)
-        failures.check(code == 0 and "Usage:" in out and "seqcheck [-a] [-q] [--format=tsv|json] [FILE.elf...]" in out
+        failures.check(code == 0 and "Usage:" in out and "seqcheck [-a] [-q] [-j N] [--format=tsv|json] [FILE.elf...]" in out
                        and "Exit codes:" in out and err == "",
                        f"{option}: exit {code}, {out[:200]!r} {err!r}")
     code, out, err = run_check(failures, {}, "-x", "10.elf", what="-x")

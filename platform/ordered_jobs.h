@@ -1,0 +1,65 @@
+#pragma once
+// Independent jobs (the sequences of a run) on several processes at once,
+// with everything the user sees in the order of a run on one process.
+//
+// Each job runs in a process of its own, forked from the run, so that the
+// library's process-wide state (the prime table, the channels, the limit)
+// is every job's own. What a job writes to standard output, to standard
+// error and to its side output (the summary lines of seqstat.dat) is held
+// by the run and passed on whole, job after job, in the jobs' order. A job
+// computes into temporary files and changes names in the directory only in
+// its turn, once every job before it has finished (platform/name_gate.h):
+// the files come out as a run on one process leaves them. A job whose exit
+// code ends the run (a failure) ends it as it would end a run on one
+// process: the jobs before it are complete, the jobs after it are stopped
+// before they have changed a name, their temporaries removed.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+struct ordered_jobs {
+    std::size_t count = 0;
+    // The order in which the jobs begin, a permutation of 0 .. count - 1
+    // (the longest first, so that no long job begins last); empty: in order.
+    std::vector<std::size_t> start_order;
+    // Runs job i in its process and returns its exit code; its side outputs
+    // go to the descriptors `side_fds`, one for each of side_outputs.
+    std::function<int(std::size_t job, const std::vector<int>& side_fds)> run;
+    // Whether a job's exit code ends the run.
+    std::function<bool(int code)> ends_run;
+    // Take the side outputs of the jobs (at most two), in the jobs' order.
+    std::vector<std::function<void(std::string_view bytes)>> side_outputs;
+};
+
+// Consecutive items of a run (sequences) taken together as one job: most
+// items take a fraction of a millisecond, less than a process of their own
+// costs.
+struct job_batch {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::uintmax_t work = 0;
+};
+
+// Cuts items of the given likely work (any unit) into batches of about an
+// equal share, enough of them to keep `workers` busy several times over; an
+// item of more work than a share is a batch of its own.
+std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers);
+
+// The batches from the likeliest longest on, as a start order: no long one
+// begins last and keeps the run waiting for it alone.
+std::vector<std::size_t> longest_first(const std::vector<job_batch>& batches);
+
+// The most jobs a run may ask for at once.
+constexpr int most_workers = 1024;
+
+// Reads the number of -j / --jobs: a decimal number from 1 to most_workers;
+// 0 when it is none.
+int read_worker_count(std::string_view text);
+
+// Runs the jobs on up to `workers` processes at once. Returns the exit code
+// of the job that ended the run, or else the first code other than 0 of the
+// jobs in their order, or 0. Standard output must be flushed before.
+int run_ordered_jobs(const ordered_jobs& jobs, int workers);
