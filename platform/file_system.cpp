@@ -126,13 +126,17 @@ created_file create_temporary_beside(std::string_view path)
     for (int k = 0; k < name_attempts; ++k) {
         std::string name = temporary_name(stem, k);
         int fd = create_exclusive(name, reported);
-        if (fd < 0 && remove_if_stale(name, now))
+        const bool taken = fd < 0;
+        if (taken && remove_if_stale(name, now))
             fd = create_exclusive(name, reported);
         if (fd >= 0) {
             // Held while the descriptor is open: the mark of a live run.
             ::flock(fd, LOCK_EX | LOCK_NB);
             register_temporary_file(name);
-            remove_stale_temporaries(stem, k + 1, now);
+            // Behind a free first slot there is rarely anything; behind a
+            // taken one a killed run may have left more.
+            if (taken || k > 0)
+                remove_stale_temporaries(stem, k + 1, now);
             return {std::move(name), fd};
         }
     }

@@ -39,22 +39,32 @@ void remove_temporary_files() noexcept
         ::unlink(path.c_str());
 }
 
-// While it lives, SIGTERM waits.
+// Whether SIGTERM has a handler that removes the temporaries (a job of a
+// parallel run); only then must the registry's changes hold it off.
+bool termination_handled = false;
+
+// While it lives, SIGTERM waits (where it is handled).
 class termination_held {
 public:
     termination_held()
     {
+        if (!termination_handled)
+            return;
         sigset_t term;
         sigemptyset(&term);
         sigaddset(&term, SIGTERM);
         ::sigprocmask(SIG_BLOCK, &term, &saved_);
     }
-    ~termination_held() { ::sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+    ~termination_held()
+    {
+        if (termination_handled)
+            ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+    }
     termination_held(const termination_held&) = delete;
     termination_held& operator=(const termination_held&) = delete;
 
 private:
-    sigset_t saved_;
+    sigset_t saved_{};
 };
 
 // What the error exit does before it removes the temporaries.
@@ -195,6 +205,7 @@ void call_before_error_exit(void (*hook)()) { error_exit_hook = hook; }
 
 void remove_temporaries_when_terminated()
 {
+    termination_handled = true;
     struct sigaction action{};
     action.sa_handler = [](int) { end_without_temporaries(terminated_exit); };
     sigemptyset(&action.sa_mask);
