@@ -29,7 +29,7 @@ constexpr int most_waiting_jobs = 64;
 constexpr std::size_t read_block = 65536;
 // Batches per worker: enough that one long batch does not keep the others
 // idle at the end, few enough that starting them costs little.
-constexpr std::uintmax_t batches_per_worker = 3;
+constexpr std::uintmax_t batches_per_worker = 2;
 constexpr char turn_byte = 'G';
 constexpr char waiting_byte = 'W';
 // What a job says when it is done, followed by its exit code as one byte.
