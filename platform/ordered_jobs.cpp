@@ -390,6 +390,11 @@ int read_worker_count(std::string_view text)
     return n;
 }
 
+std::string worker_count_problem(std::string_view text)
+{
+    return "invalid number of jobs '" + std::string(text) + "' (1 to " + std::to_string(most_workers) + ")";
+}
+
 int run_ordered_jobs(const ordered_jobs& jobs, int workers)
 {
     job_runner runner(jobs, workers);

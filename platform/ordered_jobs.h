@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -58,6 +59,9 @@ constexpr int most_workers = 1024;
 // Reads the number of -j / --jobs: a decimal number from 1 to most_workers;
 // 0 when it is none.
 int read_worker_count(std::string_view text);
+
+// The usage problem of a -j / --jobs value that read_worker_count refuses.
+std::string worker_count_problem(std::string_view text);
 
 // Runs the jobs on up to `workers` processes at once. Returns the exit code
 // of the job that ended the run, or else the first code other than 0 of the

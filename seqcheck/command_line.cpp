@@ -61,7 +61,7 @@ command read_command_line(const std::vector<std::string_view>& parameters)
     if (const std::string* value = options.value(jobs_option)) {
         workers = read_worker_count(*value);
         if (workers == 0)
-            return wrong_usage("invalid number of jobs '" + *value + "' (1 to " + std::to_string(most_workers) + ")");
+            return wrong_usage(worker_count_problem(*value));
     }
     command c = of_kind(command_kind::check);
     c.list_all = list_all;

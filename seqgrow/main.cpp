@@ -105,7 +105,7 @@ int run(const std::vector<std::string>& p, summary_file& seqstat, expansion_run&
 std::string format_problem(const command_options& options) {
     const std::string* jobs = options.value(jobs_option);
     if (jobs != nullptr && read_worker_count(*jobs) == 0)
-        return "invalid number of jobs '" + *jobs + "' (1 to " + std::to_string(most_workers) + ")";
+        return worker_count_problem(*jobs);
     const std::string* value = options.value(format_option);
     if (value == nullptr || read_record_format(*value)) return {};
     return "unknown format '" + *value + "' (tsv or json)";

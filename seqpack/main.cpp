@@ -65,7 +65,7 @@ int main(int argc, char** argv)
     const int workers = jobs == nullptr ? 1 : read_worker_count(*jobs);
     std::string problem = options.problem;
     if (problem.empty() && workers == 0)
-        problem = "invalid number of jobs '" + *jobs + "' (1 to " + std::to_string(most_workers) + ")";
+        problem = worker_count_problem(*jobs);
     if (!problem.empty()) {
         report_usage_problem(program_name, problem, usage_line);
         return exit_code::usage;

@@ -56,6 +56,9 @@ def table():
         (SEQGROW, ["1", "2", "3", "4", "5"], stat, USAGE,
          [("out", "Illegal number of parameters. Program stopped.")], [], ["seqstat.dat"]),
         (SEQPACK, ["1", "2", "3"], {}, USAGE, [("out", "Illegal number of parameters. Program stopped.")], [], []),
+        (SEQGROW, ["-j", "0"], stat, USAGE, [("err", "invalid number of jobs '0'")], [], ["seqstat.dat"]),
+        (SEQPACK, ["--jobs=x"], {}, USAGE, [("err", "invalid number of jobs 'x'")], [], []),
+        (SEQCHECK, ["-j", "2000"], {}, USAGE, [("err", "invalid number of jobs '2000'")], [], []),
         # The names people type.
         (SEQGROW, ["276.alq"], {"276.alq": alq276}, OK, [("out", summary_start(276)), ("276.elf", elf276[:40])],
          [("out", "Sequence not found")], ["276.alq"]),

@@ -104,6 +104,17 @@ def no_temporaries(f, s, what):
     f.equal(left, [], f"{what}: temporaries left")
 
 
+def check_outcome(f, s, proc, files, new, targets, what):
+    """A run that met a fault: done, or error 101; old or new bytes under
+    each name, backups announced, no temporary."""
+    out, err = proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
+    f.check(proc.returncode in DONE or (proc.returncode == 101 and "Run-time error 101" in err),
+            f"{what}: exit {proc.returncode}, stderr {err!r}")
+    check_names(f, s, files, new, targets, what)
+    check_backups(f, s, files, out, what)
+    no_temporaries(f, s, what)
+
+
 def limited_file_size():
     signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
     resource.setrlimit(resource.RLIMIT_FSIZE, (FILE_SIZE_LIMIT, FILE_SIZE_LIMIT))
@@ -113,13 +124,7 @@ def fault_file_size(f, title, files, command, targets, new):
     with harness.Scratch() as s:
         set_up(s, files)
         proc = subprocess.run(command, cwd=s.dir, capture_output=True, preexec_fn=limited_file_size)
-        out, err = proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
-        what = f"{title}, file size limit"
-        f.check(proc.returncode in DONE or (proc.returncode == 101 and "Run-time error 101" in err),
-                f"{what}: exit {proc.returncode}, stderr {err!r}")
-        check_names(f, s, files, new, targets, what)
-        check_backups(f, s, files, out, what)
-        no_temporaries(f, s, what)
+        check_outcome(f, s, proc, files, new, targets, f"{title}, file size limit")
 
 
 def fault_full_disk(f, title, files, command, targets, new):
@@ -129,13 +134,7 @@ def fault_full_disk(f, title, files, command, targets, new):
         set_up(s, files)
         s.fill()
         proc = subprocess.run(command, cwd=s.dir, capture_output=True)
-        out, err = proc.stdout.decode("latin-1"), proc.stderr.decode("latin-1")
-        what = f"{title}, full disk"
-        f.check(proc.returncode in DONE or (proc.returncode == 101 and "Run-time error 101" in err),
-                f"{what}: exit {proc.returncode}, stderr {err!r}")
-        check_names(f, s, files, new, targets, what)
-        check_backups(f, s, files, out, what)
-        no_temporaries(f, s, what)
+        check_outcome(f, s, proc, files, new, targets, f"{title}, full disk")
 
 
 def fault_kills(f, title, files, command, targets, new, rng):
