@@ -5,6 +5,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/command_options.h"
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif
@@ -254,20 +256,15 @@ const std::vector<std::string_view>& help_lines()
         "with cairo). Lines of a .LOG file that are neither blank nor an index and",
         "a logarithm are skipped with a warning.",
         "",
-        "Exit codes:",
-        "",
-        "   0                   everything asked for was done",
-        "   1                   the data are wrong",
-        "   2, 3, 5, 100, 101,  a failed file operation, by its DOS run-time error",
-        "   103                 number (2 file not found, 3 path not found,",
-        "                       5 access denied, 100 read error, 101 write error,",
-        "                       103 file not open)",
-        "   64                  usage error: illegal parameter, wrong parameter",
-        "                       count, unknown option",
-        "   65                  the run left something out: nothing to plot",
-        "   66                  a named input is missing or not a sequence",
     };
-    return lines;
+    // The table of exit codes that every program's help ends with.
+    static const std::vector<std::string_view> with_exit_codes = [] {
+        std::vector<std::string_view> all = lines;
+        for (std::string_view line : exit_code_lines())
+            all.push_back(line);
+        return all;
+    }();
+    return with_exit_codes;
 }
 
 const std::vector<std::string_view>& usage_lines()
