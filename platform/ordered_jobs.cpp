@@ -29,7 +29,7 @@ constexpr int most_waiting_jobs = 64;
 constexpr std::size_t read_block = 65536;
 // Batches per worker: enough that one long batch does not keep the others
 // idle at the end, few enough that starting them costs little.
-constexpr std::uintmax_t batches_per_worker = 2;
+constexpr std::uintmax_t batches_per_worker = 3;
 constexpr char turn_byte = 'G';
 constexpr char waiting_byte = 'W';
 // What a job says when it is done, followed by its exit code as one byte.
@@ -360,12 +360,18 @@ std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, 
         total += w;
     const std::uintmax_t parts = static_cast<std::uintmax_t>(std::max(workers, 1)) * batches_per_worker;
     const std::uintmax_t share = std::max<std::uintmax_t>(1, total / parts);
+    // An item of half a share or more goes alone, so that no batch holds a
+    // long item and a share of short ones besides; the others fill batches
+    // up to a share.
     std::vector<job_batch> batches;
+    bool open = false;
     for (std::size_t i = 0; i < work.size(); ++i) {
-        if (batches.empty() || batches.back().work >= share)
+        const bool alone = work[i] >= share / 2;
+        if (alone || !open || batches.back().work + work[i] > share)
             batches.push_back({i, i, 0});
         batches.back().end = i + 1;
         batches.back().work += work[i];
+        open = !alone;
     }
     return batches;
 }
