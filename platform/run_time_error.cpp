@@ -161,7 +161,9 @@ int dos_error_code(file_operation op, std::string_view file, int err)
     text_writer::flush_all_quietly();
     std::fflush(nullptr);
 
-    std::string message = "Run-time error " + std::to_string(code) + ": ";
+    std::string message = "Run-time error ";
+    message += std::to_string(code);
+    message += ": ";
     message.append(file);
     message += ": ";
     message.append(reason);

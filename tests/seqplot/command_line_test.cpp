@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
+#include "platform/command_options.h"
+
 namespace {
 
 struct command_case {
@@ -120,7 +125,10 @@ TEST(help_lines, fit_a_terminal_of_80_columns_and_end_with_the_exit_codes)
         exit_codes = exit_codes || line == "Exit codes:";
     }
     EXPECT_TRUE(exit_codes);
-    EXPECT_EQ(help_lines().back().substr(0, 5), "   66");
+    // The table every program's help ends with.
+    const std::span<const std::string_view> table = exit_code_lines();
+    ASSERT_GE(help_lines().size(), table.size());
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), help_lines().end() - static_cast<std::ptrdiff_t>(table.size())));
 }
 
 }  // namespace

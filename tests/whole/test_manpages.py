@@ -11,7 +11,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import SOURCE_DIR, Failures  # noqa: E402
 
-PAGES = ["seqgrow.1", "seqpack.1", "seqplot.1", "seqcheck.1"]
+PAGES = ["seqgrow.1", "seqpack.1", "seqplot.1", "seqcheck.1", "seqextend.1"]
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "SEE ALSO"]
 
 

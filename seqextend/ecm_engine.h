@@ -1,0 +1,26 @@
+#pragma once
+// ECM through the GMP-ECM library: one curve per call, and the schedule of
+// B1 bounds for a cofactor of a given size.
+
+#include <gmpxx.h>
+
+#include <optional>
+#include <vector>
+
+// One level of the schedule: the curves that find a factor of `digits`
+// digits with good odds at bound B1 (GMP-ECM's own table for its default
+// parametrization).
+struct ecm_level {
+    int digits;
+    double b1;
+    int curves;
+};
+
+// The levels to run on a composite of `cofactor_digits` digits before the
+// quadratic sieve takes it (or before it is handed on as too large): those
+// for factors up to ecm_depth_ratio of its size.
+constexpr double ecm_depth_ratio = 0.28;
+std::vector<ecm_level> ecm_schedule(int cofactor_digits);
+
+// One curve at bound b1; the factor found, when it is a proper one.
+std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1);

@@ -1,0 +1,24 @@
+#pragma once
+// Trial division by the primes below 65536, the primes of the library's
+// prime table, sieved afresh at start-up.
+
+#include <cstdint>
+#include <vector>
+
+#include "seqextend/prime_power.h"
+
+constexpr std::uint32_t small_prime_bound = 65536;
+
+class small_primes {
+public:
+    small_primes();
+    // Divides every prime below 65536 out of n, appending them to `found`;
+    // n keeps the cofactor, which is 1 or has only larger prime factors.
+    void divide_out(mpz_class& n, prime_powers& found) const;
+    // Whether a cofactor left by divide_out is certainly prime: above 1 and
+    // below the square of the bound.
+    static bool surely_prime_cofactor(const mpz_class& cofactor);
+
+private:
+    std::vector<std::uint32_t> primes_;
+};
