@@ -2,12 +2,14 @@
 // each new term with trial division, ECM and the quadratic sieve, and keeps
 // every factor in the .alq and .elf the moment it is found.
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "platform/command_options.h"
 #include "platform/run_time_error.h"
+#include "platform/write_signals.h"
 #include "seqextend/extend_sequence.h"
 #include "seqextend/pari_engine.h"
 #include "seqextend/record_line.h"
@@ -96,6 +98,7 @@ void print_summary(const extension_result& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    refuse_writes_without_signals();
     const command_options options = read_command_options(argc, argv, known_options);
     if (options.given(help_option)) {
         std::fputs(std::string(help_text).c_str(), stdout);
@@ -104,7 +107,7 @@ int main(int argc, char** argv) {
         return exit_code::success;
     }
     if (options.given(version_option)) {
-        std::puts("seqextend 1.0.0");
+        std::puts("seqextend " SEQTOOLS_VERSION);
         return exit_code::success;
     }
     run_limits limits;
@@ -135,6 +138,9 @@ int main(int argc, char** argv) {
             print_summary(r);
         std::fflush(stdout);
     }
-    std::fflush(stdout);
+    // A summary that could not be written (a closed pipe, a full disk) is a
+    // failed run, whatever the files say.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        system_error_exit(file_operation::write, "standard output", errno);
     return exit_status;
 }
