@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "tal/conversions.h"
-#include "tal/next_number.h"
 #include "tests/tal/gmp_reference.h"
 
 namespace {
@@ -43,20 +42,6 @@ std::string hex_dump(const std::string& bytes)
     for (unsigned char c : bytes)
         out << static_cast<int>(c) << ' ';
     return out.str();
-}
-
-TEST(NextNumber, FindsEachRunOfDigitsInTurn)
-{
-    std::string_view text = "ab12..0034^x5";
-    std::size_t pos = 0;
-    std::string_view digits;
-    std::vector<std::string> runs;
-    while (next_number(text, pos, digits))
-        runs.emplace_back(digits);
-    EXPECT_EQ(runs, (std::vector<std::string>{"12", "0034", "5"}));
-    EXPECT_EQ(pos, text.size());
-    EXPECT_FALSE(next_number("", pos = 0, digits));
-    EXPECT_FALSE(next_number(" = * ^ ", pos = 0, digits));
 }
 
 struct parse_case {

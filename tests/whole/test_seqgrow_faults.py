@@ -1,34 +1,39 @@
 #!/usr/bin/env python3
-"""seqgrow under I/O faults not covered by test_seqgrow_bad_inputs.py: a
-full device under seqstat.dat and under the screen, directories in the
-place of the .log and of seqstat.dat, inputs that the directory search finds
-but that cannot be opened (a dangling symlink, as a file removed between the
-search and the open; a symlink loop; a symlink to a directory; a file
-without read permission), and a damaged or unusable primetab.bin.
+"""seqgrow on damaged and unusable files and under I/O faults: damaged .alq
+records, directories, FIFOs and device links in the place of its inputs and
+outputs, inputs that the directory search finds but that cannot be opened (a
+dangling symlink, as a file removed between the search and the open; a
+symlink loop; a symlink to a directory; a file without read permission), an
+unwritable current directory, a full device under an output, under
+seqstat.dat and under the screen, and a damaged or unusable primetab.bin.
 
-Each ends with the documented DOS error number and a message on stderr
-naming the number and the file ("Run-time error N: <file>: <reason>"), and
-what was done before the fault is kept: the sequence 10, expanded first,
-keeps its .elf, its .log and its summary line in seqstat.dat."""
+Each ends with the documented exit code and message, a failed file
+operation with the DOS error number and a message on stderr naming the
+number and the file ("Run-time error N: <file>: <reason>"), and what was
+done before the fault is kept: the sequence 10, expanded first, keeps its
+.elf, its .log and its summary line in seqstat.dat."""
 import os
+import random
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import harness  # noqa: E402
-from seqgrow_fixtures import crlf, screen  # noqa: E402
+from seqgrow_fixtures import alq_of, crlf, screen  # noqa: E402
 
 SEQGROW = harness.SEQGROW
 GREETING = harness.PRIME_TABLE_GREETING
+NOBODY = harness.NOBODY
+# The distinct primes a factor list holds: as many as a term below 2^1024 can have.
+FACTOR_LIST_CAPACITY = 131
 
 ELF_10 = crlf([" 0 .     10 = 2 * 5", " 1 .     8 = 2^3", " 2 .     7 = 7"])
 LOG_10 = crlf(["   0\t  1.0000", "   1\t  0.9031", "   2\t  0.8451", "   3\t  0.0000"])
 SUMMARY_10 = "    10    2   0.85       1   0.90  7"
-NOBODY = harness.NOBODY
 
 
-def scratch_10_then_12():
+def scratch_with_10():
     """10 expands cleanly first (natural order), then 12 meets the fault."""
     s = harness.Scratch()
     s.write("10.alq", b"")
@@ -42,11 +47,23 @@ def check_report(f, err, code, name, what):
             f"{what}: stderr 'Run-time error {code}: ...{name}...', got {err!r}")
 
 
-def check_10_kept(f, s, what, seqstat=True):
+def check_10_kept(f, s, what, seqstat=True, out=None):
+    """10's files are whole, its summary line is in seqstat.dat (unless
+    seqstat.dat is the file that failed) and, given the screen, first on it."""
+    if out is not None:
+        f.check(out.startswith(screen(SUMMARY_10)), f"{what}: the summary of 10 comes first, got {out!r}")
     f.equal(s.read("10.elf"), ELF_10, f"{what}: 10.elf whole")
     f.equal(s.read("10.log"), LOG_10, f"{what}: 10.log whole")
     if seqstat:
         f.equal(s.read("seqstat.dat"), crlf([SUMMARY_10]), f"{what}: seqstat.dat keeps the line of 10")
+
+
+def check_failure(f, s, code, file_name, what, args=()):
+    rc, out, err = s.run(SEQGROW, *args)
+    f.equal(rc, code, f"{what}: exit code (stderr {err!r})")
+    check_report(f, err, code, file_name, what)
+    check_10_kept(f, s, what, out=out)
+    return out
 
 
 def run_stdout_to(s, target, *args):
@@ -57,10 +74,113 @@ def run_stdout_to(s, target, *args):
     return proc.returncode, proc.stderr.decode("latin-1")
 
 
+def test_damaged_alq(f):
+    cases = [
+        # A record of 2 limbs for term 0 with only one of them.
+        ("truncated record", bytes.fromhex("0200 0101")),
+        # A head word and one byte of its limb: odd length.
+        ("odd length", bytes.fromhex("0100 05")),
+        # Whole records, then the file ends behind a head word.
+        ("ends behind a head word", bytes.fromhex("1100 0701 2100")),
+    ]
+    for what, data in cases:
+        with scratch_with_10() as s:
+            s.write("12.alq", data)
+            check_failure(f, s, 100, "12.alq", what)
+
+
+def test_faults_in_the_records(f):
+    with scratch_with_10() as s:
+        # 257 does not divide 12.
+        s.write("12.alq", alq_of([(0, 257)]))
+        rc, out, err = s.run(SEQGROW)
+        f.equal(rc, 1, "non factor: exit code")
+        f.equal(out, screen(SUMMARY_10, "E R R O R:  Non factor read."), "non factor: screen")
+        check_10_kept(f, s, "non factor", out=out)
+        f.equal(s.read("12.elf"), b" 0 .     12 = ", "non factor: 12.elf keeps what was written")
+        f.equal(s.read("12.log"), b"", "non factor: 12.log")
+    with scratch_with_10() as s:
+        s.write("12.alq", alq_of([(0, 257 + k) for k in range(FACTOR_LIST_CAPACITY + 1)]))
+        rc, out, err = s.run(SEQGROW)
+        f.equal(rc, 1, "more records for one term than a factor list holds: exit code")
+        f.check("12.alq" in out and "term 0" in out and "E R R O R" in out,
+                f"more records for one term than a factor list holds: a message naming the file and the term, got {out!r}")
+        check_10_kept(f, s, "more records for one term than a factor list holds", out=out)
+    with scratch_with_10() as s:
+        # A start value beyond 2^1024 has 309 digits or more, a longer name than
+        # a file system holds (255 bytes): the largest that can be found is
+        # below the capacity and expanded, here up to the default limit that it
+        # already exceeds.
+        big = "1" + "0" * 250
+        s.write(big + ".alq", b"")
+        rc, out, err = s.run(SEQGROW)
+        f.equal(rc, 0, f"a start value of 251 digits: exit code (stderr {err!r})")
+        f.check(s.read(big + ".elf").startswith(b" 0 .     " + big.encode() + b" = 2^250 * 5^250"),
+                "a start value of 251 digits: term 0 factored")
+
+
+def test_random_files(f):
+    """Whatever an .alq holds, seqgrow ends in an orderly way."""
+    rng = random.Random(1234)
+    with harness.Scratch() as s:
+        for round_ in range(60):
+            size = rng.choice([1, 2, 3, 4, 6, 9, 16, 40, 200])
+            data = bytes(rng.randrange(256) for _ in range(size))
+            if round_ % 3 == 0:
+                # Mostly plausible head words: small indexes and limb counts.
+                words = []
+                while len(words) < size:
+                    limbs = rng.randrange(16)
+                    words += [(rng.randrange(8) << 4) | limbs] + [rng.randrange(65536) for _ in range(limbs)]
+                data = b"".join(w.to_bytes(2, "little") for w in words[:size])
+            s.write("1000.alq", data)
+            rc, out, err = s.run(SEQGROW, 1000, timeout=120)
+            f.check(rc in (0, 1, 100), f"random .alq {data.hex()}: exit code {rc}, stderr {err!r}")
+
+
+def test_unusable_files(f):
+    with scratch_with_10() as s:
+        os.mkdir(s.path("12.alq"))
+        check_failure(f, s, 5, "12.alq", "a directory named 12.alq")
+    with scratch_with_10() as s:
+        s.write("12.alq", b"")
+        os.mkdir(s.path("12.elf"))
+        check_failure(f, s, 5, "12.elf", "a directory named 12.elf")
+    with scratch_with_10() as s:
+        s.write("12.alq", b"")
+        if s.full_file("12.elf"):
+            check_failure(f, s, 101, "12.elf", "a full disk under 12.elf")
+    with harness.SmallDiskScratch() as s:
+        # The old .log is replaced only by a whole new one.
+        if not s.skip("a full disk under the old 12.log"):
+            s.write("12.alq", b"")
+            s.write("12.log", b"old")
+            s.fill()
+            rc, out, err = s.run(SEQGROW)
+            f.equal(rc, 101, f"a full disk: exit code (stderr {err!r})")
+            f.equal(s.read("12.log"), b"old", "a full disk: the old 12.log kept")
+            f.check(not any(".tmp" in n for n in os.listdir(s.dir)), "a full disk: no temporary")
+    # Permission bits do not stop the superuser: as root the program runs as
+    # "nobody", if it can.
+    run_as = harness.unprivileged_prefix(SEQGROW)
+    if run_as is None:
+        print("skipped: unwritable current directory (running as root without setpriv)")
+        return
+    with scratch_with_10() as s:
+        os.chmod(s.dir, 0o555)
+        try:
+            rc, out, err = s.run(*run_as, SEQGROW)
+        finally:
+            os.chmod(s.dir, 0o755)
+        f.equal(rc, 5, f"unwritable current directory: exit code (stderr {err!r})")
+        f.check("seqstat.dat" in err, f"unwritable current directory: stderr names seqstat.dat, got {err!r}")
+        f.check(not s.exists("10.elf"), "unwritable current directory: nothing expanded")
+
+
 def test_full_devices(f):
     # seqstat.dat on a full device: its first line cannot be written. The
     # files of 10 are complete before its summary line is written.
-    with scratch_10_then_12() as s:
+    with scratch_with_10() as s:
         if s.full_file("seqstat.dat"):
             rc, out, err = s.run(SEQGROW)
             f.equal(rc, 101, f"seqstat.dat on a full disk: exit code (stderr {err!r})")
@@ -95,13 +215,13 @@ def test_full_devices(f):
 
 def test_directories_in_place_of_outputs(f):
     # seqstat.dat is created before anything is expanded.
-    with scratch_10_then_12() as s:
+    with scratch_with_10() as s:
         os.mkdir(s.path("seqstat.dat"))
         rc, out, err = s.run(SEQGROW)
         f.equal(rc, 5, f"directory seqstat.dat: exit code (stderr {err!r})")
         check_report(f, err, 5, "seqstat.dat", "directory seqstat.dat")
         f.check(not s.exists("10.elf"), "directory seqstat.dat: nothing expanded")
-    with scratch_10_then_12() as s:
+    with scratch_with_10() as s:
         s.write("12.alq", b"")
         os.mkdir(s.path("12.log"))
         rc, out, err = s.run(SEQGROW)
@@ -121,7 +241,7 @@ def test_inputs_that_cannot_be_opened(f):
     ]
     for what, make, code in cases:
         for args, prefix in (((), ""), ((10, 20), ""), ((), "seqs/")):
-            with scratch_10_then_12() as s:
+            with scratch_with_10() as s:
                 if prefix:
                     os.mkdir(s.path("seqs"))
                     os.rename(s.path("10.alq"), s.path("seqs/10.alq"))
@@ -146,7 +266,7 @@ def test_unreadable_input(f):
     if run_as is None:
         print("skipped: unreadable .alq (root without setpriv)")
         return
-    with scratch_10_then_12() as s:
+    with scratch_with_10() as s:
         s.write("12.alq", bytes.fromhex("0100 0101"))
         os.chmod(s.path("12.alq"), 0)
         if run_as:
@@ -212,7 +332,7 @@ def test_entries_that_are_no_files(f):
         ("12.log", "a symlink to /dev/zero", lambda s, n: os.symlink("/dev/zero", s.path(n))),
     ]
     for name, what, make in cases:
-        with scratch_10_then_12() as s:
+        with scratch_with_10() as s:
             if not name.endswith(".alq"):
                 s.write("12.alq", b"")
             make(s, name)
@@ -229,7 +349,7 @@ def test_entries_that_are_no_files(f):
 
     # A symbolic link in place of an output is replaced, never written
     # through: the file it points to stays as it was.
-    with scratch_10_then_12() as s:
+    with scratch_with_10() as s:
         outside = harness.Scratch(with_prime_table=False)
         with outside:
             for name in ("12.elf", "12.log"):
@@ -246,6 +366,10 @@ def test_entries_that_are_no_files(f):
 
 def main():
     f = harness.Failures()
+    test_damaged_alq(f)
+    test_faults_in_the_records(f)
+    test_random_files(f)
+    test_unusable_files(f)
     test_full_devices(f)
     test_directories_in_place_of_outputs(f)
     test_entries_that_are_no_files(f)
