@@ -13,12 +13,16 @@ constexpr std::size_t read_piece_size = 16384;
 
 byte_reader::byte_reader(std::string path) : path_(std::move(path))
 {
-    fd_ = open_for_reading(path_);
+    std::uintmax_t size = 0;
+    fd_ = open_for_reading(path_, size);
+    unread_ = unread_bytes(size);
 }
 
 byte_reader::byte_reader(std::string path, only_regular_file) : path_(std::move(path))
 {
-    fd_ = open_if_regular(path_);
+    std::uintmax_t size = 0;
+    fd_ = open_if_regular(path_, size);
+    unread_ = unread_bytes(size);
 }
 
 byte_reader::~byte_reader()
@@ -31,7 +35,11 @@ std::size_t byte_reader::read(char* data, std::size_t size)
 {
     if (fd_ < 0)
         run_time_error(dos_error::file_not_open, path_, "file not open");
-    return read_some(fd_, data, size, path_);
+    if (at_end_ || size == 0)
+        return 0;
+    const std::size_t got = read_some(fd_, data, size, path_);
+    at_end_ = got == 0 || unread_.last_read(got);
+    return got;
 }
 
 bool byte_reader::read_rest(std::string& into, std::size_t limit)

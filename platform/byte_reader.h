@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/unread_bytes.h"
+
 class byte_reader {
 public:
     // Opens an existing file for reading; a missing file, a directory or a
@@ -35,4 +37,6 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
+    unread_bytes unread_;
+    bool at_end_ = false;
 };

@@ -40,7 +40,8 @@ bool is_null_device(const struct stat& st)
 
 // Ends the program unless fd is a regular file (or, for writing, the null
 // device): a directory, a FIFO, a device or a socket is no file of ours.
-void refuse_unless_regular(int fd, const std::string& path, file_operation operation)
+// Returns the file's size.
+std::uintmax_t refuse_unless_regular(int fd, const std::string& path, file_operation operation)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -49,24 +50,36 @@ void refuse_unless_regular(int fd, const std::string& path, file_operation opera
         system_error_exit(operation, path, err);
     }
     if (S_ISREG(st.st_mode) || (operation == file_operation::create && is_null_device(st)))
-        return;
+        return static_cast<std::uintmax_t>(st.st_size);
     ::close(fd);
     run_time_error(dos_error::access_denied, path, S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file");
 }
 
 }  // namespace
 
-int open_for_reading(const std::string& path)
+int open_for_reading(const std::string& path, std::uintmax_t& size)
 {
     // Without blocking: a FIFO in place of a file must not stall the run.
     int fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         system_error_exit(file_operation::open, path, errno);
-    refuse_unless_regular(fd, path, file_operation::open);
+    size = refuse_unless_regular(fd, path, file_operation::open);
     return fd;
 }
 
+int open_for_reading(const std::string& path)
+{
+    std::uintmax_t size;
+    return open_for_reading(path, size);
+}
+
 int open_if_regular(const std::string& path)
+{
+    std::uintmax_t size;
+    return open_if_regular(path, size);
+}
+
+int open_if_regular(const std::string& path, std::uintmax_t& size)
 {
     int fd;
     do
@@ -89,6 +102,7 @@ int open_if_regular(const std::string& path)
         ::close(fd);
         return -1;
     }
+    size = static_cast<std::uintmax_t>(st.st_size);
     return fd;
 }
 
@@ -181,4 +195,14 @@ void refuse_unless_replaceable(const std::string& path)
         return;
     // The words of a file created in place, which meets the same entry.
     run_time_error(dos_error::access_denied, path, S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : "is not a regular file");
+}
+
+int open_for_appending(const std::string& path)
+{
+    refuse_unless_replaceable(path);
+    const int fd = open_retrying(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, new_file_mode);
+    if (fd < 0)
+        system_error_exit(file_operation::create, path, errno);
+    refuse_unless_regular(fd, path, file_operation::create);
+    return fd;
 }

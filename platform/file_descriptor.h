@@ -3,17 +3,23 @@
 // layer: the rest of the system uses the file classes.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Opens an existing file for reading, without waiting on a FIFO; a failure,
 // or anything but a regular file of that name (a directory, a FIFO, a
 // device), ends the program (2, 3, 5).
 int open_for_reading(const std::string& path);
+// The same, also giving the file's size when it was opened: a reader that
+// has read that much need not ask once more for the end of the file.
+int open_for_reading(const std::string& path, std::uintmax_t& size);
 
 // Opens `path` for reading when it names a regular file; -1 when it names
 // nothing or something else (a pipe is not waited on). A regular file that
 // cannot be opened ends the program.
 int open_if_regular(const std::string& path);
+// The same, also giving the size of the file opened.
+int open_if_regular(const std::string& path, std::uintmax_t& size);
 
 // Creates a file for writing, emptying an existing one (mode 0666 narrowed
 // by the umask). A symbolic link of that name to a file (or to nothing) is
@@ -46,3 +52,9 @@ void close_checked(int fd, const std::string& path);
 
 // Closes a descriptor on a path that is being abandoned, ignoring failures.
 void close_quietly(int fd) noexcept;
+
+// Opens a file for appending (created when missing, mode 0666 narrowed by
+// the umask): every write goes to its end, so that whole lines written in
+// one write each by several runs at once all stay, none torn. A directory,
+// FIFO or device of that name, or a failure, ends the program (2, 3, 5).
+int open_for_appending(const std::string& path);

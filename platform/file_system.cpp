@@ -87,9 +87,10 @@ std::string temporary_stem(std::string_view path)
 }
 
 // Removes the temporary `path` when its run is gone: nobody holds its lock
-// (a live run holds it from creation until the rename), and it has not been
-// written for a while (which covers the moments between creating and
-// locking, and between closing and renaming). Returns whether it did.
+// (a live run holds it while it fills the file over a while), and it has not
+// been written for a while (which covers the moments between creating and
+// locking, between closing and renaming, and the whole life of a temporary
+// written at once). Returns whether it did.
 bool remove_if_stale(const std::string& path, std::time_t now)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -118,7 +119,7 @@ void remove_stale_temporaries(const std::string& stem, int first, std::time_t no
 
 }  // namespace
 
-created_file create_temporary_beside(std::string_view path)
+created_file create_temporary_beside(std::string_view path, temporary_use use)
 {
     const std::string reported(path);
     const std::string stem = temporary_stem(path);
@@ -131,7 +132,8 @@ created_file create_temporary_beside(std::string_view path)
             fd = create_exclusive(name, reported);
         if (fd >= 0) {
             // Held while the descriptor is open: the mark of a live run.
-            ::flock(fd, LOCK_EX | LOCK_NB);
+            if (use == temporary_use::written_over_time)
+                ::flock(fd, LOCK_EX | LOCK_NB);
             register_temporary_file(name);
             // Behind a free first slot there is rarely anything; behind a
             // taken one a killed run may have left more.

@@ -7,12 +7,20 @@
 
 #include "platform/created_file.h"
 
+// How a temporary is filled. One written over a while (a file computed as
+// it goes) is locked while open: the lock tells a later run's clean-up of
+// left-behind temporaries that its run is alive. One written whole at once
+// (created, written in one go and closed straight away) needs no lock: the
+// clean-up takes only temporaries that nobody has written for a minute.
+enum class temporary_use { written_over_time, written_at_once };
+
 // Creates a new, empty temporary file in the directory of `path` (name
 // `path` + ".tmp" + a unique suffix, the name of `path` cut short where that
 // would exceed 255 bytes) and returns it, open for writing. The
 // file is registered with the error exit, which removes it when the program
 // fails.
-created_file create_temporary_beside(std::string_view path);
+created_file create_temporary_beside(std::string_view path,
+                                     temporary_use use = temporary_use::written_over_time);
 
 // What a replacement file holds: only what the programs can write again from
 // the files that stay (an .elf from its .alq, an .alq from its .elf), or the

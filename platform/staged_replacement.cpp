@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
+#include "platform/unnamed_file.h"
 
 namespace {
 
@@ -17,10 +18,26 @@ constexpr unsigned byte_mask = 0xFF;
 
 }  // namespace
 
-staged_replacement::staged_replacement(std::string target, std::size_t memory_limit)
+staged_replacement::staged_replacement(std::string target, std::size_t memory_limit, target_guess guess)
     : target_(std::move(target)), memory_limit_(memory_limit)
 {
+    if (guess == target_guess::unknown)
+        check_target();
+}
+
+void staged_replacement::check_target()
+{
+    if (target_checked_)
+        return;
     refuse_unless_replaceable(target_);
+    target_checked_ = true;
+}
+
+// Whether the target's name may be free: for a target not yet looked at (a
+// guessed absent one), giving the new file that name tells.
+bool staged_replacement::names_free_target() const
+{
+    return !target_checked_ || !entry_exists(target_);
 }
 
 staged_replacement::~staged_replacement()
@@ -58,6 +75,7 @@ bool staged_replacement::equals(std::string_view bytes) const
 // Writes to the temporary, creating it the first time.
 void staged_replacement::write_out(std::string_view bytes)
 {
+    check_target();
     if (temporary_.path.empty())
         temporary_ = create_temporary_beside(target_);
     if (temporary_.fd < 0)
@@ -70,12 +88,26 @@ bool staged_replacement::write_if_absent()
 {
     // A job of a parallel run takes the replacement's way, whose rename
     // waits for its turn.
-    if (!temporary_.path.empty() || entry_exists(target_) || names_wait_their_turn())
+    if (!temporary_.path.empty() || names_wait_their_turn() || !names_free_target()) {
+        check_target();
         return false;
+    }
+    make_deferred_name_changes();
     // Written whole beside the target and only then given its name, without
     // replacing what may have appeared meanwhile: the name never shows a part
     // of the file (a killed run would leave a short file that reads as valid).
-    created_file fresh = create_temporary_beside(target_);
+    // Best as a file without a name until then; else a named temporary.
+    switch (link_new_file(target_, bytes_)) {
+    case unnamed_file_outcome::linked:
+        bytes_.clear();
+        return true;
+    case unnamed_file_outcome::name_taken:
+        check_target();
+        return false;
+    case unnamed_file_outcome::not_made:
+        break;
+    }
+    created_file fresh = create_temporary_beside(target_, temporary_use::written_at_once);
     if (int err = write_fully(fresh.fd, bytes_.data(), bytes_.size())) {
         close_quietly(fresh.fd);
         system_error_exit(file_operation::write, fresh.path, err);
@@ -87,6 +119,7 @@ bool staged_replacement::write_if_absent()
                            std::strerror(err));
         remove_file(fresh.path);
         unregister_temporary_file(fresh.path);
+        check_target();
         return false;
     }
     unregister_temporary_file(fresh.path);
@@ -110,6 +143,7 @@ void staged_replacement::complete()
 {
     if (completed_)
         return;
+    check_target();
     write_out(bytes_);
     bytes_.clear();
     const int fd = temporary_.fd;

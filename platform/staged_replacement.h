@@ -21,9 +21,18 @@
 // collection.
 constexpr std::size_t staged_memory_limit = std::size_t{1} << 20;
 
+// What the owner knows of the target's name beforehand: nothing, or that
+// nothing of that name was there a moment ago (a directory listing did not
+// show it), so that the way for a new file is tried first.
+enum class target_guess { unknown, absent };
+
 class staged_replacement final : public word_sink {
 public:
-    staged_replacement(std::string target, std::size_t memory_limit);
+    // Ends the program (5) when a directory, a FIFO or a device stands in the
+    // target's place (platform/file_descriptor.h, refuse_unless_replaceable):
+    // at once, or for a target guessed absent only once the guess fails,
+    // before anything could take that place.
+    staged_replacement(std::string target, std::size_t memory_limit, target_guess guess = target_guess::unknown);
     ~staged_replacement();
     staged_replacement(const staged_replacement&) = delete;
     staged_replacement& operator=(const staged_replacement&) = delete;
@@ -33,10 +42,12 @@ public:
     // Whether all of the contents are still in memory and equal `bytes`.
     bool equals(std::string_view bytes) const;
     // When nothing of the target's name exists and all of the contents are
-    // in memory: writes them to a file beside the target and gives it the
-    // target's name, unless that name has been taken meanwhile, and returns
+    // in memory: writes them to a file without a name (platform/unnamed_file.h)
+    // or else to a temporary beside the target, and gives it the target's
+    // name, unless that name has been taken meanwhile, and returns
     // true; the name never holds a part of the file. Otherwise returns false
-    // and changes nothing.
+    // and changes nothing. A target guessed absent is not looked at first:
+    // the rename itself refuses a name that is taken.
     bool write_if_absent();
     // Leaves the target as it is and removes the temporary, if there is one.
     void discard();
@@ -51,7 +62,10 @@ public:
 
 private:
     void write_out(std::string_view bytes);
+    void check_target();
+    bool names_free_target() const;
     std::string target_;
+    bool target_checked_ = false;
     std::size_t memory_limit_;
     std::string bytes_;  // all of the contents, or those not yet written out
     bool completed_ = false;

@@ -208,7 +208,9 @@ void text_writer::flush_all_quietly() noexcept
 
 text_reader::text_reader(std::string path) : path_(std::move(path))
 {
-    fd_ = open_for_reading(path_);
+    std::uintmax_t size = 0;
+    fd_ = open_for_reading(path_, size);
+    unread_ = unread_bytes(size);
 }
 
 text_reader::~text_reader()
@@ -229,7 +231,7 @@ bool text_reader::fill()
         begin_ = 0;
     }
     const std::size_t got = read_some(fd_, buffer_ + end_, buffer_size - end_, path_);
-    if (got == 0)
+    if (got == 0 || unread_.last_read(got))
         eof_ = true;
     end_ += got;
     return got > 0;

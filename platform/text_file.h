@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/staged_replacement.h"
+#include "platform/unread_bytes.h"
 
 class text_writer {
 public:
@@ -113,5 +114,6 @@ private:
     char buffer_[buffer_size];
     std::size_t begin_ = 0, end_ = 0;
     bool eof_ = false;
+    unread_bytes unread_;
     std::string long_line_;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "formats/sequence_name.h"
-#include "platform/byte_reader.h"
+#include "platform/file_descriptor.h"
 #include "platform/directory_search.h"
 #include "platform/name_gate.h"
 #include "platform/number_parameter.h"
@@ -22,23 +22,11 @@ namespace {
 
 constexpr std::string_view alq_pattern = "*.alq";
 constexpr std::string_view alq_extension = ".alq";
-constexpr std::size_t read_piece = 65536;
 
 void write_screen_line(std::string_view text) {
     text_writer& screen = text_writer::screen();
     screen.write(text);
     screen.end_line();
-}
-
-// What the file at path holds, or nothing when there is no regular file.
-std::string old_contents(const std::string& path) {
-    byte_reader old{path, byte_reader::only_regular_file{}};
-    std::string contents;
-    if (!old.is_open()) return contents;
-    std::string piece(read_piece, '\0');
-    while (const std::size_t n = old.read(piece.data(), piece.size())) contents.append(piece, 0, n);
-    old.close();
-    return contents;
 }
 
 // Expands one directory entry, or skips it when its name is no sequence
@@ -52,8 +40,9 @@ int expand_entry(std::string_view prefix, const std::string& entry, summary_file
         return named ? exit_code::not_found : exit_code::success;
     }
     // An empty summary: the start value is beyond the capacity.
-    return expand_sequence(prefix, entry, seqstat.writer(), written, run).empty() ? exit_code::left_out
-                                                                              : exit_code::success;
+    const bool skipped = expand_sequence(prefix, entry, seqstat.writer(), written, run).empty();
+    seqstat.lines_done();
+    return skipped ? exit_code::left_out : exit_code::success;
 }
 
 int worse(int code, int other) { return code == exit_code::success ? other : code; }
@@ -114,7 +103,10 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
         return code;
     };
     parallel.ends_run = ends_run;
-    parallel.side_outputs.emplace_back([&](std::string_view bytes) { sink.write(bytes); });
+    parallel.side_outputs.emplace_back([&](std::string_view bytes) {
+        sink.write(bytes);
+        if (!bytes.empty() && bytes.back() == '\n') seqstat.lines_done();
+    });
     parallel.side_outputs.emplace_back([&](std::string_view bytes) {
         if (run.records) run.records->write_record_bytes(bytes);
     });
@@ -162,18 +154,26 @@ summary_file::summary_file(int fd) : append_(false), handed_over_(text_writer::f
 text_writer& summary_file::writer() {
     if (handed_over_) return *handed_over_;
     if (writer_) return *writer_;
-    // Appending: the old lines are written back first, byte for byte.
-    const std::string kept = append_ ? old_contents(path_) : std::string();
-    writer_.emplace(path_);
-    if (!kept.empty()) {
-        writer_->write(kept);
-        writer_->flush();
+    if (append_) {
+        // Appending: each summary line goes out in one write to the end of
+        // the file, so that runs at once in one directory keep every line.
+        appended_fd_ = open_for_appending(path_);
+        handed_over_ = text_writer::for_descriptor(appended_fd_, path_);
+        return *handed_over_;
     }
+    writer_.emplace(path_);
     return *writer_;
+}
+
+void summary_file::lines_done() {
+    // Also a job's lines, so that a failure later in its batch loses none.
+    if (handed_over_) handed_over_->flush();
 }
 
 void summary_file::close() {
     if (handed_over_) handed_over_->flush();
+    if (appended_fd_ >= 0) close_checked(appended_fd_, path_);
+    appended_fd_ = -1;
     if (writer_) writer_->close();
 }
 

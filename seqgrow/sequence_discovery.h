@@ -24,7 +24,9 @@ constexpr std::string_view sequence_directory = "seqs/";
 // seqstat.dat, the summary lines of a run. It is opened only once a run of
 // sequences begins, so that the help, the version, a usage error and a
 // sequence not found leave the file of an earlier run alone. It is then
-// emptied, or, to append, keeps what it holds and the new lines go behind.
+// emptied, or, to append, keeps what it holds and the new lines go behind,
+// each sequence's in one write to the end of the file (O_APPEND), so that
+// runs at once in one directory keep every line, whole.
 class summary_file {
 public:
     summary_file(std::string path, bool append);
@@ -38,12 +40,16 @@ public:
     text_writer& writer();
     // Closes the file if it was opened.
     void close();
+    // The lines of a sequence are complete: when appending (or in a job of
+    // a parallel run), they go out now, in one write.
+    void lines_done();
 
 private:
     std::string path_;
     bool append_;
     std::optional<text_writer> writer_;
     std::unique_ptr<text_writer> handed_over_;
+    int appended_fd_ = -1;
 };
 
 // Every sequence in seqs/, then every one in the current directory.

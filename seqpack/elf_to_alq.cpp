@@ -384,7 +384,10 @@ bool conversion::place_records(std::int64_t position)
 std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display, alq_listing listing)
 {
     text_reader elf{std::string(elf_path)};
-    staged_replacement alq{std::string(alq_path), staged_memory_limit};
+    // A file the listing did not show is looked at only if it is there after
+    // all, when the new one cannot take its name.
+    const target_guess guess = listing == alq_listing::not_listed ? target_guess::absent : target_guess::unknown;
+    staged_replacement alq{std::string(alq_path), staged_memory_limit, guess};
     conversion state(display, alq);
     std::string_view text;
     while (elf.read_line(text))

@@ -105,6 +105,33 @@ TEST(FileSystem, StaleTemporariesOfTheTargetAreRemoved)
     remove_file(temporary.path);
 }
 
+// Whether another open of the file can take its lock now.
+bool lockable(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
+}
+
+// A temporary filled over a while carries the lock of a live run; one
+// written whole at once goes without, and its fresh time keeps the
+// clean-up away as well.
+TEST(FileSystem, OnlyTemporariesFilledOverAWhileAreLocked)
+{
+    scratch_directory dir;
+    const created_file at_once = create_temporary_beside(dir.path("564.alq"), temporary_use::written_at_once);
+    EXPECT_TRUE(lockable(at_once.path));
+    const created_file over_time = create_temporary_beside(dir.path("564.alq"));
+    EXPECT_FALSE(lockable(over_time.path));
+    EXPECT_NE(at_once.path, over_time.path);
+    EXPECT_TRUE(entry_exists(at_once.path)) << "fresh: not taken for a killed run's";
+    ::close(at_once.fd);
+    ::close(over_time.fd);
+    remove_file(at_once.path);
+    remove_file(over_time.path);
+}
+
 TEST(FileSystem, IsRegularFile)
 {
     scratch_directory dir;

@@ -130,3 +130,65 @@ TEST(StagedReplacementDeathTest, ErrorExitRemovesWhatWasNotPutInPlace)
 }
 
 }  // namespace
+
+namespace {
+
+// A target guessed absent is not looked at before the new file is tried
+// under its name; where the guess fails, everything is as for any target:
+// an existing file or link is left for the replacement, a FIFO or a
+// directory ends the program with error 5 before anything takes its place.
+TEST(StagedReplacement, GuessedAbsentTargets)
+{
+    scratch_directory dir;
+    {
+        staged_replacement staged(dir.path("new.alq"), small_limit, target_guess::absent);
+        write_words(staged, 2);
+        EXPECT_TRUE(staged.write_if_absent());
+        EXPECT_EQ(dir.read("new.alq"), words_text(2));
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.alq"}) << "no temporary left";
+    }
+    {
+        staged_replacement staged(dir.path("new.alq"), small_limit, target_guess::absent);
+        write_words(staged, 1);
+        EXPECT_FALSE(staged.write_if_absent()) << "the guess failed";
+        EXPECT_EQ(dir.read("new.alq"), words_text(2));
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"new.alq"});
+        staged.put_in_place(replacement_contents::regenerable);
+        EXPECT_EQ(dir.read("new.alq"), words_text(1));
+    }
+    ASSERT_EQ(::symlink(dir.path("elsewhere").c_str(), dir.path("link.alq").c_str()), 0);
+    staged_replacement staged(dir.path("link.alq"), small_limit, target_guess::absent);
+    write_words(staged, 1);
+    EXPECT_FALSE(staged.write_if_absent());
+    staged.put_in_place(replacement_contents::regenerable);
+    EXPECT_FALSE(std::filesystem::exists(dir.path("elsewhere")));
+    EXPECT_EQ(dir.read("link.alq"), words_text(1));
+}
+
+TEST(StagedReplacementDeathTest, GuessedAbsentButNoFileOfOurs)
+{
+    scratch_directory dir;
+    ASSERT_EQ(::mkfifo(dir.path("fifo.alq").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path("dir.alq"));
+    EXPECT_EXIT(
+        {
+            staged_replacement staged(dir.path("fifo.alq"), small_limit, target_guess::absent);
+            write_words(staged, 2);
+            staged.write_if_absent();
+            staged.put_in_place(replacement_contents::regenerable);
+        },
+        ::testing::ExitedWithCode(5), "Run-time error 5: .*fifo\\.alq: is not a regular file");
+    EXPECT_EXIT(
+        {
+            // Beyond the memory limit: refused before a temporary is made.
+            staged_replacement staged(dir.path("dir.alq"), small_limit, target_guess::absent);
+            write_words(staged, 9);
+        },
+        ::testing::ExitedWithCode(5), "Run-time error 5: .*dir\\.alq: ");
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"dir.alq", "fifo.alq"}));
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.path("fifo.alq").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/text_file.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,41 @@ TEST(TextReader, LinesAsViewsAcrossBuffers)
     EXPECT_FALSE(in.read_line(view));
     in.close();
     EXPECT_EQ(read, lines);
+}
+
+// The size seen at the opening ends the reading without one more read, but
+// is no limit: a file that grows or shrinks meanwhile is read as it then
+// is, and a file that shows no size (the kernel's own) is read to its end.
+TEST(TextReader, FilesWhoseSizeChanges)
+{
+    scratch_directory dir;
+    for (const std::size_t length : {10u, 65536u, 200000u}) {
+        const std::string first(length, 'x');
+        dir.write("t.elf", first + "\n");
+        text_reader grown(dir.path("t.elf"));
+        {
+            std::ofstream more(dir.path("t.elf"), std::ios::binary | std::ios::app);
+            more << "more\r\nlast";
+        }
+        lines_t lines;
+        std::string line;
+        while (grown.read_line(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, (lines_t{first, "more", "last"})) << "length " << length;
+
+        dir.write("t.elf", first + "\n" + first + "\n");
+        text_reader shrunk(dir.path("t.elf"));
+        std::filesystem::resize_file(dir.path("t.elf"), length + 1);
+        lines.clear();
+        while (shrunk.read_line(line))
+            lines.push_back(line);
+        EXPECT_EQ(lines, lines_t{first}) << "length " << length;
+    }
+    if (!std::filesystem::exists("/proc/self/status"))
+        GTEST_SKIP() << "no /proc";
+    const lines_t status = read_all_lines("/proc/self/status");
+    ASSERT_FALSE(status.empty()) << "a size of 0 is not an empty file";
+    EXPECT_EQ(status[0].rfind("Name:", 0), 0u) << status[0];
 }
 
 TEST(TextWriterDeathTest, FilesGetCrLf)

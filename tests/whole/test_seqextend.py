@@ -241,8 +241,10 @@ def check_stops(failures):
     with harness.Scratch() as scratch:
         code, out, _ = run_extend(scratch, "--time", "0.3s", 276)
         failures.check(code == 0 and "time is up at index" in out, f"time: {code} {out!r}")
+        # The term in progress is left with the factors found so far; a stop
+        # that falls between two terms leaves the last line complete.
         last = scratch.read("276.elf").split(b"\r\n")[-2]
-        failures.check(last.endswith(b" = "), f"time: unfinished last line {last!r}")
+        failures.check(b" = " in last, f"time: the last line {last!r}")
         for bad in (["--time", "0"], ["--digits", "x"], ["--to-index", "-1"], ["--bogus"], []):
             code, _, _ = run_extend(scratch, *bad, *([] if bad == [] else [276]))
             failures.equal(code, 64, f"usage: {bad}")

@@ -6,6 +6,7 @@ summary lines that GP implies, --stop-at-cycle on 6, 220 and 14316 (the
 sequences unchanged), and an unknown format as a usage error."""
 import json
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -68,6 +69,19 @@ def test_append(f, seqs):
                 "seqstat.dat after -a 10 and --append 1064")
         s.run(SEQGROW, 1064)
         f.equal(s.read("seqstat.dat"), g.expected_seqstat([e1064]), "seqstat.dat after 1064 without -a")
+    # Runs at once with -a in one directory keep every line, each whole.
+    with harness.Scratch() as s:
+        groups = [range(k, 2000, 4) for k in (2, 3, 4, 5)]
+        for n in range(2, 2000):
+            s.write(f"{n}.alq", b"")
+        runs = [subprocess.Popen([SEQGROW, "-a", str(g[0]), str(g[-1]), "1", "12"], cwd=s.dir,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL) for g in groups]
+        codes = [r.wait() for r in runs]
+        lines = s.read("seqstat.dat").split(b"\r\n")
+        f.check(codes == [0] * 4 and lines[-1] == b"", f"runs at once with -a: exit codes {codes}")
+        starts = sorted(int(line.split()[0]) for line in lines[:-1])
+        expected = sorted(n for g in groups for n in range(g[0], g[-1] + 1))
+        f.equal(starts, expected, "runs at once with -a: one whole summary line per sequence of each run")
 
 
 def test_formats(f, seqs, seq276):
