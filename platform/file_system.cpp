@@ -147,7 +147,6 @@ created_file create_temporary_beside(std::string_view path, temporary_use use)
 
 int rename_without_replacing(const std::string& from, const std::string& to)
 {
-    make_deferred_name_changes();
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
@@ -164,9 +163,25 @@ int rename_without_replacing(const std::string& from, const std::string& to)
 void replace_file(std::string_view from, std::string_view to, replacement_contents contents)
 {
     std::string source(from), target(to);
+    const bool durable = contents == replacement_contents::sole_copy;
+    if (names_wait_their_turn() && !entry_exists(target)) {
+        // A name that nothing holds replaces nothing: a job of a parallel
+        // run gives it at once, refusing whatever appears there meanwhile.
+        if (durable)
+            sync_file(source);
+        const int err = rename_without_replacing(source, target);
+        if (err == 0) {
+            unregister_temporary_file(source);
+            if (durable)
+                sync_directory(target);
+            return;
+        }
+        if (err != EEXIST)
+            run_time_error(dos_error_code(file_operation::rename, target, err), source + " -> " + target,
+                           std::strerror(err));
+    }
     if (defer_name_change([source, target, contents] { replace_file(source, target, contents); }))
         return;
-    const bool durable = contents == replacement_contents::sole_copy;
     if (durable)
         sync_file(source);
     if (::rename(source.c_str(), target.c_str()) != 0) {

@@ -31,7 +31,9 @@ enum class replacement_contents { regenerable, sole_copy };
 // `from` as a temporary. A sole copy is made durable first (the file, then
 // the directory after the rename), so that a crash cannot leave an empty file
 // under the old name; regenerable contents are not synced, which spares a
-// run over thousands of files thousands of disk flushes.
+// run over thousands of files thousands of disk flushes. In a job of a
+// parallel run (platform/name_gate.h) a replacement waits for the job's
+// turn; a name that nothing holds yet is given at once.
 void replace_file(std::string_view from, std::string_view to, replacement_contents contents);
 
 // Renames `from` to `to` unless an entry named `to` exists, atomically
