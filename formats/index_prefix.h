@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tal/tal.h"
+
 constexpr int index_prefix_width = 9;
 // Term indexes run to 65535; a closing line may carry 65536.
 constexpr std::uint32_t largest_line_index = 65536;
@@ -18,3 +20,7 @@ std::size_t format_index_prefix(std::uint32_t index, char* field);
 
 // Writes the index field to every channel, without a line end.
 void write_index_prefix(std::uint32_t index);
+
+// Writes the head of a term's .elf line to every channel in one piece: the
+// index field, the term's digits and " = ".
+void write_term_head(std::uint32_t index, tal_cref term);

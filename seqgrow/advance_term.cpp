@@ -132,8 +132,8 @@ factor_outcome advance_word_term(tal& n, const stored_factors& stored, bool exha
         screen.write("E R R O R:   Wrong factorization.");
         screen.end_line();
     }
-    char text[word_factor_text_room];
-    channel_write(std::string_view(text, static_cast<std::size_t>(put_word_factors(w, text) - text)));
+    static_assert(word_factor_text_room <= text_writer::max_reserve);
+    channel_put(word_factor_text_room, [&w](char* out) { return put_word_factors(w, out); });
     if (sums.sigma < value) tal_precondition_failed("advance_term", "sigma(n) < n");
     word_product_to_tal(sums.sigma - value, n);
     return outcome;

@@ -174,9 +174,7 @@ void run_terms(sequence_expansion& x, text_writer& seqstat) {
     for (;;) {
         show_progress(x);
         if (x.watch) x.watch->note(x.term, x.index);
-        write_index_prefix(x.index);
-        tal_write(x.term);
-        channel_write(" = ");
+        write_term_head(x.index, x.term);
         switch (x.alq.collect_term(x.index, x.stored)) {
             case term_records::collected:
                 break;

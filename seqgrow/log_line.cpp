@@ -1,6 +1,7 @@
 #include "seqgrow/log_line.h"
 
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "seqgrow/fixed_point.h"
@@ -22,6 +23,18 @@ int format_right_aligned(char* out, std::uint32_t value, int width) {
     for (int i = 0; i < padding; ++i) out[i] = ' ';
     put_word_digits(value, out + padding + length);
     return padding + length;
+}
+
+// The index field of a line: an index below 10^4 fills the four characters
+// of the field exactly, its leading zeros turned into blanks.
+constexpr std::uint32_t four_digit_bound = 10000;
+static_assert(log_index_width == 4, "put by put_four_digits");
+
+int format_log_index(char* out, std::uint32_t index) {
+    if (index >= four_digit_bound) return format_right_aligned(out, index, log_index_width);
+    put_four_digits(index, out);
+    for (int i = 0; i < log_index_width - 1 && out[i] == '0'; ++i) out[i] = ' ';
+    return log_index_width;
 }
 
 // log10(2) * 10^log_decimals: the binary logarithm in units of the last
@@ -46,12 +59,13 @@ int format_quick_logarithm(char* out, tal_cref t) {
     const double fraction = scaled - static_cast<double>(below);
     if (std::fabs(fraction - 0.5) < decision_margin) return -1;
     const std::uint64_t q = below + (fraction > 0.5 ? 1 : 0);
+    static_assert(log_scale_integer == 10000, "four decimals, put by put_four_digits");
     const std::uint64_t whole = q / log_scale_integer;
     const int length = word_digit_count(whole) + 1 + log_decimals;
     const int padding = log_logarithm_width > length ? log_logarithm_width - length : 0;
-    for (int i = 0; i < padding; ++i) out[i] = ' ';
+    std::memset(out, ' ', log_logarithm_width);
     char* const end = out + padding + length;
-    put_padded_word_digits(q % log_scale_integer, end, log_decimals);
+    put_four_digits(static_cast<std::uint32_t>(q % log_scale_integer), end - log_decimals);
     end[-log_decimals - 1] = '.';
     put_word_digits(whole, end - log_decimals - 1);
     return padding + length;
@@ -59,7 +73,7 @@ int format_quick_logarithm(char* out, tal_cref t) {
 
 // The line's text into out; returns the length.
 int format_log_text(char* out, std::uint32_t index, tal_cref t) {
-    int length = format_right_aligned(out, index, log_index_width);
+    int length = format_log_index(out, index);
     out[length++] = '\t';
     const int quick = format_quick_logarithm(out + length, t);
     if (quick >= 0) return length + quick;
@@ -88,8 +102,9 @@ void format_log_line(std::string& s, std::uint32_t index, tal_cref t) {
 }
 
 void log_line(text_writer& log, std::uint32_t index, tal_cref t) {
-    // Formatted on the stack: the loop allocates nothing per term.
-    char line[log_line_room];
-    log.write(std::string_view(line, static_cast<std::size_t>(format_log_text(line, index, t))));
+    // Formatted straight into the file's buffer.
+    static_assert(log_line_room <= text_writer::max_reserve);
+    char* const line = log.reserve(log_line_room);
+    log.commit(static_cast<std::size_t>(format_log_text(line, index, t)));
     log.end_line();
 }

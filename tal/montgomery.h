@@ -8,6 +8,8 @@
 // The word count N is a template parameter so that the inner loops unroll;
 // with_word_count chooses it at run time from the modulus.
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -106,9 +108,14 @@ struct modulus {
     word one[N];     // R mod m: the residue of 1
     word minus_one[N];
     word r_squared[N];  // R^2 mod m: turns a number into its residue
+    // For products with a single word: the top word of m shifted left until
+    // its top bit is set, with the shift and the reciprocal of that word.
+    int shift;
+    tal_words::reciprocal top;
 
-    explicit modulus(tal_cref mod) {
+    explicit modulus(tal_cref mod) : shift(0), top(normalized_top(mod)) {
         to_words(mod, m);
+        shift = std::countl_zero(m[N - 1]);
         // Newton's iteration doubles the correct low bits of the inverse
         // each round; an odd m is its own inverse modulo 8 (3 bits).
         word inverse = m[0];
@@ -129,6 +136,26 @@ struct modulus {
         for (int i = 0; i < N; ++i) minus_one[i] = m[i];
         subtract_words<N>(minus_one, one);
     }
+
+    // The top 64 bits of m, from its highest set bit down.
+    static word normalized_top(tal_cref mod) {
+        word w[N];
+        to_words(mod, w);
+        const int s = std::countl_zero(w[N - 1]);
+        return (w[N - 1] << s) | shifted_out(word_below_top(w), s);
+    }
+    // Word N - 2 of w (0 for a one-word modulus): the bits that follow the
+    // top word when it is shifted up.
+    template <std::size_t Size>
+    static word word_below_top(const word (&w)[Size]) {
+        if constexpr (N > 1) {
+            return w[N - 2];
+        } else {
+            return 0;
+        }
+    }
+    // x >> (64 - s) for 0 <= s < 64 (0 when s = 0).
+    static word shifted_out(word x, int s) { return (x >> 1) >> (word_bits - 1 - s); }
 };
 
 // A three-word accumulator for the column sums of product scanning.
@@ -263,19 +290,44 @@ void halve(const modulus<N>& md, word (&a)[N]) {
     a[N - 1] = (a[N - 1] >> 1) | (top << (word_bits - 1));
 }
 
-// a := a * c mod m for a small factor c >= 1, by doublings and additions:
-// far cheaper than a full product for the factors of the tests (2, 13, the
-// Lucas parameters).
+// Factors below this bound keep the quotient estimate of multiply_word
+// within a word.
+constexpr word word_factor_bound = word{1} << (word_bits - 1);
+
+// a := a * c mod m for a factor c < 2^63: one row of products and one
+// quotient digit, far cheaper than a full product. The residue of a number
+// times c is the number's residue times c, so c is an ordinary factor here.
+// With M = m 2^s normalized and Y = a c 2^s, the quotient estimate from the
+// top two words of Y over the top word of M exceeds floor(Y / M) by at most
+// 2 (Knuth, TAOCP 4.3.1, Theorem B); a negative difference is mended by
+// adding m back.
+template <int N>
+void multiply_word(const modulus<N>& md, word (&a)[N], word c) {
+    word y[N + 1];
+    word high = 0;
+    for (int i = 0; i < N; ++i) y[i] = tal_words::multiply_add(a[i], c, high, high);
+    y[N] = high;
+    const int s = md.shift;
+    const word below = modulus<N>::word_below_top(y);
+    const word u1 = (y[N] << s) | modulus<N>::shifted_out(y[N - 1], s);
+    const word u0 = (y[N - 1] << s) | modulus<N>::shifted_out(below, s);
+    word unused;
+    const word q = tal_words::divide_2by1(u1, u0, md.top, unused);
+    word borrow = 0;
+    high = 0;
+    for (int i = 0; i < N; ++i) {
+        const word p = tal_words::multiply_add(q, md.m[i], high, high);
+        y[i] = tal_words::subtract_with_borrow(y[i], p, borrow);
+    }
+    y[N] = y[N] - high - borrow;
+    while (y[N] != 0) [[unlikely]] y[N] += add_words<N>(y, md.m);
+    for (int i = 0; i < N; ++i) a[i] = y[i];
+}
+
+// a := a * c mod m for a small factor c >= 1 (2, 13, the Lucas parameters).
 template <int N>
 void multiply_small(const modulus<N>& md, word (&a)[N], std::uint32_t c) {
-    word base[N];
-    for (int i = 0; i < N; ++i) base[i] = a[i];
-    int bit = 31;
-    while (((c >> bit) & 1) == 0) --bit;
-    for (--bit; bit >= 0; --bit) {
-        add(md, a, a);
-        if ((c >> bit) & 1) add(md, a, base);
-    }
+    multiply_word(md, a, c);
 }
 
 // The residue of a number x < m.

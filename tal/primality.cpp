@@ -137,14 +137,43 @@ void root_or_one_more(tal_cref a, int n, tal_ref s) {
 
 // ---- modular powers ------------------------------------------------------
 
-// x := the residue of base^e for a small base; e is not zero.
-template <int N>
-void power_small_base(const modulus<N>& md, std::uint32_t base, exponent_bits e, word (&x)[N]) {
+// The widest window of exponent bits (at most window_bits) for which
+// base^(2^width - 1) stays below the bound of a product with one word.
+constexpr int small_base_window(std::uint32_t base) {
+    int width = 1;
+    while (width < window_bits) {
+        word power = 1;
+        for (int k = 0; k < (1 << (width + 1)) - 1; ++k) power *= base;
+        if (power >= montgomery::word_factor_bound) break;
+        ++width;
+    }
+    return width;
+}
+
+// x := the residue of base^e for a small base; e is not zero. Fixed windows
+// of exponent bits; each window's digit d multiplies by the one word base^d.
+template <int N, std::uint32_t Base>
+void power_small_base(const modulus<N>& md, exponent_bits e, word (&x)[N]) {
+    constexpr int width = small_base_window(Base);
+    constexpr int digits = 1 << width;
+    constexpr auto powers = [] {
+        std::array<word, digits> p{};
+        p[0] = 1;
+        for (int d = 1; d < digits; ++d) p[d] = p[d - 1] * Base;
+        return p;
+    }();
     for (int i = 0; i < N; ++i) x[i] = md.one[i];
-    montgomery::multiply_small(md, x, base);
-    for (int i = e.top - 2; i >= e.low; --i) {
-        montgomery::square(md, x);
-        if (e[i]) montgomery::multiply_small(md, x, base);
+    bool started = false;
+    for (int i = e.top - 1; i >= e.low;) {
+        const int w = std::min(width, i - e.low + 1);
+        unsigned digit = 0;
+        for (int j = 0; j < w; ++j) digit = (digit << 1) | (e[i - j] ? 1u : 0u);
+        if (started) {
+            for (int j = 0; j < w; ++j) montgomery::square(md, x);
+        }
+        started = true;
+        if (digit != 0) montgomery::multiply_word(md, x, powers[digit]);
+        i -= w;
     }
 }
 
@@ -264,7 +293,7 @@ bool strong_base_2(const modulus<N>& md, tal_cref n) {
     int s = 1;
     while (!n_bits[s]) ++s;
     word x[N];
-    power_small_base(md, miller_rabin_base, bits_of(n, s), x);
+    power_small_base<N, miller_rabin_base>(md, bits_of(n, s), x);
     if (montgomery::words_equal(x, md.one) || montgomery::words_equal(x, md.minus_one)) return true;
     for (int r = 1; r < s; ++r) {
         montgomery::square(md, x);
@@ -412,7 +441,7 @@ bool primtest(tal_cref n) {
         constexpr int N = decltype(words)::value;
         const modulus<N> md(n);
         word x[N];
-        power_small_base(md, fermat_base, bits_of(n_minus_1), x);
+        power_small_base<N, fermat_base>(md, bits_of(n_minus_1), x);
         return montgomery::words_equal(x, md.one);
     });
 }

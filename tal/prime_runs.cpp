@@ -50,6 +50,25 @@ constinit const prime_array prime_divisors = primes;
 
 namespace {
 
+constexpr std::array<prime_test, prime_table_size> make_tests() {
+    std::array<prime_test, prime_table_size> tests{};
+    for (std::size_t j = 0; j < tests.size(); ++j) tests[j] = prime_test{primes[j].inverse, primes[j].max_quotient};
+    return tests;
+}
+
+constexpr std::array<limb, prime_table_size> make_values() {
+    std::array<limb, prime_table_size> values{};
+    for (std::size_t j = 0; j < values.size(); ++j) values[j] = primes[j].prime;
+    return values;
+}
+
+}  // namespace
+
+alignas(prime_test_alignment) constinit const std::array<prime_test, prime_table_size> prime_tests = make_tests();
+constinit const std::array<limb, prime_table_size> prime_values = make_values();
+
+namespace {
+
 // Greedy runs: each takes primes while the product stays below 2^64.
 template <typename Visit>
 constexpr void for_each_run(Visit visit) {
@@ -213,7 +232,7 @@ bool batch_has_no_divisor(const word* w, int nw, int j, int end) {
     for (int k = 0; k < run_batch; ++k) {
         const int last = batch[k].first + batch[k].count;
         for (int i = batch[k].first; i < last; ++i)
-            if (primes[static_cast<std::size_t>(i)].divides(r[k])) return false;
+            if (prime_tests[static_cast<std::size_t>(i)].divides(r[k])) return false;
     }
     return true;
 }

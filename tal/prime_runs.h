@@ -29,6 +29,15 @@ struct prime_divisor {
     constexpr bool divides(std::uint64_t r) const { return quotient_or_more(r) <= max_quotient; }
 };
 
+// The divisibility test of an odd prime of the table alone, in 16 bytes:
+// the passes over many primes read four of them from one cache line.
+struct prime_test {
+    std::uint64_t inverse;       // of the prime, modulo 2^64
+    std::uint64_t max_quotient;  // (2^64 - 1) / p
+
+    constexpr bool divides(std::uint64_t r) const { return r * inverse <= max_quotient; }
+};
+
 // Primes first .. first + count - 1 of the table, whose product fits a word;
 // the product is kept normalized (shifted left until its top bit is set)
 // with its reciprocal for word division.
@@ -53,6 +62,12 @@ constexpr int prime_run_count = 1577;
 // each prime the index of its run.
 extern const std::array<prime_divisor, prime_table_size> prime_divisors;
 extern const std::array<prime_run, prime_run_count> prime_runs;
+// The tests of table entries 1 .. prime_table_size - 1 (the odd primes);
+// entry 0, for 2, holds no valid test.
+constexpr std::size_t prime_test_alignment = 64;
+alignas(prime_test_alignment) extern const std::array<prime_test, prime_table_size> prime_tests;
+// The primes themselves, two bytes each, beside their tests.
+extern const std::array<limb, prime_table_size> prime_values;
 extern const std::array<std::uint16_t, prime_table_size> prime_run_index;
 
 // The prime of table index j (0 <= j < prime_table_size) prepared for tests.

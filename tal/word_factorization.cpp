@@ -23,6 +23,46 @@ void append_entry(word_factorization& w, std::uint64_t f, unsigned exponent) {
     ++w.count;
 }
 
+// The primes of table indexes 1 .. end - 1 one mask can take.
+constexpr int mask_primes = 64;
+
+// The odd primes of table indexes first .. end - 1 (end - first <= 64) that
+// divide c, as bits from first on. A prime divides the cofactor at every
+// stage exactly when it divides c, since the stages differ only by other
+// primes: one mask decides the whole pass, with no branch per prime.
+std::uint64_t dividing_primes(std::uint64_t c, int first, int end) {
+    const prime_test* p = &prime_tests[static_cast<std::size_t>(first)];
+    const int n = end - first;
+    // Four chains of their own, so that the tests do not wait on each other.
+    std::uint64_t m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    int k = 0;
+    for (; k + prime_group <= n; k += prime_group) {
+        m0 |= static_cast<std::uint64_t>(p[k].divides(c)) << k;
+        m1 |= static_cast<std::uint64_t>(p[k + 1].divides(c)) << (k + 1);
+        m2 |= static_cast<std::uint64_t>(p[k + 2].divides(c)) << (k + 2);
+        m3 |= static_cast<std::uint64_t>(p[k + 3].divides(c)) << (k + 3);
+    }
+    for (; k < n; ++k) m0 |= static_cast<std::uint64_t>(p[k].divides(c)) << k;
+    return (m0 | m1) | (m2 | m3);
+}
+
+// Divides the odd primes of table indexes first .. end - 1 out of c and
+// appends them, ascending; returns the rest.
+std::uint64_t divide_out_masked(word_factorization& w, std::uint64_t c, int first, int end) {
+    for (std::uint64_t mask = dividing_primes(c, first, end); mask != 0; mask &= mask - 1) {
+        const prime_divisor& p = prime_divisor_at(first + std::countr_zero(mask));
+        unsigned exponent = 0;
+        std::uint64_t q = c * p.inverse;
+        do {
+            c = q;
+            ++exponent;
+            q = c * p.inverse;
+        } while (q <= p.max_quotient);
+        append_entry(w, p.prime, exponent);
+    }
+    return c;
+}
+
 }  // namespace
 
 bool word_divide_out_primes(word_factorization& w, const prime_range& range) {
@@ -47,16 +87,21 @@ bool word_divide_out_primes(word_factorization& w, const prime_range& range) {
         }
         j = 1;
     }
+    if (!range.root_stop && j >= 1 && range.end - j <= mask_primes) {
+        w.cofactor = j < range.end ? divide_out_masked(w, c, j, range.end) : c;
+        return false;
+    }
     // Every prime from the second on is odd: its inverse alone decides. Four
     // primes are tested at once; most groups hold no divisor.
     while (j < range.end) {
         if (j + prime_group <= range.end) {
-            const prime_divisor* p = &prime_divisor_at(j);
-            const bool hit = (c * p[0].inverse <= p[0].max_quotient) | (c * p[1].inverse <= p[1].max_quotient) |
-                             (c * p[2].inverse <= p[2].max_quotient) | (c * p[3].inverse <= p[3].max_quotient);
-            if (!hit) {
+            const prime_test* p = &prime_tests[static_cast<std::size_t>(j)];
+            // Bitwise, not logical: all four tests run, without branches.
+            const unsigned hit = static_cast<unsigned>(p[0].divides(c)) | static_cast<unsigned>(p[1].divides(c)) |
+                                 static_cast<unsigned>(p[2].divides(c)) | static_cast<unsigned>(p[3].divides(c));
+            if (hit == 0) {
                 j += prime_group;
-                const std::uint64_t last = p[prime_group - 1].prime;
+                const std::uint64_t last = prime_values[static_cast<std::size_t>(j - 1)];
                 if (range.root_stop && last * last > c) {
                     w.cofactor = c;
                     return true;

@@ -11,6 +11,8 @@
 
 #include "platform/text_file.h"
 #include "tal/channels.h"
+#include "tal/conversions.h"
+#include "tal/tal.h"
 
 namespace {
 
@@ -71,6 +73,54 @@ TEST(IndexPrefix, WritesToEveryChannel) {
     EXPECT_EQ(contents(b), " 7 .      12345 . ");
     std::remove(a.c_str());
     std::remove(b.c_str());
+}
+
+// The whole head of a line in one piece, byte for byte what the index
+// field, the term and " = " written one by one give: short and long terms,
+// the word boundaries, the widest term and an index beyond the field.
+TEST(IndexPrefix, TermHeadInOnePieceAsInThree) {
+    static std::mt19937_64 names{std::random_device{}()};
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string whole = (dir / ("term-head-whole-" + std::to_string(names()))).string();
+    const std::string pieces = (dir / ("term-head-pieces-" + std::to_string(names()))).string();
+    std::string widest(static_cast<std::size_t>(tal_max_digits) - 1, '9');
+    const std::string terms[] = {"1", "9", "10", "18446744073709551615", "18446744073709551616",
+                                 "340282366920938463463374607431768211456", widest};
+    const std::uint32_t indexes[] = {0, 7, 65535, largest_line_index, 1234567};
+    {
+        text_writer one(whole), three(pieces);
+        text_writer* saved[channel_slots];
+        std::copy(channels, channels + channel_slots, saved);
+        const int saved_count = channel_count;
+        channel_count = 1;
+        for (const std::string& text : terms) {
+            tal t;
+            ASSERT_TRUE(try_string_to_tal(text, t)) << text;
+            for (std::uint32_t index : indexes) {
+                channels[0] = &one;
+                write_term_head(index, t);
+                channels[0] = &three;
+                write_index_prefix(index);
+                tal_write(t);
+                channel_write(" = ");
+            }
+        }
+        std::copy(saved, saved + channel_slots, channels);
+        channel_count = saved_count;
+        one.close();
+        three.close();
+    }
+    auto contents = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    const std::string expected = contents(pieces);
+    EXPECT_NE(expected.find(" 65536 . 18446744073709551616 = "), std::string::npos);
+    EXPECT_EQ(contents(whole), expected);
+    std::remove(whole.c_str());
+    std::remove(pieces.c_str());
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ TEST(LogLine, Layout) {
     EXPECT_EQ(log_text(1, "396"), "   1\t  2.5977");
     EXPECT_EQ(log_text(3, "1"), "   3\t  0.0000");
     EXPECT_EQ(log_text(9999, "8"), "9999\t  0.9031");
+    // Zeros inside and at the end of an index stay digits.
+    EXPECT_EQ(log_text(10, "8"), "  10\t  0.9031");
+    EXPECT_EQ(log_text(100, "8"), " 100\t  0.9031");
+    EXPECT_EQ(log_text(1000, "8"), "1000\t  0.9031");
+    EXPECT_EQ(log_text(1001, "8"), "1001\t  0.9031");
     EXPECT_EQ(log_text(10000, "8"), "10000\t  0.9031");
     EXPECT_EQ(log_text(65536, "1000000"), "65536\t  6.0000");
     // 144 digits: the logarithm fills the field.

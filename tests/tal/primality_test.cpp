@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tal/montgomery.h"
 #include "tests/tal/gmp_reference.h"
 
 namespace {
@@ -119,6 +120,39 @@ TEST(primality, agrees_with_gmp_on_random_numbers) {
         const short_tal n = make_tal<short_tal_capacity>(z);
         ASSERT_EQ(primtest(n), fermat) << "primtest(" << z.get_str() << ")";
         ASSERT_EQ(strong_prime_test(n), prime) << "strong_prime_test(" << z.get_str() << ")";
+    }
+}
+
+// The product with one word, against GMP: every word count, moduli whose top
+// word is small or full (the quotient estimate and its correction), factors
+// from 1 to the largest allowed.
+TEST(primality, montgomery_word_product_agrees_with_gmp) {
+    operand_source source(7013);
+    const montgomery::word factors[] = {1, 2, 13, 815730721, 51185893014090757ull,
+                                        montgomery::word_factor_bound - 1};
+    for (int i = 0; i < 2000; ++i) {
+        const int k = source.between(1, short_tal_capacity);
+        mpz_class m = source.random_mpz(k) | 1;
+        if (i % 4 == 0) m = gmp_reference::limb_power(k) - 1;
+        if (m <= 1) continue;
+        const short_tal modulus_tal = make_tal<short_tal_capacity>(m);
+        montgomery::with_word_count(tal_limbs(modulus_tal), [&](auto words) {
+            constexpr int N = decltype(words)::value;
+            const montgomery::modulus<N> md(modulus_tal);
+            const mpz_class a = source.random_mpz(k) % m;
+            const short_tal a_tal = make_tal<short_tal_capacity>(a);
+            for (montgomery::word c : factors) {
+                montgomery::word x[N];
+                montgomery::to_words(a_tal, x);
+                montgomery::multiply_word(md, x, c);
+                short_tal got;
+                montgomery::from_words(x, got);
+                mpz_class c_mpz;
+                mpz_import(c_mpz.get_mpz_t(), 1, 1, sizeof c, 0, 0, &c);
+                const mpz_class expected = a * c_mpz % m;
+                ASSERT_EQ(to_mpz(got).get_str(), expected.get_str()) << a.get_str() << " * " << c << " mod " << m.get_str();
+            }
+        });
     }
 }
 
