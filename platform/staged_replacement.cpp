@@ -23,6 +23,7 @@ staged_replacement::staged_replacement(std::string target, std::size_t memory_li
 {
     if (guess == target_guess::unknown)
         check_target();
+    target_checked_ = target_checked_ || guess == target_guess::regular;
 }
 
 void staged_replacement::check_target()

@@ -21,10 +21,12 @@
 // collection.
 constexpr std::size_t staged_memory_limit = std::size_t{1} << 20;
 
-// What the owner knows of the target's name beforehand: nothing, or that
+// What the owner knows of the target's name beforehand: nothing; that
 // nothing of that name was there a moment ago (a directory listing did not
-// show it), so that the way for a new file is tried first.
-enum class target_guess { unknown, absent };
+// show it), so that the way for a new file is tried first; or that it was a
+// regular file a moment ago (the owner has just read it), so that it need
+// not be looked at again.
+enum class target_guess { unknown, absent, regular };
 
 class staged_replacement final : public word_sink {
 public:

@@ -75,6 +75,20 @@ text_writer::~text_writer()
         close_quietly(fd_);
 }
 
+text_writer::text_writer(new_file_tag, int fd, std::string path) : path_(std::move(path)), fd_(fd)
+{
+    open_writers().push_back(this);
+}
+
+std::unique_ptr<text_writer> text_writer::create_new(std::string path)
+{
+    // Created here, so a regular file: no look at it before or after.
+    const int fd = create_exclusive(path, path);
+    if (fd < 0)
+        return nullptr;
+    return std::unique_ptr<text_writer>(new text_writer(new_file_tag{}, fd, std::move(path)));
+}
+
 std::unique_ptr<text_writer> text_writer::for_descriptor(int fd, std::string name)
 {
     return std::unique_ptr<text_writer>(new text_writer(fd, std::move(name), true));

@@ -28,6 +28,9 @@ public:
 
     // Standard output, with LF line ends.
     static text_writer& screen();
+    // Creates the file only where nothing of that name exists (not even a
+    // dangling link); nullptr, and nothing done, where something does.
+    static std::unique_ptr<text_writer> create_new(std::string path);
     // A file handed over open (a pipe to the process that runs this one),
     // with CR LF line ends; the descriptor stays open.
     static std::unique_ptr<text_writer> for_descriptor(int fd, std::string name);
@@ -73,6 +76,8 @@ public:
 
 private:
     text_writer(int fd, std::string name, bool crlf);
+    struct new_file_tag {};
+    text_writer(new_file_tag, int fd, std::string path);
     static constexpr std::size_t buffer_size = 65536;
     void write_out(const char* data, std::size_t size);
     void write_through(std::string_view text);

@@ -13,7 +13,10 @@ constexpr unsigned byte_mask = 0xFF;
 
 word_reader::word_reader(std::string path) : path_(std::move(path))
 {
-    fd_ = open_for_reading(path_);
+    std::uintmax_t size = 0;
+    fd_ = open_for_reading(path_, size);
+    unread_ = unread_bytes(size);
+    eof_ = size == 0;
 }
 
 word_reader::~word_reader()
@@ -35,7 +38,7 @@ bool word_reader::fill()
             begin_ = 0;
         }
         std::size_t n = read_some(fd_, buffer_ + end_, sizeof buffer_ - end_, path_);
-        if (n == 0)
+        if (n == 0 || unread_.last_read(n))
             eof_ = true;
         end_ += n;
     }

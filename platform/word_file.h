@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/unread_bytes.h"
+
 #include "platform/word_sink.h"
 
 class word_reader {
 public:
     // Opens an existing file for reading; a missing file, a directory or a
-    // file that cannot be read ends the program (2, 3, 5).
+    // file that cannot be read ends the program (2, 3, 5). The size seen at
+    // the opening ends the reading without one more read to say so; an empty
+    // file (the usual .alq of a sequence factored without help) is not read.
     explicit word_reader(std::string path);
     ~word_reader();
     word_reader(const word_reader&) = delete;
@@ -34,6 +38,7 @@ private:
     unsigned char buffer_[8192];
     std::size_t begin_ = 0, end_ = 0;
     bool eof_ = false;
+    unread_bytes unread_;
 };
 
 class word_writer final : public word_sink {

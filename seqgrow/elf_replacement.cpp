@@ -37,7 +37,9 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
     // An old file without a single factorization holds nothing to lose; a
     // job of a parallel run stages every file until its turn.
     if (old_last_factored_ || names_wait_their_turn()) {
-        staged_.emplace(elf_name_, staged_memory_limit);
+        // An old file with factorizations was just read: a regular file.
+        staged_.emplace(elf_name_, staged_memory_limit,
+                        old_last_factored_ ? target_guess::regular : target_guess::unknown);
         writer_.emplace(*staged_);
     } else {
         old_bytes_.reset();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,10 +70,14 @@ std::string_view ending_name(sequence_ending ending) {
 }
 
 text_writer& open_log(const std::string& path, std::optional<staged_replacement>& staged,
-                      std::optional<text_writer>& writer) {
-    if (!entry_exists(path) && !names_wait_their_turn()) return writer.emplace(path);
+                      std::unique_ptr<text_writer>& writer) {
+    if (!names_wait_their_turn()) {
+        writer = text_writer::create_new(path);
+        if (writer) return *writer;
+    }
     staged.emplace(path, staged_memory_limit);
-    return writer.emplace(*staged);
+    writer = std::make_unique<text_writer>(*staged);
+    return *writer;
 }
 
 // The state of one expansion. The .alq file is opened first, then the .elf
@@ -116,7 +121,7 @@ struct sequence_expansion {
     // old when it is complete, so that a program reading it meanwhile sees
     // the old file or the new; a first .log is written in place.
     std::optional<staged_replacement> log_file;
-    std::optional<text_writer> log_writer;
+    std::unique_ptr<text_writer> log_writer;
     text_writer& log;
     stored_factors stored;
     term_factorization work;
