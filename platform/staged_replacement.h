@@ -17,9 +17,10 @@
 #include "platform/word_sink.h"
 
 // How much of a new file, and of the old file it is compared with, the
-// programs hold in memory: every .alq and nearly every .elf of a usual
-// collection.
-constexpr std::size_t staged_memory_limit = std::size_t{1} << 20;
+// programs hold in memory: every .alq and the .elf of a sequence of some
+// thousands of terms; a longer one goes to its temporary as it is written,
+// so that a program stays within a few MiB whatever the sequence's length.
+constexpr std::size_t staged_memory_limit = std::size_t{1} << 18;
 
 // What the owner knows of the target's name beforehand: nothing; that
 // nothing of that name was there a moment ago (a directory listing did not
