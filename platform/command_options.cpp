@@ -209,3 +209,10 @@ std::span<const std::string_view> exit_code_lines()
 {
     return exit_codes;
 }
+
+std::vector<std::string_view> followed_by_exit_codes(std::vector<std::string_view> lines)
+{
+    for (std::string_view line : exit_code_lines())
+        lines.push_back(line);
+    return lines;
+}

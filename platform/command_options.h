@@ -55,3 +55,6 @@ void report_usage_problem(std::string_view program, std::string_view problem, st
 // The table of exit codes, as the programs' help texts show it: the same
 // for every program.
 std::span<const std::string_view> exit_code_lines();
+
+// A help text followed by that table.
+std::vector<std::string_view> followed_by_exit_codes(std::vector<std::string_view> lines);

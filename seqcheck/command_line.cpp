@@ -129,12 +129,7 @@ const std::vector<std::string_view>& help_lines()
         "Memory running out ends the run with exit code 203 (heap overflow).",
         "",
     };
-    static const std::vector<std::string_view> with_exit_codes = [] {
-        std::vector<std::string_view> all = lines;
-        for (std::string_view line : exit_code_lines())
-            all.push_back(line);
-        return all;
-    }();
+    static const std::vector<std::string_view> with_exit_codes = followed_by_exit_codes(lines);
     return with_exit_codes;
 }
 

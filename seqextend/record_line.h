@@ -1,6 +1,7 @@
 #pragma once
 // One record per extended sequence for scripts (--format=tsv or
-// --format=json), with the field names that seqgrow's records use:
+// --format=json), in the fields of seqgrow's records
+// (formats/sequence_record.h), with endings of its own:
 //
 //   start           the start value
 //   last_index      the index of the last term written
@@ -16,15 +17,13 @@
 //                   repeated or cycle value, the term beyond the limit;
 //                   otherwise the last term written
 
-#include <optional>
 #include <string>
-#include <string_view>
 
+#include "formats/sequence_record.h"
 #include "seqextend/extend_sequence.h"
 
-enum class record_format { tsv, json };
+// The record of an extended sequence in the fields of formats/sequence_record.h.
+sequence_record record_of(const extension_result& r);
 
-std::optional<record_format> read_record_format(std::string_view value);
-std::string_view tsv_header();
 // The record as one line, without line end.
 std::string record_line(record_format format, const extension_result& r);

@@ -19,7 +19,7 @@
 #include "platform/name_gate.h"
 #include "platform/staged_replacement.h"
 #include "seqgrow/log_line.h"
-#include "seqgrow/record_format.h"
+#include "formats/sequence_record.h"
 #include "seqgrow/summary_line.h"
 #include "seqgrow/trial_division.h"
 #include "seqgrow/upper_limit.h"

@@ -7,7 +7,7 @@
 
 #include "platform/console.h"
 #include "seqgrow/progress_line.h"
-#include "seqgrow/record_format.h"
+#include "formats/sequence_record.h"
 
 struct expansion_run {
     // Ends a sequence at the first term equal to one of the terms before it

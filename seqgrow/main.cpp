@@ -15,7 +15,7 @@
 #include "seqgrow/expansion_run.h"
 #include "seqgrow/help_text.h"
 #include "seqgrow/progress_line.h"
-#include "seqgrow/record_format.h"
+#include "formats/sequence_record.h"
 #include "seqgrow/sequence_discovery.h"
 #include "seqgrow/trial_division.h"
 #include "seqgrow/upper_limit.h"

@@ -257,13 +257,8 @@ const std::vector<std::string_view>& help_lines()
         "a logarithm are skipped with a warning.",
         "",
     };
-    // The table of exit codes that every program's help ends with.
-    static const std::vector<std::string_view> with_exit_codes = [] {
-        std::vector<std::string_view> all = lines;
-        for (std::string_view line : exit_code_lines())
-            all.push_back(line);
-        return all;
-    }();
+    // Ends with the table of exit codes that every program's help ends with.
+    static const std::vector<std::string_view> with_exit_codes = followed_by_exit_codes(lines);
     return with_exit_codes;
 }
 

@@ -1,4 +1,4 @@
-#include "seqgrow/record_format.h"
+#include "formats/sequence_record.h"
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
 #pragma once
-// One record per expanded sequence, for scripts (--format=tsv or
+// One record per sequence, for scripts (--format=tsv or
 // --format=json): the summary line's values as named fields, with how the
 // sequence ended.
 //
