@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "tal/native_factor_list.h"
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
@@ -17,12 +18,6 @@ constexpr int word_bit_count = 64;
 constexpr char factor_separator[] = " * ";
 constexpr std::size_t separator_length = sizeof factor_separator - 1;
 constexpr int exponent_room = 8;
-
-void append_entry(double_word_factorization& w, word_product f, unsigned exponent) {
-    w.factor[w.count] = f;
-    w.exponent[w.count] = exponent;
-    ++w.count;
-}
 
 word low_of(word_product v) { return static_cast<word>(v); }
 word high_of(word_product v) { return static_cast<word>(v >> word_bit_count); }
@@ -84,7 +79,7 @@ void double_word_divide_out_primes(double_word_factorization& w, int end) {
     const int twos = low_of(c) != 0 ? std::countr_zero(low_of(c)) : word_bit_count + std::countr_zero(high_of(c));
     if (twos != 0) {
         c >>= twos;
-        append_entry(w, 2, static_cast<unsigned>(twos));
+        native_factors::append_entry(w, 2, static_cast<unsigned>(twos));
     }
     // The odd primes, a run at a time from the second run on; the first
     // run's odd primes one by one.
@@ -95,7 +90,7 @@ void double_word_divide_out_primes(double_word_factorization& w, int end) {
         const word r = run_residue(c, first_odd);
         for (; j < end && j < first_run_end; ++j) {
             const prime_divisor& p = prime_divisor_at(j);
-            if (p.divides(r)) append_entry(w, p.prime, divide_out(c, p));
+            if (p.divides(r)) native_factors::append_entry(w, p.prime, divide_out(c, p));
         }
     }
     while (j < end && c != 1) {
@@ -104,58 +99,17 @@ void double_word_divide_out_primes(double_word_factorization& w, int end) {
         const word r = run_residue(c, run);
         for (; j < run_end; ++j) {
             const prime_divisor& p = prime_divisor_at(j);
-            if (p.divides(r)) append_entry(w, p.prime, divide_out(c, p));
+            if (p.divides(r)) native_factors::append_entry(w, p.prime, divide_out(c, p));
         }
     }
     w.cofactor = c;
 }
 
-bool double_word_divide_out_factor(double_word_factorization& w, word_product f) {
-    word_product c = w.cofactor;
-    if (c % f != 0) return false;
-    unsigned exponent = 0;
-    do {
-        c /= f;
-        ++exponent;
-    } while (c % f == 0);
-    w.cofactor = c;
-    append_entry(w, f, exponent);
-    return true;
-}
+bool double_word_divide_out_factor(double_word_factorization& w, word_product f) { return native_factors::divide_out_factor(w, f); }
 
-void double_word_add_cofactor(double_word_factorization& w) {
-    if (w.cofactor == 1) return;
-    append_entry(w, w.cofactor, 1);
-    w.cofactor = 1;
-}
+void double_word_add_cofactor(double_word_factorization& w) { native_factors::add_cofactor(w); }
 
-void sort_double_word_factors(double_word_factorization& w) {
-    int ordered = 1;
-    while (ordered < w.count && w.factor[ordered - 1] < w.factor[ordered]) ++ordered;
-    if (ordered >= w.count) return;
-    for (int i = ordered; i < w.count; ++i) {
-        const word_product f = w.factor[i];
-        const unsigned e = w.exponent[i];
-        int j = i;
-        for (; j > 0 && w.factor[j - 1] > f; --j) {
-            w.factor[j] = w.factor[j - 1];
-            w.exponent[j] = w.exponent[j - 1];
-        }
-        w.factor[j] = f;
-        w.exponent[j] = e;
-    }
-    int kept = 0;
-    for (int i = 0; i < w.count; ++i) {
-        if (kept > 0 && w.factor[kept - 1] == w.factor[i]) {
-            w.exponent[kept - 1] += w.exponent[i];
-        } else {
-            w.factor[kept] = w.factor[i];
-            w.exponent[kept] = w.exponent[i];
-            ++kept;
-        }
-    }
-    w.count = kept;
-}
+void sort_double_word_factors(double_word_factorization& w) { native_factors::sort_factors(w); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "tal/native_factor_list.h"
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
@@ -16,12 +17,6 @@ constexpr std::size_t separator_length = sizeof factor_separator - 1;
 constexpr int exponent_room = 8;
 // Primes tested together; the root stop is tested after each group.
 constexpr int prime_group = 4;
-
-void append_entry(word_factorization& w, std::uint64_t f, unsigned exponent) {
-    w.factor[w.count] = f;
-    w.exponent[w.count] = exponent;
-    ++w.count;
-}
 
 // The primes of table indexes 1 .. end - 1 one mask can take.
 constexpr int mask_primes = 64;
@@ -58,7 +53,7 @@ std::uint64_t divide_out_masked(word_factorization& w, std::uint64_t c, int firs
             ++exponent;
             q = c * p.inverse;
         } while (q <= p.max_quotient);
-        append_entry(w, p.prime, exponent);
+        native_factors::append_entry(w, p.prime, exponent);
     }
     return c;
 }
@@ -75,7 +70,7 @@ bool word_divide_out_primes(word_factorization& w, const prime_range& range) {
         const int twos = std::countr_zero(c);
         if (twos != 0) {
             c >>= twos;
-            append_entry(w, 2, static_cast<unsigned>(twos));
+            native_factors::append_entry(w, 2, static_cast<unsigned>(twos));
             if (c == 1 && !range.root_stop) {
                 w.cofactor = c;
                 return false;
@@ -118,7 +113,7 @@ bool word_divide_out_primes(word_factorization& w, const prime_range& range) {
                 ++exponent;
                 q = c * p.inverse;
             } while (q <= p.max_quotient);
-            append_entry(w, p.prime, exponent);
+            native_factors::append_entry(w, p.prime, exponent);
             if (c == 1 && !range.root_stop) break;
         }
         // Going on past the root only finds the cofactor itself, a prime of
@@ -137,54 +132,11 @@ bool word_divide_out_primes(word_factorization& w, const prime_range& range) {
     return false;
 }
 
-bool word_divide_out_factor(word_factorization& w, std::uint64_t f) {
-    std::uint64_t c = w.cofactor;
-    if (c % f != 0) return false;
-    unsigned exponent = 0;
-    do {
-        c /= f;
-        ++exponent;
-    } while (c % f == 0);
-    w.cofactor = c;
-    append_entry(w, f, exponent);
-    return true;
-}
+bool word_divide_out_factor(word_factorization& w, std::uint64_t f) { return native_factors::divide_out_factor(w, f); }
 
-void word_add_cofactor(word_factorization& w) {
-    if (w.cofactor == 1) return;
-    append_entry(w, w.cofactor, 1);
-    w.cofactor = 1;
-}
+void word_add_cofactor(word_factorization& w) { native_factors::add_cofactor(w); }
 
-void sort_word_factors(word_factorization& w) {
-    // The primes come out of the passes ascending, and the rest is mostly
-    // the largest: most lists are in order already.
-    int ordered = 1;
-    while (ordered < w.count && w.factor[ordered - 1] < w.factor[ordered]) ++ordered;
-    if (ordered >= w.count) return;
-    for (int i = ordered; i < w.count; ++i) {
-        const std::uint64_t f = w.factor[i];
-        const unsigned e = w.exponent[i];
-        int j = i;
-        for (; j > 0 && w.factor[j - 1] > f; --j) {
-            w.factor[j] = w.factor[j - 1];
-            w.exponent[j] = w.exponent[j - 1];
-        }
-        w.factor[j] = f;
-        w.exponent[j] = e;
-    }
-    int kept = 0;
-    for (int i = 0; i < w.count; ++i) {
-        if (kept > 0 && w.factor[kept - 1] == w.factor[i]) {
-            w.exponent[kept - 1] += w.exponent[i];
-        } else {
-            w.factor[kept] = w.factor[i];
-            w.exponent[kept] = w.exponent[i];
-            ++kept;
-        }
-    }
-    w.count = kept;
-}
+void sort_word_factors(word_factorization& w) { native_factors::sort_factors(w); }
 
 word_sums word_divisor_sum(const word_factorization& w) {
     word_sums sums{1, 1};
