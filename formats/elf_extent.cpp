@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_reader.h"
+#include "tal/decimal_digits.h"
 
 namespace {
 
@@ -11,11 +12,6 @@ namespace {
 constexpr int factored_runs = 3;
 constexpr std::size_t scan_piece_size = 1 << 16;
 constexpr std::uint64_t decimal_base = 10;
-
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 }  // namespace
 
@@ -37,7 +33,7 @@ bool elf_extent_scanner::feed_plain_line(const char* c, const char* line_end)
         const char ch = *c;
         if (ch == '\r' || ch == '\0')
             return false;
-        if (is_digit(ch))
+        if (is_decimal_digit(ch))
             line.digit(ch);
         else
             line.separator();
@@ -74,7 +70,7 @@ void elf_extent_scanner::feed(std::string_view piece)
         const char ch = *c++;
         if (ch == '\0')
             continue;
-        if (is_digit(ch)) {
+        if (is_decimal_digit(ch)) {
             cr_separates_.digit(ch);
             cr_ends_line_.digit(ch);
         } else if (ch == '\n') {

@@ -2,21 +2,13 @@
 
 #include <cstddef>
 
+#include "tal/decimal_digits.h"
+
 namespace {
 
 constexpr std::string_view database_prefix = "alq_";
 constexpr std::uint64_t largest_value = 2147483647u;
 constexpr int decimal_base = 10;
-
-bool all_digits(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 
 char lower_case(char c)
 {
@@ -37,11 +29,11 @@ bool equal_in_any_case(std::string_view text, std::string_view lower)
 
 std::string_view start_value_digits(std::string_view base_name)
 {
-    if (all_digits(base_name))
+    if (all_decimal_digits(base_name))
         return base_name;
     if (equal_in_any_case(base_name.substr(0, database_prefix.size()), database_prefix)) {
         const std::string_view rest = base_name.substr(database_prefix.size());
-        if (all_digits(rest))
+        if (all_decimal_digits(rest))
             return rest;
     }
     return {};

@@ -1,9 +1,9 @@
 #include "seqgrow/upper_limit.h"
 
-#include <algorithm>
 #include <cstddef>
 
 #include "tal/conversions.h"
+#include "tal/decimal_digits.h"
 #include "tal/primality.h"
 
 tal upper_limit;
@@ -15,10 +15,6 @@ constexpr std::size_t log10_2_e5 = 30103;
 // The digits of the largest limit 2^short_tal_bits (309 for 2^1024): a
 // product of more digits exceeds it.
 constexpr std::size_t digits_of_largest_limit = short_tal_bits * log10_2_e5 / 100000 + 1;
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string_view without_leading_zeros(std::string_view digits) {
     const std::size_t first = digits.find_first_not_of('0');
@@ -37,7 +33,7 @@ void largest_upper_limit(tal& limit) {
 }
 
 bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_text) {
-    if (!all_digits(mantissa_text) || !all_digits(exponent_text)) return false;
+    if (!all_decimal_digits(mantissa_text) || !all_decimal_digits(exponent_text)) return false;
     const std::string_view mantissa_digits = without_leading_zeros(mantissa_text);
     const std::string_view exponent_digits = without_leading_zeros(exponent_text);
     if (mantissa_digits.empty()) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/command_options.h"
+#include "tal/decimal_digits.h"
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
@@ -29,10 +30,8 @@ bool ends_with_ignoring_case(std::string_view name, std::string_view extension)
     return true;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 // Whether a parameter is an option: "-" and a letter or a second "-".
-bool is_option(std::string_view p) { return p.size() >= 2 && p[0] == '-' && !is_digit(p[1]); }
+bool is_option(std::string_view p) { return p.size() >= 2 && p[0] == '-' && !is_decimal_digit(p[1]); }
 
 // A whole number in decimal digits from `least` to `most`, or nothing.
 std::optional<std::uint32_t> whole_number(std::string_view text, std::uint32_t least,
@@ -41,7 +40,7 @@ std::optional<std::uint32_t> whole_number(std::string_view text, std::uint32_t l
     if (text.empty())
         return std::nullopt;
     for (char c : text)
-        if (!is_digit(c))
+        if (!is_decimal_digit(c))
             return std::nullopt;
     std::uint32_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/text_file.h"
+#include "tal/decimal_digits.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ constexpr std::string_view log_extension = ".log";
 constexpr double largest_logarithm = 1e12;
 
 bool is_separator(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 std::size_t skip_separators(std::string_view s, std::size_t pos)
 {
     while (pos < s.size() && is_separator(s[pos]))
@@ -24,7 +23,7 @@ std::size_t skip_separators(std::string_view s, std::size_t pos)
 
 std::size_t skip_digits(std::string_view s, std::size_t pos)
 {
-    while (pos < s.size() && is_digit(s[pos]))
+    while (pos < s.size() && is_decimal_digit(s[pos]))
         ++pos;
     return pos;
 }

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/text_file.h"
+#include "tal/decimal_digits.h"
 
 namespace {
 
@@ -16,18 +17,6 @@ constexpr std::uint32_t last_term_index = 65535;  // seqgrow's index bound
 constexpr std::uint32_t beyond_index_bound = last_term_index + 1;
 // The index field of an .elf line: a blank, the index, " ." and blanks.
 constexpr std::size_t index_field_width = 9;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool all_digits(std::string_view s)
-{
-    if (s.empty())
-        return false;
-    for (char c : s)
-        if (!is_digit(c))
-            return false;
-    return true;
-}
 
 std::string_view trim_blanks(std::string_view s)
 {
@@ -48,7 +37,7 @@ std::optional<std::uint32_t> elf_line_index(std::string_view line)
         return std::nullopt;
     field = trim_blanks(field.substr(0, field.size() - 1));
     std::uint32_t index = 0;
-    if (!all_digits(field))
+    if (!all_decimal_digits(field))
         return std::nullopt;
     auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), index);
     if (error != std::errc() || end != field.data() + field.size())
@@ -81,7 +70,7 @@ sequence_ending ending_from_elf_line(std::string_view line)
     if (separator == std::string_view::npos) {
         // A closing line: a cycle value, or the first term at or above the limit.
         std::string_view value = trim_blanks(rest);
-        if (!all_digits(value))
+        if (!all_decimal_digits(value))
             return {};
         for (std::string_view c : cycle_values)
             if (value == c)
@@ -95,7 +84,7 @@ sequence_ending ending_from_elf_line(std::string_view line)
     if (*index == last_term_index)
         return {ending_kind::index_bound, *index, ""};
     // A prime's line: its successor is 1, written to the .log only.
-    if (factors == term && all_digits(term))
+    if (factors == term && all_decimal_digits(term))
         return {ending_kind::reached_one, *index + 1, ""};
     return {};
 }

@@ -1,15 +1,11 @@
 #include "tal/next_number.h"
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
+#include "tal/decimal_digits.h"
 
 bool next_number(std::string_view text, std::size_t& pos, std::string_view& digits)
 {
     std::size_t i = pos;
-    while (i < text.size() && !is_digit(text[i]))
+    while (i < text.size() && !is_decimal_digit(text[i]))
         ++i;
     if (i >= text.size()) {
         pos = text.size();
@@ -17,7 +13,7 @@ bool next_number(std::string_view text, std::size_t& pos, std::string_view& digi
         return false;
     }
     std::size_t j = i + 1;
-    while (j < text.size() && is_digit(text[j]))
+    while (j < text.size() && is_decimal_digit(text[j]))
         ++j;
     digits = text.substr(i, j - i);
     pos = j;
