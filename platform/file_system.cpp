@@ -204,6 +204,13 @@ void remove_file(std::string_view path)
     unregister_temporary_file(p);
 }
 
+std::uintmax_t size_or_zero(std::string_view path)
+{
+    std::string p(path);
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
 bool is_regular_file(std::string_view path)
 {
     std::string p(path);

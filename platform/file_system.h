@@ -2,6 +2,7 @@
 // File-system operations beyond reading and writing. Every one is checked
 // and a failure ends the program through the run-time error exit.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,10 @@ int rename_without_replacing(const std::string& from, const std::string& to);
 
 // Removes a file; a file that is already gone is not an error.
 void remove_file(std::string_view path);
+
+// The size of the file at path, or 0 where there is none or it cannot be
+// looked at (a guess of the work a file is, never a check).
+std::uintmax_t size_or_zero(std::string_view path);
 
 // Whether the path names a regular file.
 bool is_regular_file(std::string_view path);

@@ -1,10 +1,8 @@
 #include "seqcheck/check_files.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <new>
 #include <string_view>
-#include <system_error>
 
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
@@ -90,11 +88,8 @@ bool check_and_show(const std::string& file, const check_output& output)
 int check_in_parallel(const std::vector<std::string>& files, const check_output& output)
 {
     std::vector<std::uintmax_t> work;
-    for (const std::string& file : files) {
-        std::error_code ignored;
-        const std::uintmax_t size = std::filesystem::file_size(file, ignored);
-        work.push_back(size == static_cast<std::uintmax_t>(-1) ? 0 : size);
-    }
+    for (const std::string& file : files)
+        work.push_back(size_or_zero(file));
     const std::vector<job_batch> batches = batches_by_work(work, output.workers);
     text_writer::screen().flush();
     ordered_jobs parallel;

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <set>
-#include <system_error>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/sequence_name.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_system.h"
 #include "platform/directory_search.h"
 #include "platform/name_gate.h"
 #include "platform/number_parameter.h"
@@ -56,11 +55,7 @@ struct sequence_job {
 // The work a job is likely to be, by the size of its files: the .alq, and an
 // old .elf (the longest sequences have both).
 std::uintmax_t likely_work(const sequence_job& job) {
-    std::error_code ignored;
-    const std::string name(base_name(job.entry));
-    const std::uintmax_t alq = std::filesystem::file_size(job.prefix + job.entry, ignored);
-    const std::uintmax_t elf = std::filesystem::file_size(name + ".elf", ignored);
-    return (alq == static_cast<std::uintmax_t>(-1) ? 0 : alq) + (elf == static_cast<std::uintmax_t>(-1) ? 0 : elf);
+    return size_or_zero(job.prefix + job.entry) + size_or_zero(std::string(base_name(job.entry)) + ".elf");
 }
 
 // What a sequence costs besides the bytes of its files, in those bytes.

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/directory_search.h"
 #include "platform/name_gate.h"
+#include "platform/file_system.h"
 #include "platform/number_parameter.h"
 #include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
@@ -178,11 +177,8 @@ void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& 
                       std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
 {
     std::vector<std::uintmax_t> work;
-    for (const std::string& entry : entries) {
-        std::error_code ignored;
-        const std::uintmax_t size = std::filesystem::file_size(entry, ignored);
-        work.push_back(size == static_cast<std::uintmax_t>(-1) ? 0 : size);
-    }
+    for (const std::string& entry : entries)
+        work.push_back(size_or_zero(entry));
     const std::vector<job_batch> batches = batches_by_work(work, workers);
     std::string counts;
     ordered_jobs parallel;
