@@ -28,7 +28,8 @@ struct operand {
 // Random numbers of exactly k limbs, each as a tal and as an mpz.
 class operand_set {
 public:
-    operand_set(int k, std::uint32_t salt) : values_(operand_count) {
+    operand_set(int k, std::uint32_t salt) : values_(operand_count)
+    {
         std::mt19937 engine(seed + salt);
         for (auto& v : values_) {
             v.t.words[0] = static_cast<limb>(2 * k);
@@ -38,7 +39,8 @@ public:
             mpz_import(v.z, static_cast<std::size_t>(k), -1, sizeof(limb), 0, 0, v.t.words + 1);
         }
     }
-    ~operand_set() {
+    ~operand_set()
+    {
         for (auto& v : values_) mpz_clear(v.z);
     }
     operand_set(const operand_set&) = delete;
@@ -60,7 +62,8 @@ public:
 };
 
 // Odd divisors below 65536 as trial division meets them.
-const std::vector<limb>& small_divisors() {
+const std::vector<limb>& small_divisors()
+{
     static const std::vector<limb> divisors = [] {
         std::vector<limb> d;
         std::mt19937 engine(seed);
@@ -70,7 +73,8 @@ const std::vector<limb>& small_divisors() {
     return divisors;
 }
 
-void BM_tal_mul_30x30(benchmark::State& state) {
+void BM_tal_mul_30x30(benchmark::State& state)
+{
     const operand_set a(30, 1), b(30, 2);
     tal c;
     std::size_t i = 0;
@@ -82,7 +86,8 @@ void BM_tal_mul_30x30(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_mul_30x30);
 
-void BM_gmp_mul_30x30(benchmark::State& state) {
+void BM_gmp_mul_30x30(benchmark::State& state)
+{
     const operand_set a(30, 1), b(30, 2);
     scratch_mpz c;
     std::size_t i = 0;
@@ -94,7 +99,8 @@ void BM_gmp_mul_30x30(benchmark::State& state) {
 }
 BENCHMARK(BM_gmp_mul_30x30);
 
-void BM_tal_divmod_60by30(benchmark::State& state) {
+void BM_tal_divmod_60by30(benchmark::State& state)
+{
     const operand_set a(60, 3), b(30, 4);
     tal q, r;
     std::size_t i = 0;
@@ -107,7 +113,8 @@ void BM_tal_divmod_60by30(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_divmod_60by30);
 
-void BM_gmp_divmod_60by30(benchmark::State& state) {
+void BM_gmp_divmod_60by30(benchmark::State& state)
+{
     const operand_set a(60, 3), b(30, 4);
     scratch_mpz q, r;
     std::size_t i = 0;
@@ -120,7 +127,8 @@ void BM_gmp_divmod_60by30(benchmark::State& state) {
 }
 BENCHMARK(BM_gmp_divmod_60by30);
 
-void BM_tal_mod_small_30(benchmark::State& state) {
+void BM_tal_mod_small_30(benchmark::State& state)
+{
     const operand_set a(30, 5);
     const auto& d = small_divisors();
     std::size_t i = 0;
@@ -131,7 +139,8 @@ void BM_tal_mod_small_30(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_mod_small_30);
 
-void BM_gmp_mod_small_30(benchmark::State& state) {
+void BM_gmp_mod_small_30(benchmark::State& state)
+{
     const operand_set a(30, 5);
     const auto& d = small_divisors();
     std::size_t i = 0;
@@ -143,14 +152,16 @@ void BM_gmp_mod_small_30(benchmark::State& state) {
 BENCHMARK(BM_gmp_mod_small_30);
 
 // 30 limbs with the top limb 0x1A00 and up: 145 decimal digits.
-tal_slot<30> of_145_digits(const operand& v) {
+tal_slot<30> of_145_digits(const operand& v)
+{
     tal_slot<30> t;
     for (int i = 0; i <= 30; ++i) t.words[i] = v.t.words[i];
     t.words[30] = static_cast<limb>(0x1A00 + t.words[30] % 0x500);
     return t;
 }
 
-void BM_tal_to_string_145(benchmark::State& state) {
+void BM_tal_to_string_145(benchmark::State& state)
+{
     const operand_set a(30, 6);
     std::vector<tal_slot<30>> values;
     for (int i = 0; i < operand_count; ++i) values.push_back(of_145_digits(a[static_cast<std::size_t>(i)]));
@@ -165,7 +176,8 @@ void BM_tal_to_string_145(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_to_string_145);
 
-void BM_gmp_to_string_145(benchmark::State& state) {
+void BM_gmp_to_string_145(benchmark::State& state)
+{
     const operand_set a(30, 6);
     std::vector<scratch_mpz> values(operand_count);
     for (int i = 0; i < operand_count; ++i) {
@@ -182,7 +194,8 @@ void BM_gmp_to_string_145(benchmark::State& state) {
 }
 BENCHMARK(BM_gmp_to_string_145);
 
-void BM_tal_isqrt_59(benchmark::State& state) {
+void BM_tal_isqrt_59(benchmark::State& state)
+{
     // The square root takes at most 59 limbs.
     const operand_set a(59, 7);
     tal s;
@@ -195,7 +208,8 @@ void BM_tal_isqrt_59(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_isqrt_59);
 
-void BM_gmp_isqrt_59(benchmark::State& state) {
+void BM_gmp_isqrt_59(benchmark::State& state)
+{
     const operand_set a(59, 7);
     scratch_mpz s;
     std::size_t i = 0;
@@ -213,7 +227,8 @@ namespace {
 
 // The fixed cost of a call: a short sum, and the comparison of two equal
 // full-length numbers (the worst case: every limb is read).
-void BM_tal_add_6(benchmark::State& state) {
+void BM_tal_add_6(benchmark::State& state)
+{
     const operand_set a(6, 8), b(6, 9);
     tal c;
     std::size_t i = 0;
@@ -225,7 +240,8 @@ void BM_tal_add_6(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_add_6);
 
-void BM_gmp_add_6(benchmark::State& state) {
+void BM_gmp_add_6(benchmark::State& state)
+{
     const operand_set a(6, 8), b(6, 9);
     scratch_mpz c;
     std::size_t i = 0;
@@ -237,7 +253,8 @@ void BM_gmp_add_6(benchmark::State& state) {
 }
 BENCHMARK(BM_gmp_add_6);
 
-void BM_tal_compare_59_equal(benchmark::State& state) {
+void BM_tal_compare_59_equal(benchmark::State& state)
+{
     const operand_set a(59, 10), b(59, 10);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -247,7 +264,8 @@ void BM_tal_compare_59_equal(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_compare_59_equal);
 
-void BM_gmp_compare_59_equal(benchmark::State& state) {
+void BM_gmp_compare_59_equal(benchmark::State& state)
+{
     const operand_set a(59, 10), b(59, 10);
     std::size_t i = 0;
     for (auto _ : state) {
@@ -257,7 +275,8 @@ void BM_gmp_compare_59_equal(benchmark::State& state) {
 }
 BENCHMARK(BM_gmp_compare_59_equal);
 
-void BM_tal_divmod_small_30(benchmark::State& state) {
+void BM_tal_divmod_small_30(benchmark::State& state)
+{
     const operand_set a(30, 5);
     const auto& d = small_divisors();
     tal x;
@@ -272,7 +291,8 @@ void BM_tal_divmod_small_30(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_divmod_small_30);
 
-void BM_gmp_divmod_small_30(benchmark::State& state) {
+void BM_gmp_divmod_small_30(benchmark::State& state)
+{
     const operand_set a(30, 5);
     const auto& d = small_divisors();
     scratch_mpz q;
@@ -293,10 +313,11 @@ namespace {
 // its factors: for each of 30 small primes p, 1 + p + p^2, multiplied into
 // the product. The operands change length from call to call, as they do in
 // the programs; this is where the fixed cost of a call shows.
-constexpr limb sigma_primes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31, 37, 41, 43,  47,
+constexpr limb sigma_primes[] = {2,  3,  5,  7,  11, 13, 17, 19, 23, 29, 31,  37,  41,  43,  47,
                                  53, 59, 61, 67, 71, 73, 79, 83, 89, 97, 101, 103, 107, 109, 113};
 
-void BM_tal_sigma_30_primes(benchmark::State& state) {
+void BM_tal_sigma_30_primes(benchmark::State& state)
+{
     std::vector<short_tal> factors(std::size(sigma_primes));
     for (std::size_t i = 0; i < factors.size(); ++i) tal_set_small(sigma_primes[i], factors[i]);
     tal product, sum, power;
@@ -316,7 +337,8 @@ void BM_tal_sigma_30_primes(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_sigma_30_primes);
 
-void BM_gmp_sigma_30_primes(benchmark::State& state) {
+void BM_gmp_sigma_30_primes(benchmark::State& state)
+{
     std::vector<scratch_mpz> factors(std::size(sigma_primes));
     for (std::size_t i = 0; i < factors.size(); ++i) mpz_set_ui(factors[i].z, sigma_primes[i]);
     scratch_mpz product, sum, power;
@@ -342,7 +364,8 @@ namespace {
 
 // The sizes of the short pass over terms of 40 to 50 digits: a 10-limb term
 // by a prime below 65536, and a product of factors times a one-limb factor.
-void BM_tal_mod_small_10(benchmark::State& state) {
+void BM_tal_mod_small_10(benchmark::State& state)
+{
     const operand_set a(10, 11);
     const auto& d = small_divisors();
     std::size_t i = 0;
@@ -353,7 +376,8 @@ void BM_tal_mod_small_10(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_mod_small_10);
 
-void BM_gmp_mod_small_10(benchmark::State& state) {
+void BM_gmp_mod_small_10(benchmark::State& state)
+{
     const operand_set a(10, 11);
     const auto& d = small_divisors();
     std::size_t i = 0;
@@ -364,7 +388,8 @@ void BM_gmp_mod_small_10(benchmark::State& state) {
 }
 BENCHMARK(BM_gmp_mod_small_10);
 
-void BM_tal_mul_10x1(benchmark::State& state) {
+void BM_tal_mul_10x1(benchmark::State& state)
+{
     const operand_set a(10, 12), b(1, 13);
     tal c;
     std::size_t i = 0;
@@ -376,7 +401,8 @@ void BM_tal_mul_10x1(benchmark::State& state) {
 }
 BENCHMARK(BM_tal_mul_10x1);
 
-void BM_gmp_mul_10x1(benchmark::State& state) {
+void BM_gmp_mul_10x1(benchmark::State& state)
+{
     const operand_set a(10, 12), b(1, 13);
     scratch_mpz c;
     std::size_t i = 0;

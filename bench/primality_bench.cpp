@@ -28,7 +28,8 @@ struct operands {
     mpz_t n, n_minus_1, base13, base, result;
     short_tal tn, tn_minus_1, tbase;
 
-    explicit operands(const char* prime) {
+    explicit operands(const char* prime)
+    {
         mpz_inits(n, n_minus_1, base13, base, result, nullptr);
         mpz_set_str(n, prime, 10);
         mpz_sub_ui(n_minus_1, n, 1);
@@ -43,20 +44,23 @@ struct operands {
     operands(const operands&) = delete;
     operands& operator=(const operands&) = delete;
 
-    static void to_tal(const mpz_t z, short_tal& t) {
+    static void to_tal(const mpz_t z, short_tal& t)
+    {
         std::size_t count = 0;
         mpz_export(t.words + 1, &count, -1, sizeof(limb), 0, 0, z);
         t.words[0] = static_cast<limb>(2 * count);
     }
 };
 
-void BM_tal_primtest(benchmark::State& state, const char* prime) {
+void BM_tal_primtest(benchmark::State& state, const char* prime)
+{
     const operands o(prime);
     for (auto _ : state) benchmark::DoNotOptimize(primtest(o.tn));
 }
 
 // The same Fermat test by GMP: 13^(n-1) mod n.
-void BM_gmp_primtest(benchmark::State& state, const char* prime) {
+void BM_gmp_primtest(benchmark::State& state, const char* prime)
+{
     operands o(prime);
     for (auto _ : state) {
         mpz_powm(o.result, o.base13, o.n_minus_1, o.n);
@@ -64,18 +68,21 @@ void BM_gmp_primtest(benchmark::State& state, const char* prime) {
     }
 }
 
-void BM_tal_strong_prime_test(benchmark::State& state, const char* prime) {
+void BM_tal_strong_prime_test(benchmark::State& state, const char* prime)
+{
     const operands o(prime);
     for (auto _ : state) benchmark::DoNotOptimize(strong_prime_test(o.tn));
 }
 
 // GMP's own test with reps = 1: trial division and Baillie-PSW, nothing more.
-void BM_gmp_strong_prime_test(benchmark::State& state, const char* prime) {
+void BM_gmp_strong_prime_test(benchmark::State& state, const char* prime)
+{
     operands o(prime);
     for (auto _ : state) benchmark::DoNotOptimize(mpz_probab_prime_p(o.n, 1));
 }
 
-void BM_tal_powmod(benchmark::State& state, const char* prime) {
+void BM_tal_powmod(benchmark::State& state, const char* prime)
+{
     const operands o(prime);
     tal r;
     for (auto _ : state) {
@@ -84,7 +91,8 @@ void BM_tal_powmod(benchmark::State& state, const char* prime) {
     }
 }
 
-void BM_gmp_powmod(benchmark::State& state, const char* prime) {
+void BM_gmp_powmod(benchmark::State& state, const char* prime)
+{
     operands o(prime);
     for (auto _ : state) {
         mpz_powm(o.result, o.base, o.n_minus_1, o.n);
@@ -92,8 +100,8 @@ void BM_gmp_powmod(benchmark::State& state, const char* prime) {
     }
 }
 
-#define BENCHMARK_BOTH_SIZES(f)          \
-    BENCHMARK_CAPTURE(f, 480, prime_480); \
+#define BENCHMARK_BOTH_SIZES(f)                                                                                        \
+    BENCHMARK_CAPTURE(f, 480, prime_480);                                                                              \
     BENCHMARK_CAPTURE(f, 1024, prime_1024)
 
 BENCHMARK_BOTH_SIZES(BM_tal_primtest);

@@ -20,8 +20,7 @@ public:
 
     bool next(std::uint16_t& word)
     {
-        if (end_ - begin_ < 2 && !fill())
-            return false;
+        if (end_ - begin_ < 2 && !fill()) return false;
         word = static_cast<std::uint16_t>(static_cast<unsigned char>(data_[begin_]) |
                                           static_cast<unsigned char>(data_[begin_ + 1]) << byte_bits);
         begin_ += 2;
@@ -34,25 +33,21 @@ public:
     std::uint64_t words_read() const { return words_read_; }
     void close()
     {
-        if (file_)
-            file_->close();
+        if (file_) file_->close();
     }
 
 private:
     bool fill()
     {
-        if (eof_)
-            return false;
+        if (eof_) return false;
         if (begin_ > 0) {
-            for (std::size_t i = begin_; i < end_; ++i)
-                buffer_[i - begin_] = buffer_[i];
+            for (std::size_t i = begin_; i < end_; ++i) buffer_[i - begin_] = buffer_[i];
             end_ -= begin_;
             begin_ = 0;
         }
         while (end_ < 2 && !eof_) {
             std::size_t n = file_->read(buffer_ + end_, sizeof buffer_ - end_);
-            if (n == 0)
-                eof_ = true;
+            if (n == 0) eof_ = true;
             end_ += n;
         }
         return end_ >= 2;
@@ -66,10 +61,7 @@ private:
     std::uint64_t words_read_ = 0;
 };
 
-bool matches(std::uint16_t head, std::int64_t term)
-{
-    return (head >> alq_index_shift) == (term & alq_index_mask);
-}
+bool matches(std::uint16_t head, std::int64_t term) { return (head >> alq_index_shift) == (term & alq_index_mask); }
 
 enum class record_end {
     whole,
@@ -83,15 +75,12 @@ record_end skip_limbs(word_stream& in, std::uint16_t head)
     std::uint16_t word = 0;
     int limbs = head & alq_limbs_mask;
     if (limbs == alq_extended_mark) {
-        if (!in.next(word))
-            return record_end::cut_off;
-        if (!is_extended_limb_count(word))
-            return record_end::bad_count;
+        if (!in.next(word)) return record_end::cut_off;
+        if (!is_extended_limb_count(word)) return record_end::bad_count;
         limbs = word;
     }
     for (int k = 0; k < limbs; ++k)
-        if (!in.next(word))
-            return record_end::cut_off;
+        if (!in.next(word)) return record_end::cut_off;
     return record_end::whole;
 }
 
@@ -99,10 +88,8 @@ record_end skip_limbs(word_stream& in, std::uint16_t head)
 
 bool waits_beyond(std::uint16_t head, std::int64_t from, std::int64_t to)
 {
-    if (to < from)
-        return true;
-    if (to - from + 1 >= index_period)
-        return false;
+    if (to < from) return true;
+    if (to - from + 1 >= index_period) return false;
     const std::int64_t wanted = head >> alq_index_shift;
     const std::int64_t first = from + ((wanted - (from & alq_index_mask)) % index_period + index_period) % index_period;
     return first > to;
@@ -119,8 +106,7 @@ alq_leftover survey(word_stream& in, const std::vector<std::uint32_t>& held_term
     const std::int64_t last = held_terms.empty() ? -1 : static_cast<std::int64_t>(held_terms.back());
     std::size_t next_held = 0;
     for (std::int64_t term = 0; term <= last && pending; ++term) {
-        while (held_terms[next_held] < term)
-            ++next_held;
+        while (held_terms[next_held] < term) ++next_held;
         const bool held = held_terms[next_held] == term;
         while (pending && matches(head, term)) {
             const record_end end = skip_limbs(in, head);
@@ -133,8 +119,7 @@ alq_leftover survey(word_stream& in, const std::vector<std::uint32_t>& held_term
                 in.close();
                 return result;
             }
-            if (!held)
-                ++result.met_at_missing_terms;
+            if (!held) ++result.met_at_missing_terms;
             head_word = in.words_read();
             pending = in.next(head);
         }
@@ -154,8 +139,7 @@ alq_leftover survey(word_stream& in, const std::vector<std::uint32_t>& held_term
         }
         ++result.pending_after_last;
         pending = in.next(head);
-        if (!pending && in.stray_byte())
-            result.damaged = result.damage_lost = true;
+        if (!pending && in.stray_byte()) result.damaged = result.damage_lost = true;
     }
     in.close();
     return result;
@@ -165,8 +149,7 @@ void copy_words(word_stream& in, std::uint64_t from_word, word_sink& to)
 {
     std::uint16_t word = 0;
     while (in.next(word))
-        if (in.words_read() > from_word)
-            to.write_word(word);
+        if (in.words_read() > from_word) to.write_word(word);
     in.close();
 }
 

@@ -6,19 +6,23 @@
 
 static_assert(alq_extended_max_limbs <= short_tal_capacity, "an extended record fits a term's slot");
 
-alq_reader::alq_reader(std::string path) : file_(std::move(path)) {
+alq_reader::alq_reader(std::string path) : file_(std::move(path))
+{
     exhausted_ = file_.at_end();
     if (!exhausted_) read_head_word();
 }
 
-void alq_reader::read_head_word() {
+void alq_reader::read_head_word()
+{
     head_word_ = file_.read_word();
     // Every record has limbs (or its limb count) behind its head word: a file
     // that ends here was cut inside a record, and that record's factor is lost.
-    if (file_.at_end()) run_time_error(dos_error::read_error, file_.path(), "read past end of file (a record is cut off)");
+    if (file_.at_end())
+        run_time_error(dos_error::read_error, file_.path(), "read past end of file (a record is cut off)");
 }
 
-term_records alq_reader::collect_term(std::uint32_t index, stored_factors& found) {
+term_records alq_reader::collect_term(std::uint32_t index, stored_factors& found)
+{
     found.count = 0;
     const std::uint16_t low_bits = static_cast<std::uint16_t>(index & alq_index_mask);
     while (!exhausted_ && (head_word_ >> alq_index_shift) == low_bits) {
@@ -36,7 +40,8 @@ term_records alq_reader::collect_term(std::uint32_t index, stored_factors& found
     return term_records::collected;
 }
 
-bool alq_reader::read_limb_count(int& limbs) {
+bool alq_reader::read_limb_count(int& limbs)
+{
     limbs = head_word_ & alq_limbs_mask;
     if (limbs != alq_extended_mark) return true;
     const std::uint16_t count = file_.read_word();
@@ -48,7 +53,8 @@ bool alq_reader::read_limb_count(int& limbs) {
     return true;
 }
 
-void alq_reader::read_limbs(int limbs, short_tal& factor) {
+void alq_reader::read_limbs(int limbs, short_tal& factor)
+{
     // At most alq_extended_max_limbs, so the factor always fits its slot.
     for (int k = 1; k <= limbs; ++k) factor.words[k] = file_.read_word();
     // A damaged record may have a zero top limb; keeping the number in

@@ -4,10 +4,7 @@
 
 namespace {
 
-bool is_difficult(tal_cref factor)
-{
-    return tal_limbs(factor) > 1 || factor.words[1] > largest_easy_factor;
-}
+bool is_difficult(tal_cref factor) { return tal_limbs(factor) > 1 || factor.words[1] > largest_easy_factor; }
 
 // Writes the record of a factor of at most alq_extended_max_limbs limbs at
 // `words` without its index; returns the number of words used.
@@ -22,8 +19,7 @@ int put_record(const short_tal& factor, std::uint16_t* words)
         words[1] = static_cast<std::uint16_t>(limbs);
         head = extended_head_words;
     }
-    for (int j = 1; j <= limbs; ++j)
-        words[head + j - 1] = factor.words[j];
+    for (int j = 1; j <= limbs; ++j) words[head + j - 1] = factor.words[j];
     return head + limbs;
 }
 
@@ -31,8 +27,7 @@ int put_record(const short_tal& factor, std::uint16_t* words)
 int record_words(const std::uint16_t* words, int c)
 {
     const int limbs = words[c] & alq_limbs_mask;
-    if (limbs == alq_extended_mark)
-        return extended_head_words + words[c + 1];
+    if (limbs == alq_extended_mark) return extended_head_words + words[c + 1];
     return record_head_words + limbs;
 }
 
@@ -62,10 +57,8 @@ template <typename Exponents>
 int storable_entries(int count, const Exponents& exponent)
 {
     int m = count;
-    while (m > 0 && exponent[m - 1] == 0)
-        --m;
-    if (m > 0 && exponent[m - 1] == 1)
-        --m;
+    while (m > 0 && exponent[m - 1] == 0) --m;
+    if (m > 0 && exponent[m - 1] == 1) --m;
     return m;
 }
 
@@ -78,12 +71,10 @@ void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exp
     // The difficult factors are the last ones of the list: most lines have
     // only a few.
     int first = m;
-    while (first > 0 && sorted[first - 1] > largest_easy_factor)
-        --first;
+    while (first > 0 && sorted[first - 1] > largest_easy_factor) --first;
     int k = 0;
     for (int i = first; i < m; ++i) {
-        if (exponents[i] != 0)
-            k += put_wide_record(sorted[i], records.words + k);
+        if (exponents[i] != 0) k += put_wide_record(sorted[i], records.words + k);
     }
     records.count = k;
 }
@@ -107,10 +98,8 @@ bool collect_difficult(const factor_list& sorted, record_buffer& records)
     int k = 0;
     for (int i = 0; i < m; ++i) {
         const short_tal& f = sorted.factor[i];
-        if (sorted.exponent[i] == 0 || !is_difficult(f))
-            continue;
-        if (tal_limbs(f) > alq_extended_max_limbs)
-            return false;
+        if (sorted.exponent[i] == 0 || !is_difficult(f)) continue;
+        if (tal_limbs(f) > alq_extended_max_limbs) return false;
         k += put_record(f, records.words + k);
     }
     records.count = k;
@@ -129,6 +118,5 @@ void stamp_term_index(std::uint16_t offset, record_buffer& records)
 
 void append_records(const record_buffer& records, word_sink& file)
 {
-    for (int c = 0; c < records.count; ++c)
-        file.write_word(records.words[c]);
+    for (int c = 0; c < records.count; ++c) file.write_word(records.words[c]);
 }

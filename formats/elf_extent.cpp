@@ -24,23 +24,20 @@ bool elf_extent_scanner::feed_plain_line(const char* c, const char* line_end)
 {
     // A CR just before the LF ends the line in both readings (the other
     // then ends an empty line): the CR LF line end of the programs' files.
-    if (line_end != c && line_end[-1] == '\r')
-        --line_end;
+    if (line_end != c && line_end[-1] == '\r') --line_end;
     // Without another CR or a NUL both readings see the same line: one
     // reading decides it for both.
     reading line;
     for (; c != line_end && line.runs < factored_runs; ++c) {
         const char ch = *c;
-        if (ch == '\r' || ch == '\0')
-            return false;
+        if (ch == '\r' || ch == '\0') return false;
         if (is_decimal_digit(ch))
             line.digit(ch);
         else
             line.separator();
     }
     // The rest of the line changes nothing unless a CR ends a line in it.
-    if (c != line_end && std::memchr(c, '\r', static_cast<std::size_t>(line_end - c)) != nullptr)
-        return false;
+    if (c != line_end && std::memchr(c, '\r', static_cast<std::size_t>(line_end - c)) != nullptr) return false;
     for (reading* r : {&cr_separates_, &cr_ends_line_}) {
         r->runs = line.runs;
         r->index = line.index;
@@ -64,12 +61,10 @@ void elf_extent_scanner::feed(std::string_view piece)
         if (cr_separates_.runs == factored_runs && cr_ends_line_.runs == factored_runs) {
             // Up to the next line end the rest of the line changes nothing.
             c = std::find_if(c, end, [](char x) { return x == '\n' || x == '\r'; });
-            if (c == end)
-                return;
+            if (c == end) return;
         }
         const char ch = *c++;
-        if (ch == '\0')
-            continue;
+        if (ch == '\0') continue;
         if (is_decimal_digit(ch)) {
             cr_separates_.digit(ch);
             cr_ends_line_.digit(ch);
@@ -89,8 +84,7 @@ void elf_extent_scanner::feed(std::string_view piece)
 void elf_extent_scanner::feed_rest(byte_reader& file)
 {
     std::string piece(scan_piece_size, '\0');
-    while (std::size_t n = file.read(piece.data(), piece.size()))
-        feed(std::string_view(piece.data(), n));
+    while (std::size_t n = file.read(piece.data(), piece.size())) feed(std::string_view(piece.data(), n));
     file.close();
 }
 
@@ -104,8 +98,7 @@ std::optional<std::uint64_t> elf_extent_scanner::last_factored() const
 {
     const std::optional<std::uint64_t>& a = cr_separates_.last;
     const std::optional<std::uint64_t>& b = cr_ends_line_.last;
-    if (!a || !b)
-        return a ? a : b;
+    if (!a || !b) return a ? a : b;
     return std::max(*a, *b);
 }
 
@@ -113,8 +106,7 @@ void elf_extent_scanner::reading::digit(char ch)
 {
     if (!in_run) {
         in_run = true;
-        if (runs < factored_runs)
-            ++runs;
+        if (runs < factored_runs) ++runs;
     }
     if (runs == 1 && index != elf_index_beyond_reading) {
         const auto value = static_cast<std::uint64_t>(ch - '0');
@@ -125,8 +117,7 @@ void elf_extent_scanner::reading::digit(char ch)
 
 void elf_extent_scanner::reading::end_line()
 {
-    if (runs >= factored_runs && (!last || index > *last))
-        last = index;
+    if (runs >= factored_runs && (!last || index > *last)) last = index;
     runs = 0;
     in_run = false;
     index = 0;

@@ -66,4 +66,3 @@ private:
     reading cr_separates_;  // only LF ends a line
     reading cr_ends_line_;  // CR and LF end a line
 };
-

@@ -18,16 +18,14 @@ constexpr std::size_t most_digits(int limbs) { return static_cast<std::size_t>(l
 std::string_view without_leading_zeros(std::string_view digits)
 {
     std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string_view::npos)
-        return digits.empty() ? digits : digits.substr(digits.size() - 1);
+    if (first == std::string_view::npos) return digits.empty() ? digits : digits.substr(digits.size() - 1);
     return digits.substr(first);
 }
 
 // Reads an index or an exponent; false when it is 65536 or more.
 bool run_to_small(const decimal_run& run, std::uint16_t& value)
 {
-    if (!run.fits_wide || run.value >= elf_small_number_limit)
-        return false;
+    if (!run.fits_wide || run.value >= elf_small_number_limit) return false;
     value = static_cast<std::uint16_t>(run.value);
     return true;
 }
@@ -57,8 +55,7 @@ const tal& largest_tal()
     static const tal value = [] {
         tal t;
         t.words[0] = static_cast<limb>(2 * tal_capacity);
-        for (int i = 1; i <= tal_capacity; ++i)
-            t.words[i] = 0xFFFF;
+        for (int i = 1; i <= tal_capacity; ++i) t.words[i] = 0xFFFF;
         return t;
     }();
     return value;
@@ -78,21 +75,18 @@ bool multiply_within_capacity(tal_cref f, tal& product)
         tal_mul(f, product, product);
         return true;
     }
-    if (bits > tal_bits + 1)
-        return false;
+    if (bits > tal_bits + 1) return false;
     // The product has tal_bits or one more. With product = 2h + odd it is
     // 2 (f h) + odd f, where f h has at most tal_bits bits.
     bool odd = (product.words[1] & 1) != 0;
     tal_shift_right(product, 1);
     tal_mul(f, product, product);
-    if (bit_length(product) == tal_bits)
-        return false;
+    if (bit_length(product) == tal_bits) return false;
     tal_shift_left(product, 1);
     if (odd) {
         tal room;
         tal_sub(largest_tal(), product, room);
-        if (tal_compare(f, room) > 0)
-            return false;
+        if (tal_compare(f, room) > 0) return false;
         tal_add(product, f, product);
     }
     return true;
@@ -101,8 +95,7 @@ bool multiply_within_capacity(tal_cref f, tal& product)
 // product := w * product (w above 0) when the result fits a full tal.
 bool multiply_by_word(std::uint64_t w, tal& product)
 {
-    if (w == 1)
-        return true;
+    if (w == 1) return true;
     tal_slot<word_tal_capacity> f;
     word_to_tal(w, f);
     return multiply_within_capacity(f, product);
@@ -112,8 +105,7 @@ bool multiply_by_word(std::uint64_t w, tal& product)
 // number follows, otherwise closing or unfinished by whether a '=' follows.
 elf_line_kind kind_after_term(std::string_view text, std::size_t term_end, bool factor_follows)
 {
-    if (factor_follows)
-        return elf_line_kind::term;
+    if (factor_follows) return elf_line_kind::term;
     return text.find('=', term_end) == std::string_view::npos ? elf_line_kind::closing : elf_line_kind::unfinished;
 }
 
@@ -174,8 +166,7 @@ decimal_wide read_long_run(const char* start, const char* begin, const char* end
         const chunk x = load(p, begin, end);
         const chunk others = ~digit_bits(x) & top_bits;
         const int count = others == 0 ? chunk_chars : bytes_before(others);
-        if (count > 0)
-            low = low * powers_of_ten[count] + digits_value(x, count);
+        if (count > 0) low = low * powers_of_ten[count] + digits_value(x, count);
         p += count;
         if (count < chunk_chars) {
             stop = p;
@@ -198,8 +189,7 @@ decimal_wide read_long_run(const char* start, const char* begin, const char* end
             value = value * powers_of_ten[count] + part;
         } else {
             decimal_wide scaled = 0;
-            if (!wide_mul(value, powers_of_ten[count], scaled) || scaled + part < part)
-                return too_big_for_wide;
+            if (!wide_mul(value, powers_of_ten[count], scaled) || scaled + part < part) return too_big_for_wide;
             value = scaled + part;
         }
         if (count < chunk_chars) {
@@ -217,14 +207,12 @@ inline decimal_wide next_run(const char*& p, const char* begin, const char* end,
     for (; p < end; p += chunk_chars) {
         const chunk x = load(p, begin, end);
         const chunk marks = digit_bits(x);
-        if (marks == 0)
-            continue;
+        if (marks == 0) continue;
         found = true;
         const int skip = bytes_before(marks);
         p += skip;
         const chunk others = ~marks & top_bits & (~chunk{0} << (char_bits * skip));
-        if (others == 0)
-            return read_long_run(p, begin, end, p);
+        if (others == 0) return read_long_run(p, begin, end, p);
         const int count = bytes_before(others) - skip;
         p += count;
         return digits_value(x >> (char_bits * skip), count);
@@ -239,8 +227,7 @@ inline void put_wide(decimal_wide& slot, decimal_wide v)
 {
     constexpr int half_bits = 64;
     std::uint64_t halves[2] = {static_cast<std::uint64_t>(v), static_cast<std::uint64_t>(v >> half_bits)};
-    if constexpr (std::endian::native == std::endian::big)
-        std::swap(halves[0], halves[1]);
+    if constexpr (std::endian::native == std::endian::big) std::swap(halves[0], halves[1]);
     std::memcpy(&slot, halves, sizeof halves);
 }
 
@@ -253,8 +240,7 @@ inline bool is_small(decimal_wide value) { return value < elf_small_number_limit
 bool digits_to_slot(std::string_view digits, tal_ref slot)
 {
     digits = without_leading_zeros(digits);
-    if (digits.size() > most_digits(slot.capacity))
-        return false;
+    if (digits.size() > most_digits(slot.capacity)) return false;
     return try_string_to_tal(digits, slot);
 }
 
@@ -265,16 +251,14 @@ void parse_elf_line(std::string_view text, elf_line& line)
     decimal_run run;
     // A line without digits reads as index 0 and term 0, as the empty runs
     // give 0.
-    if (!next_decimal_run(text, pos, run))
-        return;
+    if (!next_decimal_run(text, pos, run)) return;
     line.kind = elf_line_kind::index_only;
     line.index_digits = run.significant;
     if (!run_to_small(run, line.index)) {
         line.index_too_big = true;
         line.index = 0;
     }
-    if (!next_decimal_run(text, pos, run))
-        return;
+    if (!next_decimal_run(text, pos, run)) return;
     const decimal_run term = run;
     const std::size_t term_end = pos;
     bool more = next_decimal_run(text, pos, run);
@@ -341,8 +325,7 @@ bool multiply_factors(const factor_list& factors, tal& product)
         // Ones leave the product as it is; skipping them keeps the loop
         // short whatever the exponent, since every other factor at least
         // doubles the product and so reaches the limit within tal_bits rounds.
-        if (tal_is_small(f, 1))
-            continue;
+        if (tal_is_small(f, 1)) continue;
         if (tal_limbs(f) <= word_tal_capacity) {
             const std::uint64_t v = tal_to_word(f);
             for (unsigned e = 0; e < factors.exponent[i]; ++e) {
@@ -350,15 +333,13 @@ bool multiply_factors(const factor_list& factors, tal& product)
                     gathered *= v;
                     continue;
                 }
-                if (!multiply_by_word(gathered, product))
-                    return false;
+                if (!multiply_by_word(gathered, product)) return false;
                 gathered = v;
             }
             continue;
         }
         for (unsigned e = 0; e < factors.exponent[i]; ++e) {
-            if (!multiply_within_capacity(f, product))
-                return false;
+            if (!multiply_within_capacity(f, product)) return false;
         }
     }
     return multiply_by_word(gathered, product);
@@ -367,10 +348,8 @@ bool multiply_factors(const factor_list& factors, tal& product)
 bool leaves_cofactor(tal_cref term, const factor_list& factors, tal& cofactor)
 {
     tal product, remainder;
-    if (tal_is_zero(term) || !multiply_factors(factors, product) || tal_is_zero(product))
-        return false;
-    if (tal_compare(product, term) >= 0)
-        return false;
+    if (tal_is_zero(term) || !multiply_factors(factors, product) || tal_is_zero(product)) return false;
+    if (tal_compare(product, term) >= 0) return false;
     tal_divmod(term, product, cofactor, remainder);
     return tal_is_zero(remainder);
 }
@@ -383,31 +362,25 @@ bool read_plain_elf_line(std::string_view text, plain_elf_line& line)
     const char* p = begin;
     bool found = false;
     const decimal_wide index = next_run(p, begin, end, found);
-    if (!found || !is_small(index))
-        return false;
+    if (!found || !is_small(index)) return false;
     line.index = static_cast<std::uint16_t>(index);
     const decimal_wide term = next_run(p, begin, end, found);
-    if (!found || term == 0 || term == too_big_for_wide)
-        return false;
+    if (!found || term == 0 || term == too_big_for_wide) return false;
     put_wide(line.term, term);
     int n = 0;
     decimal_wide product = 1;
     decimal_wide previous = 0;
     for (;;) {
         const decimal_wide factor = next_run(p, begin, end, found);
-        if (!found)
-            break;
-        if (factor == too_big_for_wide || n == factor_list_capacity || (n > 0 && factor <= previous))
-            return false;
+        if (!found) break;
+        if (factor == too_big_for_wide || n == factor_list_capacity || (n > 0 && factor <= previous)) return false;
         std::uint16_t exponent = 1;
         if (p < end && *p == '^') {
             const decimal_wide e = next_run(p, begin, end, found);
-            if (!found || e == 0 || !is_small(e))
-                return false;
+            if (!found || e == 0 || !is_small(e)) return false;
             exponent = static_cast<std::uint16_t>(e);
         }
-        if (!wide_mul_power(factor, exponent, product))
-            return false;
+        if (!wide_mul_power(factor, exponent, product)) return false;
         put_wide(line.factor[n], factor);
         line.exponent[n] = exponent;
         previous = factor;

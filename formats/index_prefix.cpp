@@ -8,7 +8,8 @@
 #include "tal/conversions.h"
 #include "tal/word_decimal.h"
 
-std::size_t format_index_prefix(std::uint32_t index, char* field) {
+std::size_t format_index_prefix(std::uint32_t index, char* field)
+{
     constexpr std::string_view blanks = "         ";
     static_assert(blanks.size() == index_prefix_width);
     blanks.copy(field, blanks.size());
@@ -18,7 +19,8 @@ std::size_t format_index_prefix(std::uint32_t index, char* field) {
     return std::max(1 + count + 2, static_cast<std::size_t>(index_prefix_width));
 }
 
-void write_index_prefix(std::uint32_t index) {
+void write_index_prefix(std::uint32_t index)
+{
     char field[index_prefix_capacity];
     const std::size_t length = format_index_prefix(index, field);
     channel_write(std::string_view(field, length));
@@ -29,7 +31,8 @@ namespace {
 constexpr std::string_view head_end = " = ";
 
 // The head of the line from `out` on; returns one past its end.
-char* put_term_head(std::uint32_t index, tal_cref term, char* out) {
+char* put_term_head(std::uint32_t index, tal_cref term, char* out)
+{
     out += format_index_prefix(index, out);
     if (tal_limbs(term) <= word_tal_capacity) {
         out = append_word_digits(tal_to_word(term), out);
@@ -47,7 +50,8 @@ char* put_term_head(std::uint32_t index, tal_cref term, char* out) {
 
 }  // namespace
 
-void write_term_head(std::uint32_t index, tal_cref term) {
+void write_term_head(std::uint32_t index, tal_cref term)
+{
     if (!tal_has_valid_length(term)) {
         // tal_write gives the warning of a broken number.
         write_index_prefix(index);

@@ -10,18 +10,13 @@ constexpr std::string_view database_prefix = "alq_";
 constexpr std::uint64_t largest_value = 2147483647u;
 constexpr int decimal_base = 10;
 
-char lower_case(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower_case(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equal_in_any_case(std::string_view text, std::string_view lower)
 {
-    if (text.size() != lower.size())
-        return false;
+    if (text.size() != lower.size()) return false;
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (lower_case(text[i]) != lower[i])
-            return false;
+        if (lower_case(text[i]) != lower[i]) return false;
     return true;
 }
 
@@ -29,31 +24,24 @@ bool equal_in_any_case(std::string_view text, std::string_view lower)
 
 std::string_view start_value_digits(std::string_view base_name)
 {
-    if (all_decimal_digits(base_name))
-        return base_name;
+    if (all_decimal_digits(base_name)) return base_name;
     if (equal_in_any_case(base_name.substr(0, database_prefix.size()), database_prefix)) {
         const std::string_view rest = base_name.substr(database_prefix.size());
-        if (all_decimal_digits(rest))
-            return rest;
+        if (all_decimal_digits(rest)) return rest;
     }
     return {};
 }
 
-bool is_sequence_name(std::string_view base_name)
-{
-    return !start_value_digits(base_name).empty();
-}
+bool is_sequence_name(std::string_view base_name) { return !start_value_digits(base_name).empty(); }
 
 bool start_value_in(std::string_view base_name, std::int32_t low, std::int32_t high)
 {
     const std::string_view digits = start_value_digits(base_name);
-    if (digits.empty())
-        return false;
+    if (digits.empty()) return false;
     std::uint64_t value = 0;
     for (char c : digits) {
         value = value * decimal_base + static_cast<std::uint64_t>(c - '0');
-        if (value > largest_value)
-            return false;
+        if (value > largest_value) return false;
     }
     const auto start = static_cast<std::int64_t>(value);
     return low <= start && start <= high;
@@ -61,8 +49,7 @@ bool start_value_in(std::string_view base_name, std::int32_t low, std::int32_t h
 
 std::string_view without_extension(std::string_view name, std::string_view extension)
 {
-    if (name.size() < extension.size())
-        return name;
+    if (name.size() < extension.size()) return name;
     const std::size_t stem = name.size() - extension.size();
     return equal_in_any_case(name.substr(stem), extension) ? name.substr(0, stem) : name;
 }

@@ -8,16 +8,17 @@ namespace {
 constexpr std::string_view tsv_names =
     "start\tlast_index\tdigits\tlargest_index\tlargest_digits\tlast_term\tending\tcycle_length\tstop_index";
 
-std::string cycle_text(const sequence_record& r, std::string_view none) {
+std::string cycle_text(const sequence_record& r, std::string_view none)
+{
     return r.cycle_length == 0 ? std::string(none) : std::to_string(r.cycle_length);
 }
 
-std::string tsv_line(const sequence_record& r) {
+std::string tsv_line(const sequence_record& r)
+{
     std::string line;
-    for (const std::string& field :
-         {r.start, std::to_string(r.last_index), std::to_string(r.last_term.size()), std::to_string(r.largest_index),
-          std::to_string(r.largest_digits), r.last_term, std::string(r.ending), cycle_text(r, ""),
-          std::to_string(r.stop_index)}) {
+    for (const std::string& field : {r.start, std::to_string(r.last_index), std::to_string(r.last_term.size()),
+                                     std::to_string(r.largest_index), std::to_string(r.largest_digits), r.last_term,
+                                     std::string(r.ending), cycle_text(r, ""), std::to_string(r.stop_index)}) {
         if (!line.empty()) line += '\t';
         line += field;
     }
@@ -25,7 +26,8 @@ std::string tsv_line(const sequence_record& r) {
 }
 
 // Every value is digits or one of the endings' names: nothing to escape.
-std::string json_line(const sequence_record& r) {
+std::string json_line(const sequence_record& r)
+{
     return "{\"start\": " + r.start + ", \"last_index\": " + std::to_string(r.last_index) +
            ", \"digits\": " + std::to_string(r.last_term.size()) +
            ", \"largest_index\": " + std::to_string(r.largest_index) +
@@ -36,7 +38,8 @@ std::string json_line(const sequence_record& r) {
 
 }  // namespace
 
-std::optional<record_format> read_record_format(std::string_view value) {
+std::optional<record_format> read_record_format(std::string_view value)
+{
     if (value == "tsv") return record_format::tsv;
     if (value == "json") return record_format::json;
     return std::nullopt;
@@ -44,6 +47,7 @@ std::optional<record_format> read_record_format(std::string_view value) {
 
 std::string_view tsv_header() { return tsv_names; }
 
-std::string record_line(record_format format, const sequence_record& record) {
+std::string record_line(record_format format, const sequence_record& record)
+{
     return format == record_format::tsv ? tsv_line(record) : json_line(record);
 }

@@ -45,12 +45,12 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/mman.h>
-#include <sys/time.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "fuzz/coverage_counters.h"
@@ -110,8 +110,7 @@ std::size_t counter_bytes() { return coverage_counters().size(); }
 void redirect(int fd, const char* path)
 {
     int f = ::open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (f < 0 || ::dup2(f, fd) < 0)
-        __real__exit(fuzzer_error_exit);
+    if (f < 0 || ::dup2(f, fd) < 0) __real__exit(fuzzer_error_exit);
     ::close(f);
 }
 
@@ -126,8 +125,7 @@ void budget_used_up(int) { leave_child(budget_exit); }
     budget.it_value.tv_sec = budget_microseconds / 1000000;
     budget.it_value.tv_usec = budget_microseconds % 1000000;
     ::setitimer(ITIMER_PROF, &budget, nullptr);
-    if (::chdir(dir.c_str()) != 0)
-        leave_child(fuzzer_error_exit);
+    if (::chdir(dir.c_str()) != 0) leave_child(fuzzer_error_exit);
     redirect(STDOUT_FILENO, screen_file);
     redirect(STDERR_FILENO, errors_file);
     {
@@ -161,8 +159,7 @@ mpz_class list_sigma(const std::vector<std::pair<mpz_class, unsigned long>>& lis
 
 bool parse_number(std::string_view text, mpz_class& v)
 {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
-        return false;
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
     v.set_str(std::string(text), 10);
     return true;
 }
@@ -170,8 +167,7 @@ bool parse_number(std::string_view text, mpz_class& v)
 std::string trim(std::string_view s)
 {
     const std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
+    if (b == std::string_view::npos) return {};
     const std::size_t e = s.find_last_not_of(' ');
     return std::string(s.substr(b, e - b + 1));
 }
@@ -186,8 +182,7 @@ void check_elf(const std::string& elf, const mpz_class& start, bool cut_short, c
     while (lines.size() < checked_lines) {
         const std::size_t end = rest.find("\r\n");
         if (end == std::string_view::npos) {
-            if (!rest.empty() && !cut_short)
-                lines.push_back(rest);  // the line the program stopped in
+            if (!rest.empty() && !cut_short) lines.push_back(rest);  // the line the program stopped in
             break;
         }
         lines.push_back(rest.substr(0, end));
@@ -207,17 +202,16 @@ void check_elf(const std::string& elf, const mpz_class& start, bool cut_short, c
         FUZZ_CHECK(parse_number(trim(line.substr(0, dot)), index), where + ": bad index");
         const std::size_t eq = line.find(" = ");
         mpz_class term;
-        FUZZ_CHECK(parse_number(trim(line.substr(dot + 2, eq == std::string_view::npos ? std::string_view::npos
-                                                                                  : eq - dot - 2)),
-                           term),
-              where + ": bad term");
+        FUZZ_CHECK(
+            parse_number(
+                trim(line.substr(dot + 2, eq == std::string_view::npos ? std::string_view::npos : eq - dot - 2)), term),
+            where + ": bad term");
         // The closing line of a cycle or of the limit has no factor part.
         const bool closing = eq == std::string_view::npos;
         FUZZ_CHECK(index == i, where + ": index out of step");
-        FUZZ_CHECK(term == expected, where + ": the term is not sigma - n of the line before (expected " +
-                                    expected.get_str() + ")");
-        if (closing)
-            continue;
+        FUZZ_CHECK(term == expected,
+                   where + ": the term is not sigma - n of the line before (expected " + expected.get_str() + ")");
+        if (closing) continue;
         std::vector<std::pair<mpz_class, unsigned long>> list;
         std::string_view factors = line.substr(eq + 3);
         while (!factors.empty()) {
@@ -231,8 +225,7 @@ void check_elf(const std::string& elf, const mpz_class& start, bool cut_short, c
             list.emplace_back(p, e.get_ui());
             factors = star == std::string_view::npos ? std::string_view() : factors.substr(star + 3);
         }
-        if (list.empty())
-            continue;  // a term that could not be factored, or the stop
+        if (list.empty()) continue;  // a term that could not be factored, or the stop
         mpz_class product = 1;
         for (std::size_t k = 0; k < list.size(); ++k) {
             FUZZ_CHECK(k == 0 || list[k - 1].first < list[k].first, where + ": factors not ascending");
@@ -254,38 +247,35 @@ void check_outcome(int status, const std::string& dir, const mpz_class& start, c
     const int code = WEXITSTATUS(status);
     const std::string all = "\nscreen:\n" + screen + "\nstderr:\n" + errors;
     switch (code) {
-    case 0:
-        FUZZ_CHECK(errors.empty(), context + ": exit 0 with a report on stderr" + all);
-        FUZZ_CHECK(file_in(dir, seqstat_file).find("\r\n") != std::string::npos, context + ": no summary line" + all);
-        break;
-    case data_fault_exit:
-        FUZZ_CHECK(screen.find("E R R O R:  Non factor read.") != std::string::npos ||
-                  screen.find("E R R O R:  More than") != std::string::npos ||
-                  (errors.find(".alq: damaged record at term ") != std::string::npos &&
-                   errors.find("(16 to 32 allowed)") != std::string::npos),
-              context + ": exit 1 without its message" + all);
-        break;
-    case read_error_exit:
-        FUZZ_CHECK(errors.rfind("Run-time error 100: ", 0) == 0 && errors.find(".alq") != std::string::npos,
-              context + ": exit 100 without its message" + all);
-        break;
-    case budget_exit:
-        break;
-    default:
-        fail(context + ": exit code " + std::to_string(code) + all);
+        case 0:
+            FUZZ_CHECK(errors.empty(), context + ": exit 0 with a report on stderr" + all);
+            FUZZ_CHECK(file_in(dir, seqstat_file).find("\r\n") != std::string::npos,
+                       context + ": no summary line" + all);
+            break;
+        case data_fault_exit:
+            FUZZ_CHECK(screen.find("E R R O R:  Non factor read.") != std::string::npos ||
+                           screen.find("E R R O R:  More than") != std::string::npos ||
+                           (errors.find(".alq: damaged record at term ") != std::string::npos &&
+                            errors.find("(16 to 32 allowed)") != std::string::npos),
+                       context + ": exit 1 without its message" + all);
+            break;
+        case read_error_exit:
+            FUZZ_CHECK(errors.rfind("Run-time error 100: ", 0) == 0 && errors.find(".alq") != std::string::npos,
+                       context + ": exit 100 without its message" + all);
+            break;
+        case budget_exit: break;
+        default: fail(context + ": exit code " + std::to_string(code) + all);
     }
     const std::string elf_name = start.get_str() + ".elf";
     // The .alq is opened first: a file cut inside its first record ends the
     // program before the .elf exists.
-    if (code != 0 && !std::filesystem::exists(dir + "/" + elf_name))
-        return;
+    if (code != 0 && !std::filesystem::exists(dir + "/" + elf_name)) return;
     check_elf(file_in(dir, elf_name.c_str()), start, code != 0, context);
 }
 
 void clear_directory(const std::string& dir)
 {
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        std::filesystem::remove(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) std::filesystem::remove(entry.path());
 }
 
 }  // namespace
@@ -297,15 +287,13 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"
 
 extern "C" [[noreturn]] void __wrap_exit(int code)
 {
-    if (in_child)
-        leave_child(code);
+    if (in_child) leave_child(code);
     __real_exit(code);
 }
 
 extern "C" [[noreturn]] void __wrap__exit(int code)
 {
-    if (in_child)
-        leave_child(code);
+    if (in_child) leave_child(code);
     __real__exit(code);
 }
 
@@ -314,15 +302,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     fuzz::silence_screen();
     fuzz::private_directory("seqtools-fuzz-alq");
     void* shared = ::mmap(nullptr, counter_bytes(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (shared == MAP_FAILED)
-        fail("cannot map the shared counters");
+    if (shared == MAP_FAILED) fail("cannot map the shared counters");
     shared_counters = static_cast<std::uint8_t*>(shared);
     make_prime_table(prime_table_size);
     fill_small_primes(small_prime_count);
     channels[0] = &text_writer::screen();
     channel_count = 1;
-    if (!set_upper_limit(limit_mantissa, limit_exponent))
-        fail("cannot set the upper limit");
+    if (!set_upper_limit(limit_mantissa, limit_exponent)) fail("cannot set the upper limit");
     text_writer::screen().flush();
     return 0;
 }
@@ -331,11 +317,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::byte_reader in(data, size);
     const std::uint8_t length = in.byte();
-    const int start_bytes = length == long_start_mark ? 1 + in.byte() % max_long_start_bytes
-                                                      : 1 + length % max_start_bytes;
+    const int start_bytes =
+        length == long_start_mark ? 1 + in.byte() % max_long_start_bytes : 1 + length % max_start_bytes;
     mpz_class start = 0;
-    for (int i = 0; i < start_bytes; ++i)
-        start += mpz_class(in.byte()) << (8 * i);
+    for (int i = 0; i < start_bytes; ++i) start += mpz_class(in.byte()) << (8 * i);
     const std::string_view alq = in.rest();
     const std::string name = start.get_str();
     const std::string& dir = fuzz::private_directory("");
@@ -343,20 +328,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::write_file(dir + "/" + name + ".alq", reinterpret_cast<const std::uint8_t*>(alq.data()), alq.size());
 
     const pid_t child = ::fork();
-    if (child < 0)
-        fail("fork failed");
-    if (child == 0)
-        run_child(dir, name + ".alq");
+    if (child < 0) fail("fork failed");
+    if (child == 0) run_child(dir, name + ".alq");
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            fail("waitpid failed");
+        if (errno != EINTR) fail("waitpid failed");
     }
     std::uint8_t* own = coverage_counters().data();
-    for (std::size_t i = 0; i < counter_bytes(); ++i)
-        own[i] = std::max(own[i], shared_counters[i]);
+    for (std::size_t i = 0; i < counter_bytes(); ++i) own[i] = std::max(own[i], shared_counters[i]);
     std::memset(shared_counters, 0, counter_bytes());
-    check_outcome(status, dir, start, "start " + name + ", .alq hex " + fuzz::hex_bytes(
-        reinterpret_cast<const std::uint8_t*>(alq.data()), alq.size()));
+    check_outcome(status, dir, start,
+                  "start " + name + ", .alq hex " +
+                      fuzz::hex_bytes(reinterpret_cast<const std::uint8_t*>(alq.data()), alq.size()));
     return 0;
 }

@@ -4,7 +4,4 @@
 extern "C" std::uint8_t __start___sancov_cntrs[];
 extern "C" std::uint8_t __stop___sancov_cntrs[];
 
-std::span<std::uint8_t> coverage_counters()
-{
-    return {__start___sancov_cntrs, __stop___sancov_cntrs};
-}
+std::span<std::uint8_t> coverage_counters() { return {__start___sancov_cntrs, __stop___sancov_cntrs}; }

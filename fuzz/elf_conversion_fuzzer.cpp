@@ -36,7 +36,7 @@ constexpr int small_bits = 16;  // indexes and exponents are 16-bit
 constexpr int slot_bits = short_tal_capacity * limb_bits;
 constexpr int product_bits = tal_capacity * limb_bits;
 constexpr int max_factors = factor_list_capacity;
-constexpr int record_limbs = 15;                              // in the head word's 4 bits
+constexpr int record_limbs = 15;                               // in the head word's 4 bits
 constexpr int extended_record_limbs = short_tal_capacity / 2;  // below the square root of a term
 constexpr std::size_t first_factor_run = 3;
 constexpr unsigned easy_factor_bound = 256;
@@ -86,8 +86,7 @@ std::vector<digit_run> digit_runs(std::string_view text)
             continue;
         }
         std::size_t j = i;
-        while (j < text.size() && is_digit(text[j]))
-            ++j;
+        while (j < text.size() && is_digit(text[j])) ++j;
         runs.push_back({i, j});
         i = j;
     }
@@ -99,11 +98,9 @@ std::vector<digit_run> digit_runs(std::string_view text)
 mpz_class run_value(std::string_view text, digit_run r, std::size_t max_bits)
 {
     std::size_t b = r.begin;
-    while (b + 1 < r.end && text[b] == '0')
-        ++b;
+    while (b + 1 < r.end && text[b] == '0') ++b;
     // Each decimal digit adds more than 3 bits.
-    if ((r.end - b - 1) * 3 > max_bits)
-        return -1;
+    if ((r.end - b - 1) * 3 > max_bits) return -1;
     mpz_class v(std::string(text.substr(b, r.end - b)), 10);
     return bits(v) > max_bits ? mpz_class(-1) : v;
 }
@@ -166,20 +163,18 @@ void compare_parse(std::string_view text, const model_line& want, const elf_line
     FUZZ_CHECK(got.index == (want.index_too_big ? 0 : want.index), "parse_elf_line: index" + where);
     FUZZ_CHECK(got.exponents_too_big == want.exponents_too_big, "parse_elf_line: exponents_too_big" + where);
     FUZZ_CHECK(static_cast<int>(got.outcome) == static_cast<int>(want.outcome),
-          "parse_elf_line: outcome " + std::to_string(static_cast<int>(got.outcome)) + " expected " +
-              std::to_string(static_cast<int>(want.outcome)) + where);
-    if (want.outcome == model_outcome::term_too_big)
-        return;
+               "parse_elf_line: outcome " + std::to_string(static_cast<int>(got.outcome)) + " expected " +
+                   std::to_string(static_cast<int>(want.outcome)) + where);
+    if (want.outcome == model_outcome::term_too_big) return;
     FUZZ_CHECK(fuzz::normal_form(got.term, short_tal_capacity) && to_mpz(got.term) == want.term,
-          "parse_elf_line: term " + to_mpz(got.term).get_str() + where);
-    if (want.outcome != model_outcome::ok)
-        return;
+               "parse_elf_line: term " + to_mpz(got.term).get_str() + where);
+    if (want.outcome != model_outcome::ok) return;
     FUZZ_CHECK(got.factors.count == static_cast<int>(want.factors.size()), "parse_elf_line: factor count" + where);
     for (int i = 0; i < got.factors.count; ++i) {
         const model_factor& f = want.factors[static_cast<std::size_t>(i)];
         FUZZ_CHECK(fuzz::normal_form(got.factors.factor[i], short_tal_capacity) &&
-                  to_mpz(got.factors.factor[i]) == f.value && got.factors.exponent[i] == f.exponent,
-              "parse_elf_line: factor " + std::to_string(i + 1) + where);
+                       to_mpz(got.factors.factor[i]) == f.value && got.factors.exponent[i] == f.exponent,
+                   "parse_elf_line: factor " + std::to_string(i + 1) + where);
     }
 }
 
@@ -198,15 +193,13 @@ model_verdict check_product(const model_line& line, mpz_class& product)
         }
     }
     for (const model_factor& f : line.factors) {
-        if (f.value == 1 || f.exponent == 0)
-            continue;
+        if (f.value == 1 || f.exponent == 0) continue;
         if ((bits(f.value) - 1) * f.exponent > static_cast<std::size_t>(product_bits))
             return model_verdict::product_too_big;
         mpz_class power;
         mpz_pow_ui(power.get_mpz_t(), f.value.get_mpz_t(), f.exponent);
         product *= power;
-        if (bits(product) > static_cast<std::size_t>(product_bits))
-            return model_verdict::product_too_big;
+        if (bits(product) > static_cast<std::size_t>(product_bits)) return model_verdict::product_too_big;
     }
     return product == line.term && line.term != 0 ? model_verdict::ok : model_verdict::wrong;
 }
@@ -230,28 +223,22 @@ public:
     void line(const model_line& l)
     {
         const std::int64_t position = next_position(l);
-        if (held_ && held_has_factors_)
-            ++lost;
+        if (held_ && held_has_factors_) ++lost;
         held_ = false;
         if (l.outcome != model_outcome::ok) {
-            if (l.outcome != model_outcome::term_too_big || l.runs >= first_factor_run)
-                ++lost;
+            if (l.outcome != model_outcome::term_too_big || l.runs >= first_factor_run) ++lost;
             return;
         }
         mpz_class product;
         switch (check_product(l, product)) {
-        case model_verdict::product_too_big:
-            ++lost;
-            return;
-        case model_verdict::wrong:
-            held_ = true;
-            held_has_factors_ = !l.factors.empty();
-            return;
-        case model_verdict::ok:
-            break;
+            case model_verdict::product_too_big: ++lost; return;
+            case model_verdict::wrong:
+                held_ = true;
+                held_has_factors_ = !l.factors.empty();
+                return;
+            case model_verdict::ok: break;
         }
-        if (l.factors.empty())
-            return;
+        if (l.factors.empty()) return;
         // An entry of exponent 0 ("1009^0") is no factor of the term: it is
         // never stored, and the largest factor is the last that divides.
         std::map<mpz_class, std::uint16_t> merged;
@@ -259,16 +246,12 @@ public:
             merged[f.value] = static_cast<std::uint16_t>(merged[f.value] + f.exponent);
         std::vector<std::pair<mpz_class, std::uint16_t>> sorted;
         for (const auto& entry : merged)
-            if (entry.second != 0)
-                sorted.push_back(entry);
-        if (sorted.empty())
-            return;
-        if (sorted.back().second == 1)
-            sorted.pop_back();
+            if (entry.second != 0) sorted.push_back(entry);
+        if (sorted.empty()) return;
+        if (sorted.back().second == 1) sorted.pop_back();
         std::vector<std::uint16_t> records;
         for (const auto& [f, e] : sorted) {
-            if (f <= easy_factor_bound)
-                continue;
+            if (f <= easy_factor_bound) continue;
             std::vector<std::uint16_t> limbs;
             append_words(limbs, f);
             const auto stamp = static_cast<std::uint16_t>((position & 0xFFF) << 4);
@@ -285,8 +268,7 @@ public:
             }
             records.insert(records.end(), limbs.begin(), limbs.end());
         }
-        if (records.empty())
-            return;
+        if (records.empty()) return;
         if (!storing_) {
             ++lost;
             return;
@@ -311,8 +293,7 @@ private:
     // an index too big takes the place behind the line before it.
     std::int64_t next_position(const model_line& l)
     {
-        if (l.index_too_big)
-            return ++previous_;
+        if (l.index_too_big) return ++previous_;
         if (!first_known_) {
             first_index_ = static_cast<std::int64_t>(l.index) - (previous_ + 1);
             first_known_ = true;
@@ -341,11 +322,9 @@ std::vector<std::string_view> file_lines(std::string_view file)
         std::size_t lf = file.find('\n', begin);
         std::size_t end = lf == std::string_view::npos ? file.size() : lf;
         std::string_view l = file.substr(begin, end - begin);
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
         lines.push_back(l);
-        if (lf == std::string_view::npos)
-            break;
+        if (lf == std::string_view::npos) break;
         begin = lf + 1;
     }
     return lines;
@@ -402,7 +381,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         got.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(alq[i]) |
                                                  static_cast<unsigned char>(alq[i + 1]) << 8));
     FUZZ_CHECK(alq.size() % 2 == 0 && got == model.words,
-          "elf_to_alq: wrote " + words_hex(got) + "\n  expected " + words_hex(model.words));
+               "elf_to_alq: wrote " + words_hex(got) + "\n  expected " + words_hex(model.words));
     int entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(fuzz::private_directory("")))
         entries += entry.path().filename() != elf_name && entry.path().filename() != alq_name;

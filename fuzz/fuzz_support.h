@@ -37,10 +37,9 @@ namespace fuzz {
 
 // Checks a condition; the message (often long, with the input in hex) is
 // formed only when the check fails.
-#define FUZZ_CHECK(condition, message) \
-    do {                                \
-        if (!(condition))               \
-            ::fuzz::fail(message);      \
+#define FUZZ_CHECK(condition, message)                                                                                 \
+    do {                                                                                                               \
+        if (!(condition)) ::fuzz::fail(message);                                                                       \
     } while (false)
 
 namespace fuzz {
@@ -88,8 +87,7 @@ inline void write_file(const std::string& path, const std::uint8_t* data, std::s
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!out)
-        fail("cannot write the input file " + path);
+    if (!out) fail("cannot write the input file " + path);
 }
 
 inline std::string read_file(const std::string& path)
@@ -111,8 +109,7 @@ inline mpz_class to_mpz(tal_cref a)
 inline bool normal_form(tal_cref a, int capacity)
 {
     const limb L = a.words[0];
-    if (L < 2 || L % 2 != 0 || limb_count(L) > capacity)
-        return false;
+    if (L < 2 || L % 2 != 0 || limb_count(L) > capacity) return false;
     const int n = limb_count(L);
     return n == 1 || a.words[n] != 0;
 }
@@ -122,15 +119,11 @@ inline void from_mpz(const mpz_class& v, tal_ref t)
 {
     std::size_t count = 0;
     limb buffer[tal_capacity + 1] = {};
-    if (v != 0)
-        mpz_export(buffer, &count, -1, sizeof(limb), 0, 0, v.get_mpz_t());
-    if (count == 0)
-        count = 1;
-    if (static_cast<int>(count) > t.capacity)
-        fail("fuzz: from_mpz beyond the slot");
+    if (v != 0) mpz_export(buffer, &count, -1, sizeof(limb), 0, 0, v.get_mpz_t());
+    if (count == 0) count = 1;
+    if (static_cast<int>(count) > t.capacity) fail("fuzz: from_mpz beyond the slot");
     t.words[0] = static_cast<limb>(2 * count);
-    for (std::size_t i = 0; i < count; ++i)
-        t.words[i + 1] = buffer[i];
+    for (std::size_t i = 0; i < count; ++i) t.words[i + 1] = buffer[i];
 }
 
 inline std::string hex_bytes(const std::uint8_t* data, std::size_t size)
@@ -165,8 +158,7 @@ public:
     }
     std::string_view take(std::size_t n)
     {
-        if (n > left())
-            n = left();
+        if (n > left()) n = left();
         std::string_view r(reinterpret_cast<const char*>(data_) + pos_, n);
         pos_ += n;
         return r;

@@ -41,16 +41,13 @@ tal read_number(byte_reader& in, int max_limbs)
     if (shape & pattern_flag) {
         const limb pattern = in.word();
         const limb top = in.word();
-        for (int i = 1; i < n; ++i)
-            t.words[i] = pattern;
+        for (int i = 1; i < n; ++i) t.words[i] = pattern;
         t.words[n] = top;
     } else {
-        for (int i = 1; i <= n; ++i)
-            t.words[i] = in.word();
+        for (int i = 1; i <= n; ++i) t.words[i] = in.word();
     }
     int top = n;
-    while (top > 1 && t.words[top] == 0)
-        --top;
+    while (top > 1 && t.words[top] == 0) --top;
     t.words[0] = static_cast<limb>(2 * top);
     return t;
 }
@@ -67,8 +64,7 @@ struct guarded_slot {
 
     explicit guarded_slot(int cap) : capacity(cap)
     {
-        for (limb& w : words)
-            w = guard_value;
+        for (limb& w : words) w = guard_value;
         words[0] = 2;
         words[1] = 0;
     }
@@ -77,8 +73,7 @@ struct guarded_slot {
     bool guards_intact() const
     {
         for (int i = capacity + 1; i < capacity + 1 + guard_words; ++i)
-            if (words[i] != guard_value)
-                return false;
+            if (words[i] != guard_value) return false;
         return true;
     }
 };
@@ -125,8 +120,7 @@ void check_sub(byte_reader& in)
 {
     tal a = read_number(in, tal_capacity);
     tal b = read_number(in, tal_capacity);
-    if (tal_compare(a, b) < 0)
-        std::swap(a, b);
+    if (tal_compare(a, b) < 0) std::swap(a, b);
     const mpz_class want = to_mpz(a) - to_mpz(b);
     const auto ops = [&] { return "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)); };
     guarded_slot c(tal_capacity);
@@ -147,28 +141,25 @@ void check_mul(byte_reader& in)
     const auto ops = [&] { return "a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)); };
     guarded_slot c(destination_capacity(in, want));
     switch (in.byte() % 3) {
-    case 0:
-        tal_mul(a, b, c.ref());
-        break;
-    case 1:
-        if (limbs_needed(to_mpz(a)) > c.capacity) {
-            tal_mul(a, b, c.ref());
+        case 0: tal_mul(a, b, c.ref()); break;
+        case 1:
+            if (limbs_needed(to_mpz(a)) > c.capacity) {
+                tal_mul(a, b, c.ref());
+                break;
+            }
+            copy_into(a, c);  // c := c * b
+            tal_mul(c.cref(), b, c.ref());
             break;
-        }
-        copy_into(a, c);  // c := c * b
-        tal_mul(c.cref(), b, c.ref());
-        break;
-    default: {
-        // c := c * c
-        if (2 * tal_limbs(a) > tal_capacity)
+        default: {
+            // c := c * c
+            if (2 * tal_limbs(a) > tal_capacity) return;
+            const mpz_class square = to_mpz(a) * to_mpz(a);
+            guarded_slot s(tal_capacity);
+            copy_into(a, s);
+            tal_mul(s.cref(), s.cref(), s.ref());
+            expect("tal_mul (square in place)", s, square, [&] { return "a=" + show(to_mpz(a)); });
             return;
-        const mpz_class square = to_mpz(a) * to_mpz(a);
-        guarded_slot s(tal_capacity);
-        copy_into(a, s);
-        tal_mul(s.cref(), s.cref(), s.ref());
-        expect("tal_mul (square in place)", s, square, [&] { return "a=" + show(to_mpz(a)); });
-        return;
-    }
+        }
     }
     expect("tal_mul", c, want, ops);
 }
@@ -187,14 +178,12 @@ void check_divmod(byte_reader& in)
 {
     tal a = read_number(in, tal_capacity);
     const tal b = read_number(in, tal_capacity - 1);
-    if (tal_is_zero(b))
-        return;
+    if (tal_is_zero(b)) return;
     // The dividend shifted by the divisor's leading zero bits must fit.
     const int shift = leading_zero_bits(b.words[tal_limbs(b)]);
     if (mpz_sizeinbase(to_mpz(a).get_mpz_t(), 2) + static_cast<std::size_t>(shift) > tal_capacity * limb_bits)
         a.words[0] = static_cast<limb>(a.words[0] - 2);  // drop the top limb
-    while (tal_limbs(a) > 1 && a.words[tal_limbs(a)] == 0)
-        a.words[0] = static_cast<limb>(a.words[0] - 2);
+    while (tal_limbs(a) > 1 && a.words[tal_limbs(a)] == 0) a.words[0] = static_cast<limb>(a.words[0] - 2);
     const mpz_class x = to_mpz(a), y = to_mpz(b);
     const mpz_class want_q = x / y, want_r = x % y;
     const auto ops = [&] { return "a=" + show(x) + " b=" + show(y); };
@@ -214,8 +203,7 @@ void check_divmod_small(byte_reader& in)
 {
     const tal a = read_number(in, tal_capacity);
     limb d = in.word();
-    if (d == 0)
-        d = 1;
+    if (d == 0) d = 1;
     const mpz_class x = to_mpz(a);
     const auto ops = [&] { return "a=" + show(x) + " d=" + std::to_string(d); };
     const limb m = tal_mod_small(a, d);
@@ -241,11 +229,9 @@ void check_shifts(byte_reader& in)
     } else {
         const int s = k % limb_bits;
         const mpz_class want = x << s;
-        if (limbs_needed(want) > tal_capacity)
-            return;
+        if (limbs_needed(want) > tal_capacity) return;
         guarded_slot c(destination_capacity(in, want));
-        if (tal_limbs(a) > c.capacity)
-            return;
+        if (tal_limbs(a) > c.capacity) return;
         copy_into(a, c);
         tal_shift_left(c.ref(), s);
         expect("tal_shift_left", c, want, [&] { return "a=" + show(x) + " k=" + std::to_string(s); });
@@ -265,8 +251,7 @@ void check_isqrt(byte_reader& in)
 void check_powmod(byte_reader& in)
 {
     const tal m = read_number(in, modulus_limbs);
-    if (tal_is_zero(m))
-        return;
+    if (tal_is_zero(m)) return;
     const tal base_in = read_number(in, modulus_limbs);
     const tal e = read_number(in, modulus_limbs);
     const mpz_class mod = to_mpz(m), ex = to_mpz(e);
@@ -289,12 +274,10 @@ void check_power(byte_reader& in)
     const tal base = read_number(in, tal_capacity);
     const unsigned ex = in.word() % (max_power_exponent + 1);
     const mpz_class x = to_mpz(base);
-    if (x > 1 && mpz_sizeinbase(x.get_mpz_t(), 2) * ex > tal_capacity * limb_bits + 64)
-        return;
+    if (x > 1 && mpz_sizeinbase(x.get_mpz_t(), 2) * ex > tal_capacity * limb_bits + 64) return;
     mpz_class want;
     mpz_pow_ui(want.get_mpz_t(), x.get_mpz_t(), ex);
-    if (limbs_needed(want) > tal_capacity)
-        return;
+    if (limbs_needed(want) > tal_capacity) return;
     tal e;
     tal_set_small(static_cast<limb>(ex), e);
     guarded_slot r(destination_capacity(in, want));
@@ -307,8 +290,7 @@ void check_to_string(byte_reader& in)
     const tal a = read_number(in, tal_capacity);
     const unsigned w = 1 + in.byte() % 12;
     std::string want = to_mpz(a).get_str();
-    while (want.size() % w != 0)
-        want.insert(want.begin(), ' ');
+    while (want.size() % w != 0) want.insert(want.begin(), ' ');
     std::string got = "unchanged";
     tal_to_string(a, w, got);
     FUZZ_CHECK(got == want, "tal_to_string(w=" + std::to_string(w) + "): got '" + got + "', GMP '" + want + "'");
@@ -329,14 +311,13 @@ void check_compare(byte_reader& in)
         const int i = 1 + in.byte() % tal_limbs(a);
         b.words[i] = in.word();
         int top = tal_limbs(b);
-        while (top > 1 && b.words[top] == 0)
-            --top;
+        while (top > 1 && b.words[top] == 0) --top;
         b.words[0] = static_cast<limb>(2 * top);
     }
     const int want = cmp(to_mpz(a), to_mpz(b));
     const int got = tal_compare(a, b);
     FUZZ_CHECK(got == (want > 0) - (want < 0),
-          "tal_compare: got " + std::to_string(got) + "; a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)));
+               "tal_compare: got " + std::to_string(got) + "; a=" + show(to_mpz(a)) + " b=" + show(to_mpz(b)));
 }
 
 void check_primality(byte_reader& in)
@@ -348,8 +329,7 @@ void check_primality(byte_reader& in)
     if (x % 13 != 0) {
         const mpz_class e = x - 1;
         mpz_class p = 1;
-        if (e != 0)
-            mpz_powm(p.get_mpz_t(), mpz_class(13).get_mpz_t(), e.get_mpz_t(), x.get_mpz_t());
+        if (e != 0) mpz_powm(p.get_mpz_t(), mpz_class(13).get_mpz_t(), e.get_mpz_t(), x.get_mpz_t());
         fermat = p == 1;
     }
     FUZZ_CHECK(primtest(n) == fermat, "primtest: got " + std::to_string(primtest(n)) + " for n=" + show(x));
@@ -357,7 +337,7 @@ void check_primality(byte_reader& in)
     // strong Lucas test; GMP runs the same pair and further rounds.
     const bool gmp_prime = mpz_probab_prime_p(x.get_mpz_t(), 30) != 0;
     FUZZ_CHECK(strong_prime_test(n) == gmp_prime,
-          "strong_prime_test: got " + std::to_string(strong_prime_test(n)) + " for n=" + show(x));
+               "strong_prime_test: got " + std::to_string(strong_prime_test(n)) + " for n=" + show(x));
 }
 
 }  // namespace
@@ -367,20 +347,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     byte_reader in(data, size);
     for (int op = 0; op < max_operations && !in.empty(); ++op) {
         switch (in.byte() % 14) {
-        case 0: check_add(in); break;
-        case 1: check_sub(in); break;
-        case 2: check_mul(in); break;
-        case 3: check_mul_small(in); break;
-        case 4: check_divmod(in); break;
-        case 5: check_divmod_small(in); break;
-        case 6: check_shifts(in); break;
-        case 7: check_isqrt(in); break;
-        case 8: check_powmod(in); break;
-        case 9: check_power(in); break;
-        case 10: check_to_string(in); break;
-        case 11: check_compare(in); break;
-        case 12: check_primality(in); break;
-        default: check_divmod(in); break;
+            case 0: check_add(in); break;
+            case 1: check_sub(in); break;
+            case 2: check_mul(in); break;
+            case 3: check_mul_small(in); break;
+            case 4: check_divmod(in); break;
+            case 5: check_divmod_small(in); break;
+            case 6: check_shifts(in); break;
+            case 7: check_isqrt(in); break;
+            case 8: check_powmod(in); break;
+            case 9: check_power(in); break;
+            case 10: check_to_string(in); break;
+            case 11: check_compare(in); break;
+            case 12: check_primality(in); break;
+            default: check_divmod(in); break;
         }
     }
     return 0;

@@ -37,8 +37,7 @@ std::string printable(std::string_view s)
 mpz_class text_value(std::string_view s)
 {
     mpz_class v = 0;
-    for (char c : s)
-        v = v * 10 + ((static_cast<unsigned>(static_cast<unsigned char>(c)) + 65536u - 48u) % 65536u);
+    for (char c : s) v = v * 10 + ((static_cast<unsigned>(static_cast<unsigned char>(c)) + 65536u - 48u) % 65536u);
     return v;
 }
 
@@ -49,12 +48,11 @@ void check_conversion(std::string_view s, const mpz_class& value)
     const bool fits = mpz_sizeinbase(value.get_mpz_t(), 2) <= static_cast<std::size_t>(slot_bits(Capacity));
     const bool got = try_string_to_tal(s, t);
     FUZZ_CHECK(got == fits, "try_string_to_tal (capacity " + std::to_string(Capacity) + "): returned " +
-                           std::to_string(got) + " for " + printable(s));
-    if (!fits)
-        return;
+                                std::to_string(got) + " for " + printable(s));
+    if (!fits) return;
     FUZZ_CHECK(fuzz::normal_form(t, Capacity), "try_string_to_tal: not in normal form for " + printable(s));
     FUZZ_CHECK(to_mpz(t) == value, "try_string_to_tal: got " + to_mpz(t).get_str() + ", expected " + value.get_str() +
-                                  " for " + printable(s));
+                                       " for " + printable(s));
     tal_slot<Capacity> u;
     string_to_tal(s, u);
     FUZZ_CHECK(to_mpz(u) == value, "string_to_tal: got " + to_mpz(u).get_str() + " for " + printable(s));
@@ -76,11 +74,9 @@ void check_next_number(std::string_view text, std::size_t start)
     std::size_t expected = start;
     for (;;) {
         std::size_t i = expected;
-        while (i < text.size() && !is_digit(text[i]))
-            ++i;
+        while (i < text.size() && !is_digit(text[i])) ++i;
         std::size_t j = i;
-        while (j < text.size() && is_digit(text[j]))
-            ++j;
+        while (j < text.size() && is_digit(text[j])) ++j;
         std::string_view digits;
         const bool found = next_number(text, pos, digits);
         const std::string where = " at " + std::to_string(expected) + " in " + printable(text);
@@ -90,7 +86,7 @@ void check_next_number(std::string_view text, std::size_t start)
         }
         FUZZ_CHECK(found, "next_number: run at " + std::to_string(i) + " missed" + where);
         FUZZ_CHECK(digits.data() == text.data() + i && digits.size() == j - i && pos == j,
-              "next_number: wrong run" + where);
+                   "next_number: wrong run" + where);
         expected = j;
     }
 }
@@ -100,16 +96,13 @@ void check_next_number(std::string_view text, std::size_t start)
 bool model_parameter(std::string_view text, std::int32_t& value)
 {
     std::size_t p = 0;
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t'))
-        ++p;
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\t')) ++p;
     bool negative = false;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
-        negative = text[p++] == '-';
+    if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
     std::uint64_t v = 0;
     if (p < text.size() && text[p] == '$') {
         std::string_view hex = text.substr(p + 1);
-        if (hex.empty() || hex.size() > 8)
-            return false;
+        if (hex.empty() || hex.size() > 8) return false;
         for (char c : hex) {
             int d;
             if (c >= '0' && c <= '9')
@@ -124,14 +117,11 @@ bool model_parameter(std::string_view text, std::int32_t& value)
         }
     } else {
         std::string_view dec = text.substr(p);
-        if (dec.empty())
-            return false;
+        if (dec.empty()) return false;
         for (char c : dec) {
-            if (!is_digit(c))
-                return false;
+            if (!is_digit(c)) return false;
             v = v * 10 + static_cast<std::uint64_t>(c - '0');
-            if (v > 2147483647u)
-                return false;
+            if (v > 2147483647u) return false;
         }
     }
     const std::uint32_t bits = static_cast<std::uint32_t>(v);
@@ -145,25 +135,22 @@ void check_parameter(std::string_view text)
     const bool ok_want = model_parameter(text, want);
     const bool ok_got = read_number_parameter(text, got);
     FUZZ_CHECK(ok_want == ok_got && want == got, "read_number_parameter: got " + std::to_string(ok_got) + "/" +
-                                                std::to_string(got) + ", expected " + std::to_string(ok_want) +
-                                                "/" + std::to_string(want) + " for " + printable(text));
+                                                     std::to_string(got) + ", expected " + std::to_string(ok_want) +
+                                                     "/" + std::to_string(want) + " for " + printable(text));
 }
 
 bool all_digits(std::string_view s)
 {
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     for (char c : s)
-        if (!is_digit(c))
-            return false;
+        if (!is_digit(c)) return false;
     return true;
 }
 
 void check_upper_limit(std::string_view text)
 {
     const std::size_t cut = text.find('\0');
-    if (cut == std::string_view::npos)
-        return;
+    if (cut == std::string_view::npos) return;
     const std::string_view mantissa = text.substr(0, cut), exponent = text.substr(cut + 1);
     set_default_upper_limit();
     const mpz_class before = to_mpz(upper_limit);
@@ -171,7 +158,8 @@ void check_upper_limit(std::string_view text)
     const bool valid = all_digits(mantissa) && all_digits(exponent);
     FUZZ_CHECK(got == valid, "set_upper_limit: returned " + std::to_string(got) + " for " + printable(text));
     if (!valid) {
-        FUZZ_CHECK(to_mpz(upper_limit) == before, "set_upper_limit: the limit changed on failure for " + printable(text));
+        FUZZ_CHECK(to_mpz(upper_limit) == before,
+                   "set_upper_limit: the limit changed on failure for " + printable(text));
         return;
     }
     const mpz_class largest = mpz_class(1) << slot_bits(short_tal_capacity);
@@ -190,12 +178,11 @@ void check_upper_limit(std::string_view text)
     } else {
         mpz_ui_pow_ui(want.get_mpz_t(), 10, static_cast<unsigned long>(std::stoi(std::string(e))));
         want *= m;
-        if (want > largest)
-            want = largest;
+        if (want > largest) want = largest;
     }
     FUZZ_CHECK(fuzz::normal_form(upper_limit, tal_capacity) && to_mpz(upper_limit) == want,
-          "set_upper_limit: got " + to_mpz(upper_limit).get_str() + ", expected " + want.get_str() + " for " +
-              printable(text));
+               "set_upper_limit: got " + to_mpz(upper_limit).get_str() + ", expected " + want.get_str() + " for " +
+                   printable(text));
 }
 
 }  // namespace
@@ -211,8 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     check_string_to_tal(text);
     check_next_number(text, 0);
-    if (size > 0)
-        check_next_number(text, data[0] % (size + 1));
+    if (size > 0) check_next_number(text, data[0] % (size + 1));
     check_parameter(text);
     check_upper_limit(text);
     return 0;

@@ -25,8 +25,7 @@ constexpr std::size_t copy_block_size = 65536;
 std::string backup_candidate(std::string_view path, unsigned number)
 {
     std::string name = std::string(path) + std::string(backup_extension);
-    if (number > 0)
-        name += std::to_string(number);
+    if (number > 0) name += std::to_string(number);
     return name;
 }
 
@@ -57,8 +56,7 @@ int copy_to_new_name(const std::string& from, const std::string& to)
     }
     close_checked(copy.fd, copy.path);
     const int err = rename_without_replacing(copy.path, to);
-    if (err != 0)
-        remove_file(copy.path);
+    if (err != 0) remove_file(copy.path);
     unregister_temporary_file(copy.path);
     return err;
 }
@@ -67,8 +65,7 @@ int copy_to_new_name(const std::string& from, const std::string& to)
 // or the errno of the failure (EEXIST when the name is taken).
 int link_or_copy(const std::string& from, const std::string& to)
 {
-    if (::link(from.c_str(), to.c_str()) == 0)
-        return 0;
+    if (::link(from.c_str(), to.c_str()) == 0) return 0;
     const int err = errno;
     return links_unavailable(err) ? copy_to_new_name(from, to) : err;
 }
@@ -80,8 +77,7 @@ void sync_directory_of(const std::string& path)
     const std::size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     ::fsync(fd);
     close_quietly(fd);
 }
@@ -104,12 +100,10 @@ std::string keep_backup_copy(std::string_view path)
     const bool deferred = names_wait_their_turn();
     for (unsigned number = 0; number < backup_name_limit; ++number) {
         std::string to = backup_candidate(path, number);
-        if (entry_exists(to))
-            continue;
+        if (entry_exists(to)) continue;
         if (deferred) {
             // The name is the job's from now on; the link is made in its turn.
-            if (!claim_new_name(to))
-                continue;
+            if (!claim_new_name(to)) continue;
             defer_name_change([from, to] { make_backup_name(from, to); });
             return to;
         }

@@ -27,16 +27,13 @@ byte_reader::byte_reader(std::string path, only_regular_file) : path_(std::move(
 
 byte_reader::~byte_reader()
 {
-    if (fd_ >= 0)
-        close_quietly(fd_);
+    if (fd_ >= 0) close_quietly(fd_);
 }
 
 std::size_t byte_reader::read(char* data, std::size_t size)
 {
-    if (fd_ < 0)
-        run_time_error(dos_error::file_not_open, path_, "file not open");
-    if (at_end_ || size == 0)
-        return 0;
+    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (at_end_ || size == 0) return 0;
     const std::size_t got = read_some(fd_, data, size, path_);
     at_end_ = got == 0 || unread_.last_read(got);
     return got;
@@ -48,16 +45,14 @@ bool byte_reader::read_rest(std::string& into, std::size_t limit)
     char piece[read_piece_size];
     while (std::size_t n = read(piece, sizeof piece)) {
         into.append(piece, n);
-        if (into.size() > limit)
-            return false;
+        if (into.size() > limit) return false;
     }
     return true;
 }
 
 void byte_reader::close()
 {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
     close_checked(fd, path_);

@@ -44,16 +44,14 @@ bool is_option_word(std::string_view word)
 const option_spec* find_long(std::span<const option_spec> known, std::string_view name)
 {
     for (const option_spec& spec : known)
-        if (!spec.long_name.empty() && spec.long_name == name)
-            return &spec;
+        if (!spec.long_name.empty() && spec.long_name == name) return &spec;
     return nullptr;
 }
 
 const option_spec* find_short(std::span<const option_spec> known, char name)
 {
     for (const option_spec& spec : known)
-        if (spec.short_name != '\0' && spec.short_name == name)
-            return &spec;
+        if (spec.short_name != '\0' && spec.short_name == name) return &spec;
     return nullptr;
 }
 
@@ -61,15 +59,13 @@ class option_reader {
 public:
     option_reader(std::span<const std::string_view> arguments, std::span<const option_spec> known)
         : arguments_(arguments), known_(known)
-    {
-    }
+    {}
 
     command_options read()
     {
         while (next_ < arguments_.size() && !stopped_) {
             const std::string_view word = arguments_[next_++];
-            if (word == options_end)
-                break;
+            if (word == options_end) break;
             if (!is_option_word(word)) {
                 --next_;
                 break;
@@ -80,16 +76,14 @@ public:
                 read_short(word);
         }
         if (!stopped_)
-            for (; next_ < arguments_.size(); ++next_)
-                result_.parameters.emplace_back(arguments_[next_]);
+            for (; next_ < arguments_.size(); ++next_) result_.parameters.emplace_back(arguments_[next_]);
         return std::move(result_);
     }
 
 private:
     void problem(std::string text)
     {
-        if (result_.problem.empty())
-            result_.problem = std::move(text);
+        if (result_.problem.empty()) result_.problem = std::move(text);
     }
 
     // The value of an option given as the next word; stops the reading when
@@ -169,21 +163,16 @@ void write_error_line(std::string text)
 
 }  // namespace
 
-bool command_options::given(int id) const
-{
-    return value(id) != nullptr;
-}
+bool command_options::given(int id) const { return value(id) != nullptr; }
 
 const std::string* command_options::value(int id) const
 {
     for (auto it = options.rbegin(); it != options.rend(); ++it)
-        if (it->id == id)
-            return &it->value;
+        if (it->id == id) return &it->value;
     return nullptr;
 }
 
-command_options read_command_options(std::span<const std::string_view> arguments,
-                                     std::span<const option_spec> known)
+command_options read_command_options(std::span<const std::string_view> arguments, std::span<const option_spec> known)
 {
     return option_reader(arguments, known).read();
 }
@@ -191,8 +180,7 @@ command_options read_command_options(std::span<const std::string_view> arguments
 command_options read_command_options(int argc, char** argv, std::span<const option_spec> known)
 {
     std::vector<std::string_view> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     return read_command_options(arguments, known);
 }
 
@@ -205,14 +193,10 @@ void report_usage_problem(std::string_view program, std::string_view problem, st
     write_error_line("Try '" + std::string(program) + " --help' for more information.");
 }
 
-std::span<const std::string_view> exit_code_lines()
-{
-    return exit_codes;
-}
+std::span<const std::string_view> exit_code_lines() { return exit_codes; }
 
 std::vector<std::string_view> followed_by_exit_codes(std::vector<std::string_view> lines)
 {
-    for (std::string_view line : exit_code_lines())
-        lines.push_back(line);
+    for (std::string_view line : exit_code_lines()) lines.push_back(line);
     return lines;
 }

@@ -42,8 +42,7 @@ struct command_options {
 // Reads the arguments (without the program name). Reading goes on behind an
 // unknown option, so that a help option later on the line is still seen; it
 // stops at a missing value.
-command_options read_command_options(std::span<const std::string_view> arguments,
-                                     std::span<const option_spec> known);
+command_options read_command_options(std::span<const std::string_view> arguments, std::span<const option_spec> known);
 
 // The same for main's arguments: argv[1] .. argv[argc - 1].
 command_options read_command_options(int argc, char** argv, std::span<const option_spec> known);

@@ -22,37 +22,25 @@ constexpr const char* screen_name = "standard output";
 void replace_screen(int fd)
 {
     while (::dup2(fd, screen_fd) < 0) {
-        if (errno != EINTR)
-            system_error_exit(file_operation::open, screen_name, errno);
+        if (errno != EINTR) system_error_exit(file_operation::open, screen_name, errno);
     }
 }
 
 }  // namespace
 
-bool screen_is_terminal()
-{
-    return ::isatty(screen_fd) == 1;
-}
+bool screen_is_terminal() { return ::isatty(screen_fd) == 1; }
 
-bool error_stream_is_terminal()
-{
-    return ::isatty(error_fd) == 1;
-}
+bool error_stream_is_terminal() { return ::isatty(error_fd) == 1; }
 
-std::string discarding_device()
-{
-    return null_device;
-}
+std::string discarding_device() { return null_device; }
 
 muted_screen::muted_screen()
 {
     text_writer::screen().flush();
     saved_screen_ = ::dup(screen_fd);
-    if (saved_screen_ < 0)
-        system_error_exit(file_operation::open, screen_name, errno);
+    if (saved_screen_ < 0) system_error_exit(file_operation::open, screen_name, errno);
     const int discard = ::open(null_device, O_WRONLY | O_CLOEXEC);
-    if (discard < 0)
-        system_error_exit(file_operation::open, null_device, errno);
+    if (discard < 0) system_error_exit(file_operation::open, null_device, errno);
     replace_screen(discard);
     close_checked(discard, null_device);
 }
@@ -68,8 +56,7 @@ records_on_screen::records_on_screen()
 {
     text_writer::screen().flush();
     saved_screen_ = ::dup(screen_fd);
-    if (saved_screen_ < 0)
-        system_error_exit(file_operation::open, screen_name, errno);
+    if (saved_screen_ < 0) system_error_exit(file_operation::open, screen_name, errno);
     replace_screen(error_fd);
 }
 
@@ -88,8 +75,7 @@ void records_on_screen::write_record_bytes(std::string_view bytes)
 
 void records_on_screen::send_records_to(int fd)
 {
-    if (::dup2(fd, saved_screen_) < 0)
-        system_error_exit(file_operation::open, screen_name, errno);
+    if (::dup2(fd, saved_screen_) < 0) system_error_exit(file_operation::open, screen_name, errno);
 }
 
 void records_on_screen::write_record_line(std::string_view line)

@@ -10,15 +10,9 @@
 
 namespace {
 
-bool is_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower_ascii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // One character of a name pattern; those of the extension compare without
 // regard to case.
@@ -39,8 +33,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name, std::size_t
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             star_name = n;
-        } else if (p < pattern.size()
-                   && (pattern[p] == '?' || char_matches(pattern[p], name[n], p >= fold_from))) {
+        } else if (p < pattern.size() && (pattern[p] == '?' || char_matches(pattern[p], name[n], p >= fold_from))) {
             ++p;
             ++n;
         } else if (star != std::string_view::npos) {
@@ -50,8 +43,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name, std::size_t
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
+    while (p < pattern.size() && pattern[p] == '*') ++p;
     return p == pattern.size();
 }
 
@@ -71,26 +63,19 @@ int natural_compare(std::string_view a, std::string_view b)
         if (is_digit(a[i]) && is_digit(b[j])) {
             // Runs of any length: strip the leading zeros, then the longer
             // run is the larger value, and runs of one length compare as text.
-            while (i < a.size() && a[i] == '0')
-                ++i;
-            while (j < b.size() && b[j] == '0')
-                ++j;
+            while (i < a.size() && a[i] == '0') ++i;
+            while (j < b.size() && b[j] == '0') ++j;
             std::size_t a_end = i, b_end = j;
-            while (a_end < a.size() && is_digit(a[a_end]))
-                ++a_end;
-            while (b_end < b.size() && is_digit(b[b_end]))
-                ++b_end;
+            while (a_end < a.size() && is_digit(a[a_end])) ++a_end;
+            while (b_end < b.size() && is_digit(b[b_end])) ++b_end;
             std::size_t a_length = a_end - i, b_length = b_end - j;
-            if (a_length != b_length)
-                return a_length < b_length ? -1 : 1;
-            if (int c = a.substr(i, a_length).compare(b.substr(j, b_length)))
-                return c;
+            if (a_length != b_length) return a_length < b_length ? -1 : 1;
+            if (int c = a.substr(i, a_length).compare(b.substr(j, b_length))) return c;
             i = a_end;
             j = b_end;
         } else {
             auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
+            if (ca != cb) return ca < cb ? -1 : 1;
             ++i;
             ++j;
         }
@@ -102,10 +87,7 @@ int natural_compare(std::string_view a, std::string_view b)
 // A directory that is not there (or a file where it would be) holds no
 // entries; one that is there but cannot be read is an error, not an empty
 // directory: it may hold sequences.
-bool holds_no_entries(int open_failure)
-{
-    return open_failure == ENOENT || open_failure == ENOTDIR;
-}
+bool holds_no_entries(int open_failure) { return open_failure == ENOENT || open_failure == ENOTDIR; }
 
 }  // namespace
 
@@ -121,14 +103,12 @@ std::vector<std::string> search_directory(std::string_view pattern)
     auto slash = pattern.find_last_of('/');
     std::string directory =
         slash == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
-    std::string_view name_pattern =
-        slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
+    std::string_view name_pattern = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
 
     std::vector<std::string> names;
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) {
-        if (holds_no_entries(errno))
-            return names;
+        if (holds_no_entries(errno)) return names;
         system_error_exit(file_operation::open, directory, errno);
     }
     // readdir reports a failure only through errno, with the same null
@@ -136,14 +116,12 @@ std::vector<std::string> search_directory(std::string_view pattern)
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && name_matches(name_pattern, name))
-            names.emplace_back(name);
+        if (name != "." && name != ".." && name_matches(name_pattern, name)) names.emplace_back(name);
         errno = 0;
     }
     const int read_failure = errno;
     ::closedir(dir);
-    if (read_failure != 0)
-        system_error_exit(file_operation::read, directory, read_failure);
+    if (read_failure != 0) system_error_exit(file_operation::read, directory, read_failure);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return natural_less(a, b); });
     return names;

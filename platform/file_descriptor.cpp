@@ -17,8 +17,7 @@ constexpr mode_t new_file_mode = 0666;
 int open_retrying(const std::string& path, int flags, mode_t mode = 0)
 {
     int fd;
-    do
-        fd = ::open(path.c_str(), flags, mode);
+    do fd = ::open(path.c_str(), flags, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -34,8 +33,8 @@ bool is_symbolic_link(const std::string& path)
 bool is_null_device(const struct stat& st)
 {
     struct stat null_device;
-    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null_device) == 0 && S_ISCHR(null_device.st_mode)
-        && null_device.st_rdev == st.st_rdev;
+    return S_ISCHR(st.st_mode) && ::stat("/dev/null", &null_device) == 0 && S_ISCHR(null_device.st_mode) &&
+           null_device.st_rdev == st.st_rdev;
 }
 
 // Ends the program unless fd is a regular file (or, for writing, the null
@@ -61,8 +60,7 @@ int open_for_reading(const std::string& path, std::uintmax_t& size)
 {
     // Without blocking: a FIFO in place of a file must not stall the run.
     int fd = open_retrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        system_error_exit(file_operation::open, path, errno);
+    if (fd < 0) system_error_exit(file_operation::open, path, errno);
     size = refuse_unless_regular(fd, path, file_operation::open);
     return fd;
 }
@@ -82,8 +80,7 @@ int open_if_regular(const std::string& path)
 int open_if_regular(const std::string& path, std::uintmax_t& size)
 {
     int fd;
-    do
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     while (fd < 0 && errno == EINTR);
     struct stat st;
     if (fd < 0) {
@@ -120,14 +117,11 @@ int create_for_writing(const std::string& path)
         struct stat target;
         if (::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !is_null_device(target))
             run_time_error(dos_error::access_denied, path, "is not a regular file");
-        if (::unlink(path.c_str()) != 0)
-            system_error_exit(file_operation::create, path, errno);
+        if (::unlink(path.c_str()) != 0) system_error_exit(file_operation::create, path, errno);
         fd = open_retrying(path, flags | O_EXCL, new_file_mode);
     }
-    if (fd < 0 && errno == ENXIO)
-        run_time_error(dos_error::access_denied, path, "is not a regular file");
-    if (fd < 0)
-        system_error_exit(file_operation::create, path, errno);
+    if (fd < 0 && errno == ENXIO) run_time_error(dos_error::access_denied, path, "is not a regular file");
+    if (fd < 0) system_error_exit(file_operation::create, path, errno);
     refuse_unless_regular(fd, path, file_operation::create);
     return fd;
 }
@@ -135,11 +129,9 @@ int create_for_writing(const std::string& path)
 int create_exclusive(const std::string& path, const std::string& reported)
 {
     int fd;
-    do
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
+    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, new_file_mode);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0 && errno != EEXIST)
-        system_error_exit(file_operation::create, reported, errno);
+    if (fd < 0 && errno != EEXIST) system_error_exit(file_operation::create, reported, errno);
     return fd;
 }
 
@@ -149,12 +141,10 @@ int write_fully(int fd, const void* data, std::size_t size)
     while (size > 0) {
         ssize_t n = ::write(fd, next, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return errno;
         }
-        if (n == 0)
-            return EIO;
+        if (n == 0) return EIO;
         next += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -165,10 +155,8 @@ std::size_t read_some(int fd, void* data, std::size_t size, const std::string& p
 {
     for (;;) {
         ssize_t n = ::read(fd, data, size);
-        if (n >= 0)
-            return static_cast<std::size_t>(n);
-        if (errno != EINTR)
-            system_error_exit(file_operation::read, path, errno);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) system_error_exit(file_operation::read, path, errno);
     }
 }
 
@@ -176,33 +164,27 @@ void close_checked(int fd, const std::string& path)
 {
     // After close() fails with EINTR the descriptor is gone on Linux and the
     // data was handed over already, so only a real error counts.
-    if (::close(fd) != 0 && errno != EINTR)
-        system_error_exit(file_operation::close, path, errno);
+    if (::close(fd) != 0 && errno != EINTR) system_error_exit(file_operation::close, path, errno);
 }
 
-void close_quietly(int fd) noexcept
-{
-    ::close(fd);
-}
+void close_quietly(int fd) noexcept { ::close(fd); }
 
 void refuse_unless_replaceable(const std::string& path)
 {
     struct stat entry;
-    if (::lstat(path.c_str(), &entry) != 0 || S_ISREG(entry.st_mode))
-        return;
+    if (::lstat(path.c_str(), &entry) != 0 || S_ISREG(entry.st_mode)) return;
     struct stat target;
-    if (S_ISLNK(entry.st_mode) && (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)))
-        return;
+    if (S_ISLNK(entry.st_mode) && (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode))) return;
     // The words of a file created in place, which meets the same entry.
-    run_time_error(dos_error::access_denied, path, S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : "is not a regular file");
+    run_time_error(dos_error::access_denied, path,
+                   S_ISDIR(entry.st_mode) ? std::strerror(EISDIR) : "is not a regular file");
 }
 
 int open_for_appending(const std::string& path)
 {
     refuse_unless_replaceable(path);
     const int fd = open_retrying(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, new_file_mode);
-    if (fd < 0)
-        system_error_exit(file_operation::create, path, errno);
+    if (fd < 0) system_error_exit(file_operation::create, path, errno);
     refuse_unless_regular(fd, path, file_operation::create);
     return fd;
 }

@@ -21,8 +21,7 @@ namespace {
 
 constexpr int name_attempts = 100;
 constexpr int suffix_length = 6;
-constexpr std::string_view suffix_alphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::string_view suffix_alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::string_view temporary_infix = ".tmp";
 // The longest name of a directory entry on the usual file systems (NAME_MAX).
 constexpr std::size_t longest_file_name = 255;
@@ -68,12 +67,10 @@ void sync_directory(const std::string& path)
 {
     std::string dir = directory_of(path);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
+    if (fd < 0) return;
     ::fsync(fd);
     close_quietly(fd);
 }
-
 
 // The start of a temporary's name: the target's own name, cut where the
 // temporary's name would be longer than a directory entry can be (a start
@@ -94,8 +91,7 @@ std::string temporary_stem(std::string_view path)
 bool remove_if_stale(const std::string& path, std::time_t now)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     struct stat st;
     const bool old_regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= stale_temporary_age;
     const bool removed = old_regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
@@ -111,8 +107,7 @@ void remove_stale_temporaries(const std::string& stem, int first, std::time_t no
 {
     for (int k = first; k < name_attempts; ++k) {
         const std::string name = temporary_name(stem, k);
-        if (!entry_exists(name))
-            return;
+        if (!entry_exists(name)) return;
         remove_if_stale(name, now);
     }
 }
@@ -128,17 +123,14 @@ created_file create_temporary_beside(std::string_view path, temporary_use use)
         std::string name = temporary_name(stem, k);
         int fd = create_exclusive(name, reported);
         const bool taken = fd < 0;
-        if (taken && remove_if_stale(name, now))
-            fd = create_exclusive(name, reported);
+        if (taken && remove_if_stale(name, now)) fd = create_exclusive(name, reported);
         if (fd >= 0) {
             // Held while the descriptor is open: the mark of a live run.
-            if (use == temporary_use::written_over_time)
-                ::flock(fd, LOCK_EX | LOCK_NB);
+            if (use == temporary_use::written_over_time) ::flock(fd, LOCK_EX | LOCK_NB);
             register_temporary_file(name);
             // Behind a free first slot there is rarely anything; behind a
             // taken one a killed run may have left more.
-            if (taken || k > 0)
-                remove_stale_temporaries(stem, k + 1, now);
+            if (taken || k > 0) remove_stale_temporaries(stem, k + 1, now);
             return {std::move(name), fd};
         }
     }
@@ -148,15 +140,12 @@ created_file create_temporary_beside(std::string_view path, temporary_use use)
 int rename_without_replacing(const std::string& from, const std::string& to)
 {
 #ifdef RENAME_NOREPLACE
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     int err = errno;
     // Only file systems without the flag fall through to the plain rename.
-    if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
-        return err;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
 #endif
-    if (entry_exists(to))
-        return EEXIST;
+    if (entry_exists(to)) return EEXIST;
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -167,40 +156,34 @@ void replace_file(std::string_view from, std::string_view to, replacement_conten
     if (names_wait_their_turn() && !entry_exists(target)) {
         // A name that nothing holds replaces nothing: a job of a parallel
         // run gives it at once, refusing whatever appears there meanwhile.
-        if (durable)
-            sync_file(source);
+        if (durable) sync_file(source);
         const int err = rename_without_replacing(source, target);
         if (err == 0) {
             unregister_temporary_file(source);
-            if (durable)
-                sync_directory(target);
+            if (durable) sync_directory(target);
             return;
         }
         if (err != EEXIST)
             run_time_error(dos_error_code(file_operation::rename, target, err), source + " -> " + target,
                            std::strerror(err));
     }
-    if (defer_name_change([source, target, contents] { replace_file(source, target, contents); }))
-        return;
-    if (durable)
-        sync_file(source);
+    if (defer_name_change([source, target, contents] { replace_file(source, target, contents); })) return;
+    if (durable) sync_file(source);
     if (::rename(source.c_str(), target.c_str()) != 0) {
         int err = errno;
         // A missing entry is the target's directory once the source exists.
         const std::string& missing = entry_exists(source) ? target : source;
-        run_time_error(dos_error_code(file_operation::rename, missing, err),
-                       source + " -> " + target, std::strerror(err));
+        run_time_error(dos_error_code(file_operation::rename, missing, err), source + " -> " + target,
+                       std::strerror(err));
     }
     unregister_temporary_file(source);
-    if (durable)
-        sync_directory(target);
+    if (durable) sync_directory(target);
 }
 
 void remove_file(std::string_view path)
 {
     std::string p(path);
-    if (::unlink(p.c_str()) != 0 && errno != ENOENT)
-        system_error_exit(file_operation::remove, p, errno);
+    if (::unlink(p.c_str()) != 0 && errno != ENOENT) system_error_exit(file_operation::remove, p, errno);
     unregister_temporary_file(p);
 }
 

@@ -20,8 +20,7 @@ enum class temporary_use { written_over_time, written_at_once };
 // would exceed 255 bytes) and returns it, open for writing. The
 // file is registered with the error exit, which removes it when the program
 // fails.
-created_file create_temporary_beside(std::string_view path,
-                                     temporary_use use = temporary_use::written_over_time);
+created_file create_temporary_beside(std::string_view path, temporary_use use = temporary_use::written_over_time);
 
 // What a replacement file holds: only what the programs can write again from
 // the files that stay (an .elf from its .alq, an .alq from its .elf), or the

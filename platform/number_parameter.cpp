@@ -9,14 +9,16 @@ constexpr int most_hex_digits = 8;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-int hex_digit_value(char c) {
+int hex_digit_value(char c)
+{
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-bool read_decimal(std::string_view digits, std::uint32_t& magnitude) {
+bool read_decimal(std::string_view digits, std::uint32_t& magnitude)
+{
     if (digits.empty()) return false;
     std::uint64_t v = 0;
     for (char c : digits) {
@@ -28,7 +30,8 @@ bool read_decimal(std::string_view digits, std::uint32_t& magnitude) {
     return true;
 }
 
-bool read_hexadecimal(std::string_view digits, std::uint32_t& pattern) {
+bool read_hexadecimal(std::string_view digits, std::uint32_t& pattern)
+{
     if (digits.empty() || digits.size() > most_hex_digits) return false;
     std::uint32_t v = 0;
     for (char c : digits) {
@@ -42,7 +45,8 @@ bool read_hexadecimal(std::string_view digits, std::uint32_t& pattern) {
 
 }  // namespace
 
-bool read_number_parameter(std::string_view text, std::int32_t& value) {
+bool read_number_parameter(std::string_view text, std::int32_t& value)
+{
     std::size_t pos = 0;
     while (pos < text.size() && is_blank(text[pos])) ++pos;
     bool negative = false;

@@ -1,8 +1,8 @@
 #include "platform/ordered_jobs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,16 +67,14 @@ struct job_process {
 
 void make_pipe(int ends[2])
 {
-    if (::pipe(ends) != 0)
-        system_error_exit(file_operation::create, "a pipe between jobs", errno);
+    if (::pipe(ends) != 0) system_error_exit(file_operation::create, "a pipe between jobs", errno);
 }
 
 class job_runner {
 public:
     job_runner(const ordered_jobs& jobs, int workers)
         : jobs_(jobs), workers_(std::max(workers, 1)), processes_(jobs.count)
-    {
-    }
+    {}
 
     int run();
 
@@ -114,12 +112,10 @@ void job_runner::start(std::size_t job)
     text_writer::flush_all_quietly();
     std::fflush(nullptr);
     const pid_t pid = ::fork();
-    if (pid < 0)
-        system_error_exit(file_operation::create, "a job process", errno);
+    if (pid < 0) system_error_exit(file_operation::create, "a job process", errno);
     if (pid == 0) {
         for (auto& e : ends)
-            if (e[0] >= 0)
-                ::close(e[0]);
+            if (e[0] >= 0) ::close(e[0]);
         ::close(control[0]);
         std::vector<int> sides;
         for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k)
@@ -128,8 +124,7 @@ void job_runner::start(std::size_t job)
     }
     job_process& p = processes_[job];
     for (int s = 0; s < control_stream; ++s) {
-        if (ends[s][1] >= 0)
-            ::close(ends[s][1]);
+        if (ends[s][1] >= 0) ::close(ends[s][1]);
         p.fd[s] = ends[s][0];
     }
     ::close(control[1]);
@@ -145,8 +140,7 @@ void job_runner::start(std::size_t job)
     // holding them would keep the others from seeing the run end.
     for (job_process& other : processes_)
         for (int& f : other.fd)
-            if (f >= 0)
-                ::close(f);
+            if (f >= 0) ::close(f);
     ::dup2(out, screen_fd);
     ::dup2(err, error_fd);
     ::close(out);
@@ -161,8 +155,7 @@ void job_runner::start(std::size_t job)
     text_writer::screen().flush();
     std::fflush(nullptr);
     ::close(screen_fd);
-    for (int side : sides)
-        ::close(side);
+    for (int side : sides) ::close(side);
     make_deferred_name_changes();
     std::fflush(nullptr);
     ::close(error_fd);
@@ -173,8 +166,7 @@ void job_runner::start(std::size_t job)
 
 void job_runner::give_turn(job_process& p)
 {
-    if (p.turn_given || p.fd[control_stream] < 0)
-        return;
+    if (p.turn_given || p.fd[control_stream] < 0) return;
     p.turn_given = true;
     // A job that has ended already reads it never; that is no fault.
     ::send(p.fd[control_stream], &turn_byte, 1, MSG_NOSIGNAL);
@@ -206,8 +198,7 @@ void job_runner::read_stream(std::size_t job, int s)
     job_process& p = processes_[job];
     char block[read_block];
     ssize_t n;
-    do
-        n = ::read(p.fd[s], block, sizeof block);
+    do n = ::read(p.fd[s], block, sizeof block);
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
         ::close(p.fd[s]);
@@ -248,37 +239,30 @@ void job_runner::wait_for_events()
     for (std::size_t j = 0; j < processes_.size(); ++j) {
         const job_process& p = processes_[j];
         for (int s = 0; s < stream_count; ++s) {
-            if (p.fd[s] < 0)
-                continue;
+            if (p.fd[s] < 0) continue;
             polled.push_back(pollfd{p.fd[s], POLLIN, 0});
             owners.emplace_back(j, s);
         }
     }
-    if (polled.empty())
-        return;
+    if (polled.empty()) return;
     if (::poll(polled.data(), polled.size(), -1) < 0) {
-        if (errno == EINTR)
-            return;
+        if (errno == EINTR) return;
         stop_all();
         system_error_exit(file_operation::read, "the jobs' output", errno);
     }
     for (std::size_t k = 0; k < polled.size(); ++k)
-        if (polled[k].revents != 0)
-            read_stream(owners[k].first, owners[k].second);
+        if (polled[k].revents != 0) read_stream(owners[k].first, owners[k].second);
 }
 
 void job_runner::reap(job_process& p, bool wait)
 {
     int status = 0;
     pid_t got;
-    do
-        got = ::waitpid(p.pid, &status, wait ? 0 : WNOHANG);
+    do got = ::waitpid(p.pid, &status, wait ? 0 : WNOHANG);
     while (got < 0 && errno == EINTR);
-    if (got != p.pid)
-        return;
+    if (got != p.pid) return;
     p.reaped = true;
-    if (p.done)
-        return;
+    if (p.done) return;
     // Gone without saying it was done: its exit code is the word.
     p.done = true;
     p.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -288,8 +272,7 @@ void job_runner::reap(job_process& p, bool wait)
 void job_runner::stop_all()
 {
     for (job_process& p : processes_) {
-        if (!p.started || p.reaped)
-            continue;
+        if (!p.started || p.reaped) continue;
         ::kill(p.pid, SIGTERM);
         for (int& f : p.fd)
             if (f >= 0) {
@@ -297,8 +280,7 @@ void job_runner::stop_all()
                 f = -1;
             }
         int status = 0;
-        while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {}
         p.reaped = true;
     }
 }
@@ -308,43 +290,35 @@ int job_runner::run()
     std::vector<std::size_t> order = jobs_.start_order;
     if (order.size() != jobs_.count) {
         order.resize(jobs_.count);
-        for (std::size_t i = 0; i < jobs_.count; ++i)
-            order[i] = i;
+        for (std::size_t i = 0; i < jobs_.count; ++i) order[i] = i;
     }
     std::size_t next = 0;
     int result = 0;
     while (head_ < jobs_.count) {
         // The head begins at once, whatever the start order says.
-        if (!processes_[head_].started)
-            start(head_);
+        if (!processes_[head_].started) start(head_);
         while (next < order.size() && computing_ < workers_ && waiting_ < most_waiting_jobs) {
-            if (!processes_[order[next]].started)
-                start(order[next]);
+            if (!processes_[order[next]].started) start(order[next]);
             ++next;
         }
         job_process& head = processes_[head_];
         give_turn(head);
-        if (!head.finished())
-            wait_for_events();
+        if (!head.finished()) wait_for_events();
         // Jobs that are gone give their places to new ones.
         for (job_process& p : processes_)
-            if (p.started && !p.reaped && p.finished())
-                reap(p, !p.done);
-        if (!head.finished() || !head.done)
-            continue;
+            if (p.started && !p.reaped && p.finished()) reap(p, !p.done);
+        if (!head.finished() || !head.done) continue;
         if (jobs_.ends_run(head.code)) {
             stop_all();
             return head.code;
         }
-        if (result == 0)
-            result = head.code;
+        if (result == 0) result = head.code;
         if (++head_ < jobs_.count) {
             job_process& following = processes_[head_];
             for (int s = 0; s < control_stream; ++s) {
                 const std::string held = std::move(following.held[s]);
                 following.held[s].clear();
-                if (!held.empty())
-                    pass_on(head_, s, held);
+                if (!held.empty()) pass_on(head_, s, held);
             }
         }
     }
@@ -356,8 +330,7 @@ int job_runner::run()
 std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers)
 {
     std::uintmax_t total = 0;
-    for (std::uintmax_t w : work)
-        total += w;
+    for (std::uintmax_t w : work) total += w;
     const std::uintmax_t parts = static_cast<std::uintmax_t>(std::max(workers, 1)) * batches_per_worker;
     const std::uintmax_t share = std::max<std::uintmax_t>(1, total / parts);
     // An item of half a share or more goes alone, so that no batch holds a
@@ -367,8 +340,7 @@ std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, 
     bool open = false;
     for (std::size_t i = 0; i < work.size(); ++i) {
         const bool alone = work[i] >= share / 2;
-        if (alone || !open || batches.back().work + work[i] > share)
-            batches.push_back({i, i, 0});
+        if (alone || !open || batches.back().work + work[i] > share) batches.push_back({i, i, 0});
         batches.back().end = i + 1;
         batches.back().work += work[i];
         open = !alone;
@@ -379,8 +351,7 @@ std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, 
 std::vector<std::size_t> longest_first(const std::vector<job_batch>& batches)
 {
     std::vector<std::size_t> order(batches.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return batches[a].work > batches[b].work; });
     return order;

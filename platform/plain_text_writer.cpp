@@ -24,14 +24,12 @@ plain_text_writer::plain_text_writer(std::string path) : path_(std::move(path))
 plain_text_writer::~plain_text_writer()
 {
     // Normal paths call close(); this one only releases the descriptor.
-    if (fd_ >= 0)
-        close_quietly(fd_);
+    if (fd_ >= 0) close_quietly(fd_);
 }
 
 void plain_text_writer::write(std::string_view text)
 {
-    if (fd_ < 0)
-        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
     if (buffer_.size() + text.size() > buffer_capacity) {
         flush();
         if (text.size() >= buffer_capacity) {
@@ -47,8 +45,7 @@ void plain_text_writer::end_line() { write("\n"); }
 
 void plain_text_writer::flush()
 {
-    if (buffer_.empty())
-        return;
+    if (buffer_.empty()) return;
     if (int err = write_fully(fd_, buffer_.data(), buffer_.size()))
         system_error_exit(file_operation::write, path_, err);
     buffer_.clear();
@@ -56,8 +53,7 @@ void plain_text_writer::flush()
 
 void plain_text_writer::close()
 {
-    if (fd_ < 0)
-        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
     flush();
     int fd = fd_;
     fd_ = -1;

@@ -35,8 +35,7 @@ std::vector<std::string>& temporary_files()
 // that the handler never meets the list half-changed.
 void remove_temporary_files() noexcept
 {
-    for (const std::string& path : temporary_files())
-        ::unlink(path.c_str());
+    for (const std::string& path : temporary_files()) ::unlink(path.c_str());
 }
 
 // Whether SIGTERM has a handler that removes the temporaries (a job of a
@@ -48,8 +47,7 @@ class termination_held {
 public:
     termination_held()
     {
-        if (!termination_handled)
-            return;
+        if (!termination_handled) return;
         sigset_t term;
         sigemptyset(&term);
         sigaddset(&term, SIGTERM);
@@ -57,8 +55,7 @@ public:
     }
     ~termination_held()
     {
-        if (termination_handled)
-            ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
+        if (termination_handled) ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
     }
     termination_held(const termination_held&) = delete;
     termination_held& operator=(const termination_held&) = delete;
@@ -78,8 +75,7 @@ constexpr int terminated_exit = 128 + SIGTERM;
 bool parent_directory_exists(std::string_view path)
 {
     auto slash = path.find_last_of('/');
-    if (slash == std::string_view::npos)
-        return true;
+    if (slash == std::string_view::npos) return true;
     std::string dir(path.substr(0, slash + 1));
     struct stat st;
     return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -91,10 +87,8 @@ void write_to_stderr(const std::string& text)
     std::size_t size = text.size();
     while (size > 0) {
         ssize_t n = ::write(stderr_fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -105,44 +99,33 @@ void write_to_stderr(const std::string& text)
 int dos_error_code(file_operation op, std::string_view file, int err)
 {
     switch (err) {
-    case ENOENT:
-        return parent_directory_exists(file) ? dos_error::file_not_found
-                                             : dos_error::path_not_found;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return dos_error::path_not_found;
-    case EMFILE:
-    case ENFILE:
-        return dos_error::too_many_open_files;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY:
-    case EEXIST:
-    case EXDEV:
-        return dos_error::access_denied;
-    case EBADF:
-        return dos_error::file_not_open;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return dos_error::write_error;
-    default:
-        break;
+        case ENOENT: return parent_directory_exists(file) ? dos_error::file_not_found : dos_error::path_not_found;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return dos_error::path_not_found;
+        case EMFILE:
+        case ENFILE: return dos_error::too_many_open_files;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS:
+        case ETXTBSY:
+        case EEXIST:
+        case EXDEV: return dos_error::access_denied;
+        case EBADF: return dos_error::file_not_open;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return dos_error::write_error;
+        default: break;
     }
     switch (op) {
-    case file_operation::read:
-        return dos_error::read_error;
-    case file_operation::write:
-    case file_operation::close:
-        return dos_error::write_error;
-    case file_operation::open:
-    case file_operation::create:
-    case file_operation::rename:
-    case file_operation::remove:
-        break;
+        case file_operation::read: return dos_error::read_error;
+        case file_operation::write:
+        case file_operation::close: return dos_error::write_error;
+        case file_operation::open:
+        case file_operation::create:
+        case file_operation::rename:
+        case file_operation::remove: break;
     }
     return dos_error::access_denied;
 }
@@ -152,8 +135,7 @@ int dos_error_code(file_operation op, std::string_view file, int err)
     // A failure while failing (for instance the screen is a full disk too)
     // must not loop: the first report stands.
     static bool exiting = false;
-    if (exiting)
-        ::_exit(code);
+    if (exiting) ::_exit(code);
     exiting = true;
 
     // The screen first, so that its lines come before the report when both
@@ -170,8 +152,7 @@ int dos_error_code(file_operation op, std::string_view file, int err)
     message += '\n';
     write_to_stderr(message);
 
-    if (error_exit_hook != nullptr)
-        error_exit_hook();
+    if (error_exit_hook != nullptr) error_exit_hook();
     remove_temporary_files();
 
     // Everything is written out already; the destructors of the program's
@@ -208,7 +189,7 @@ void call_before_error_exit(void (*hook)()) { error_exit_hook = hook; }
 void remove_temporaries_when_terminated()
 {
     termination_handled = true;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = [](int) { end_without_temporaries(terminated_exit); };
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);

@@ -18,11 +18,11 @@ constexpr int file_not_open = 103;
 // The exit codes of the programs, the same in every one of them; a failed
 // file operation ends with its DOS run-time error number (dos_error).
 namespace exit_code {
-constexpr int success = 0;        // everything asked for was done
-constexpr int data_fault = 1;     // the data are wrong (a sequence checker: an error found)
-constexpr int usage = 64;         // illegal parameter, wrong parameter count, unknown option
-constexpr int left_out = 65;      // the run went on but left something out
-constexpr int not_found = 66;     // a named sequence is missing, or a named file is no sequence
+constexpr int success = 0;     // everything asked for was done
+constexpr int data_fault = 1;  // the data are wrong (a sequence checker: an error found)
+constexpr int usage = 64;      // illegal parameter, wrong parameter count, unknown option
+constexpr int left_out = 65;   // the run went on but left something out
+constexpr int not_found = 66;  // a named sequence is missing, or a named file is no sequence
 }  // namespace exit_code
 
 // What was being done when the system reported a failure; decides the DOS

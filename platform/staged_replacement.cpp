@@ -21,31 +21,25 @@ constexpr unsigned byte_mask = 0xFF;
 staged_replacement::staged_replacement(std::string target, std::size_t memory_limit, target_guess guess)
     : target_(std::move(target)), memory_limit_(memory_limit)
 {
-    if (guess == target_guess::unknown)
-        check_target();
+    if (guess == target_guess::unknown) check_target();
     target_checked_ = target_checked_ || guess == target_guess::regular;
 }
 
 void staged_replacement::check_target()
 {
-    if (target_checked_)
-        return;
+    if (target_checked_) return;
     refuse_unless_replaceable(target_);
     target_checked_ = true;
 }
 
 // Whether the target's name may be free: for a target not yet looked at (a
 // guessed absent one), giving the new file that name tells.
-bool staged_replacement::names_free_target() const
-{
-    return !target_checked_ || !entry_exists(target_);
-}
+bool staged_replacement::names_free_target() const { return !target_checked_ || !entry_exists(target_); }
 
 staged_replacement::~staged_replacement()
 {
     // Normal paths end with put_in_place() or discard().
-    if (temporary_.fd >= 0)
-        close_quietly(temporary_.fd);
+    if (temporary_.fd >= 0) close_quietly(temporary_.fd);
 }
 
 void staged_replacement::write_word(std::uint16_t w)
@@ -68,19 +62,14 @@ void staged_replacement::write(std::string_view bytes)
         bytes_.append(bytes);
 }
 
-bool staged_replacement::equals(std::string_view bytes) const
-{
-    return temporary_.path.empty() && bytes_ == bytes;
-}
+bool staged_replacement::equals(std::string_view bytes) const { return temporary_.path.empty() && bytes_ == bytes; }
 
 // Writes to the temporary, creating it the first time.
 void staged_replacement::write_out(std::string_view bytes)
 {
     check_target();
-    if (temporary_.path.empty())
-        temporary_ = create_temporary_beside(target_);
-    if (temporary_.fd < 0)
-        run_time_error(dos_error::file_not_open, temporary_.path, "file not open");
+    if (temporary_.path.empty()) temporary_ = create_temporary_beside(target_);
+    if (temporary_.fd < 0) run_time_error(dos_error::file_not_open, temporary_.path, "file not open");
     if (int err = write_fully(temporary_.fd, bytes.data(), bytes.size()))
         system_error_exit(file_operation::write, temporary_.path, err);
 }
@@ -99,14 +88,9 @@ bool staged_replacement::write_if_absent()
     // of the file (a killed run would leave a short file that reads as valid).
     // Best as a file without a name until then; else a named temporary.
     switch (link_new_file(target_, bytes_)) {
-    case unnamed_file_outcome::linked:
-        bytes_.clear();
-        return true;
-    case unnamed_file_outcome::name_taken:
-        check_target();
-        return false;
-    case unnamed_file_outcome::not_made:
-        break;
+        case unnamed_file_outcome::linked: bytes_.clear(); return true;
+        case unnamed_file_outcome::name_taken: check_target(); return false;
+        case unnamed_file_outcome::not_made: break;
     }
     created_file fresh = create_temporary_beside(target_, temporary_use::written_at_once);
     if (int err = write_fully(fresh.fd, bytes_.data(), bytes_.size())) {
@@ -131,10 +115,8 @@ bool staged_replacement::write_if_absent()
 void staged_replacement::discard()
 {
     bytes_.clear();
-    if (temporary_.path.empty())
-        return;
-    if (temporary_.fd >= 0)
-        close_quietly(temporary_.fd);
+    if (temporary_.path.empty()) return;
+    if (temporary_.fd >= 0) close_quietly(temporary_.fd);
     temporary_.fd = -1;
     remove_file(temporary_.path);
     temporary_.path.clear();
@@ -142,8 +124,7 @@ void staged_replacement::discard()
 
 void staged_replacement::complete()
 {
-    if (completed_)
-        return;
+    if (completed_) return;
     check_target();
     write_out(bytes_);
     bytes_.clear();

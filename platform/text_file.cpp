@@ -56,8 +56,7 @@ text_writer::text_writer(staged_replacement& staged) : path_(staged.target()), s
 text_writer::text_writer(int fd, std::string name, bool crlf)
     : path_(std::move(name)), fd_(fd), crlf_(crlf), owns_fd_(false)
 {
-    if (fd == screen_fd)
-        screen_instance = this;
+    if (fd == screen_fd) screen_instance = this;
 }
 
 text_writer::~text_writer()
@@ -65,14 +64,12 @@ text_writer::~text_writer()
     if (!owns_fd_) {
         // The screen at the program's end: what it holds must still appear.
         flush();
-        if (screen_instance == this)
-            screen_instance = nullptr;
+        if (screen_instance == this) screen_instance = nullptr;
         return;
     }
     // Normal paths call close(); this one only releases the descriptor.
     forget_writer(this);
-    if (fd_ >= 0)
-        close_quietly(fd_);
+    if (fd_ >= 0) close_quietly(fd_);
 }
 
 text_writer::text_writer(new_file_tag, int fd, std::string path) : path_(std::move(path)), fd_(fd)
@@ -84,8 +81,7 @@ std::unique_ptr<text_writer> text_writer::create_new(std::string path)
 {
     // Created here, so a regular file: no look at it before or after.
     const int fd = create_exclusive(path, path);
-    if (fd < 0)
-        return nullptr;
+    if (fd < 0) return nullptr;
     return std::unique_ptr<text_writer>(new text_writer(new_file_tag{}, fd, std::move(path)));
 }
 
@@ -106,10 +102,8 @@ void text_writer::write_out(const char* data, std::size_t size)
         staged_->write(std::string_view(data, size));
         return;
     }
-    if (fd_ < 0)
-        run_time_error(dos_error::file_not_open, path_, "file not open");
-    if (!owns_fd_ && size > 0)
-        screen_mid_line = data[size - 1] != '\n';
+    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!owns_fd_ && size > 0) screen_mid_line = data[size - 1] != '\n';
     if (int err = write_fully(fd_, data, size)) {
         used_ = 0;  // the error exit must not write this again
         system_error_exit(file_operation::write, path_, err);
@@ -118,8 +112,7 @@ void text_writer::write_out(const char* data, std::size_t size)
 
 void text_writer::write_through(std::string_view text)
 {
-    if (!is_open())
-        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
     if (used_ + text.size() > buffer_size) {
         flush();
         if (text.size() >= buffer_size) {
@@ -133,14 +126,12 @@ void text_writer::write_through(std::string_view text)
 
 char* text_writer::reserve(std::size_t n)
 {
-    if (!is_open())
-        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
     if (n > max_reserve) {
         std::fprintf(stderr, "text_writer::reserve: %zu characters requested, at most %zu\n", n, max_reserve);
         std::abort();
     }
-    if (used_ + n > buffer_size)
-        flush();
+    if (used_ + n > buffer_size) flush();
     return buffer_.get() + used_;
 }
 
@@ -154,10 +145,8 @@ void text_writer::write_lines(std::span<const std::string_view> lines)
 
 void text_writer::write(char c)
 {
-    if (!is_open())
-        run_time_error(dos_error::file_not_open, path_, "file not open");
-    if (used_ >= buffer_size)
-        flush();
+    if (!is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (used_ >= buffer_size) flush();
     buffer_[used_++] = c;
 }
 
@@ -168,15 +157,13 @@ void text_writer::end_line_through()
     // buffers, which is much faster for long runs.
     if (!owns_fd_) {
         static const bool terminal = ::isatty(screen_fd) == 1;
-        if (terminal)
-            flush();
+        if (terminal) flush();
     }
 }
 
 void text_writer::flush()
 {
-    if (used_ == 0)
-        return;
+    if (used_ == 0) return;
     write_out(buffer_.get(), used_);
     used_ = 0;
 }
@@ -187,8 +174,7 @@ void text_writer::close()
         flush();
         return;
     }
-    if (!is_open())
-        return;
+    if (!is_open()) return;
     flush();
     forget_writer(this);
     if (staged_ != nullptr) {
@@ -205,17 +191,14 @@ void text_writer::flush_all_quietly() noexcept
     if (text_writer* screen = screen_instance) {
         char* pending = screen->buffer_.get();
         std::size_t& used = screen->used_;
-        if (used != 0)
-            screen_mid_line = pending[used - 1] != '\n';
+        if (used != 0) screen_mid_line = pending[used - 1] != '\n';
         write_fully(screen->fd_, pending, used);
         used = 0;
-        if (screen_mid_line)
-            write_fully(screen->fd_, "\n", 1);
+        if (screen_mid_line) write_fully(screen->fd_, "\n", 1);
         screen_mid_line = false;
     }
     for (text_writer* w : open_writers()) {
-        if (w->fd_ >= 0)
-            write_fully(w->fd_, w->buffer_.get(), w->used_);
+        if (w->fd_ >= 0) write_fully(w->fd_, w->buffer_.get(), w->used_);
         w->used_ = 0;
     }
 }
@@ -229,24 +212,20 @@ text_reader::text_reader(std::string path) : path_(std::move(path))
 
 text_reader::~text_reader()
 {
-    if (fd_ >= 0)
-        close_quietly(fd_);
+    if (fd_ >= 0) close_quietly(fd_);
 }
 
 bool text_reader::fill()
 {
-    if (eof_)
-        return false;
-    if (fd_ < 0)
-        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (eof_) return false;
+    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
     if (begin_ > 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     const std::size_t got = read_some(fd_, buffer_ + end_, buffer_size - end_, path_);
-    if (got == 0 || unread_.last_read(got))
-        eof_ = true;
+    if (got == 0 || unread_.last_read(got)) eof_ = true;
     end_ += got;
     return got > 0;
 }
@@ -255,8 +234,7 @@ namespace {
 
 std::string_view without_cr(const char* start, std::size_t length)
 {
-    if (length > 0 && start[length - 1] == '\r')
-        --length;
+    if (length > 0 && start[length - 1] == '\r') --length;
     return std::string_view(start, length);
 }
 
@@ -273,14 +251,11 @@ bool text_reader::read_line(std::string_view& line)
             line = without_cr(start, length);
             return true;
         }
-        if (held == buffer_size)
-            return read_long_line(line);
-        if (!fill())
-            break;
+        if (held == buffer_size) return read_long_line(line);
+        if (!fill()) break;
     }
     // The last line lacks its line end; a CR there is still a line end.
-    if (begin_ == end_)
-        return false;
+    if (begin_ == end_) return false;
     line = without_cr(buffer_ + begin_, end_ - begin_);
     begin_ = end_;
     return true;
@@ -321,8 +296,7 @@ bool text_reader::read_line(std::string& line)
 
 void text_reader::close()
 {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
     close_checked(fd, path_);

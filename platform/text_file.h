@@ -35,7 +35,8 @@ public:
     // with CR LF line ends; the descriptor stays open.
     static std::unique_ptr<text_writer> for_descriptor(int fd, std::string name);
 
-    void write(std::string_view text) {
+    void write(std::string_view text)
+    {
         if (used_ + text.size() <= buffer_size && is_open()) {
             std::memcpy(buffer_.get() + used_, text.data(), text.size());
             used_ += text.size();
@@ -53,7 +54,8 @@ public:
     // Writes each text as a whole line (help texts and the like).
     void write_lines(std::span<const std::string_view> lines);
     // CR LF for a file, LF for the screen.
-    void end_line() {
+    void end_line()
+    {
         if (crlf_ && used_ + 2 <= buffer_size && is_open()) {
             buffer_[used_] = '\r';
             buffer_[used_ + 1] = '\n';

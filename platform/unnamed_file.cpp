@@ -23,8 +23,7 @@ std::string directory_of(std::string_view path)
 int open_unnamed(const std::string& directory)
 {
     int fd;
-    do
-        fd = ::open(directory.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, new_file_mode);
+    do fd = ::open(directory.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, new_file_mode);
     while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -33,10 +32,8 @@ int open_unnamed(const std::string& directory)
 // where the kernel lets its opener do so, else through its entry in /proc.
 int link_descriptor(int fd, const std::string& path)
 {
-    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
-        return 0;
-    if (errno == EEXIST)
-        return EEXIST;
+    if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno == EEXIST) return EEXIST;
     constexpr std::size_t proc_path_room = 32;
     char proc_path[proc_path_room];
     std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
@@ -49,8 +46,7 @@ unnamed_file_outcome link_new_file(const std::string& path, std::string_view byt
 {
 #ifdef O_TMPFILE
     const int fd = open_unnamed(directory_of(path));
-    if (fd < 0)
-        return unnamed_file_outcome::not_made;
+    if (fd < 0) return unnamed_file_outcome::not_made;
     if (write_fully(fd, bytes.data(), bytes.size()) != 0) {
         close_quietly(fd);
         return unnamed_file_outcome::not_made;

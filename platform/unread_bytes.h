@@ -16,8 +16,7 @@ public:
     // Counts `got` bytes just read (more than 0); whether they were the last.
     bool last_read(std::size_t got)
     {
-        if (left_ == 0)
-            return false;
+        if (left_ == 0) return false;
         if (got > left_) {
             left_ = 0;  // grown: its size is no longer known
             return false;

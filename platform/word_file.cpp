@@ -21,25 +21,21 @@ word_reader::word_reader(std::string path) : path_(std::move(path))
 
 word_reader::~word_reader()
 {
-    if (fd_ >= 0)
-        close_quietly(fd_);
+    if (fd_ >= 0) close_quietly(fd_);
 }
 
 // Tops the buffer up until it holds a whole word or the file has ended.
 bool word_reader::fill()
 {
-    if (fd_ < 0)
-        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
     while (end_ - begin_ < word_bytes && !eof_) {
         if (begin_ > 0) {
-            for (std::size_t i = begin_; i < end_; ++i)
-                buffer_[i - begin_] = buffer_[i];
+            for (std::size_t i = begin_; i < end_; ++i) buffer_[i - begin_] = buffer_[i];
             end_ -= begin_;
             begin_ = 0;
         }
         std::size_t n = read_some(fd_, buffer_ + end_, sizeof buffer_ - end_, path_);
-        if (n == 0 || unread_.last_read(n))
-            eof_ = true;
+        if (n == 0 || unread_.last_read(n)) eof_ = true;
         end_ += n;
     }
     return end_ - begin_ >= word_bytes;
@@ -49,15 +45,13 @@ bool word_reader::at_end()
 {
     // A stray odd byte is not the end: the next read_word fails with 100, so
     // a file of odd length is reported as damaged instead of passing as whole.
-    if (end_ - begin_ < word_bytes)
-        fill();
+    if (end_ - begin_ < word_bytes) fill();
     return end_ == begin_;
 }
 
 std::uint16_t word_reader::read_word()
 {
-    if (end_ - begin_ < word_bytes && !fill())
-        run_time_error(dos_error::read_error, path_, "read past end of file");
+    if (end_ - begin_ < word_bytes && !fill()) run_time_error(dos_error::read_error, path_, "read past end of file");
     auto w = static_cast<std::uint16_t>(buffer_[begin_] | (buffer_[begin_ + 1] << byte_bits));
     begin_ += word_bytes;
     return w;
@@ -65,29 +59,23 @@ std::uint16_t word_reader::read_word()
 
 void word_reader::close()
 {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     int fd = fd_;
     fd_ = -1;
     close_checked(fd, path_);
 }
 
-word_writer::word_writer(std::string path) : path_(std::move(path))
-{
-    fd_ = create_for_writing(path_);
-}
+word_writer::word_writer(std::string path) : path_(std::move(path)) { fd_ = create_for_writing(path_); }
 
 word_writer::~word_writer()
 {
     // Normal paths call close(); this one only releases the descriptor.
-    if (fd_ >= 0)
-        close_quietly(fd_);
+    if (fd_ >= 0) close_quietly(fd_);
 }
 
 void word_writer::write_word(std::uint16_t w)
 {
-    if (used_ + word_bytes > sizeof buffer_)
-        flush();
+    if (used_ + word_bytes > sizeof buffer_) flush();
     buffer_[used_] = static_cast<unsigned char>(w & byte_mask);
     buffer_[used_ + 1] = static_cast<unsigned char>(w >> byte_bits);
     used_ += word_bytes;
@@ -95,18 +83,15 @@ void word_writer::write_word(std::uint16_t w)
 
 void word_writer::flush()
 {
-    if (fd_ < 0)
-        run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
     std::size_t size = used_;
     used_ = 0;
-    if (int err = write_fully(fd_, buffer_, size))
-        system_error_exit(file_operation::write, path_, err);
+    if (int err = write_fully(fd_, buffer_, size)) system_error_exit(file_operation::write, path_, err);
 }
 
 void word_writer::close()
 {
-    if (fd_ < 0)
-        return;
+    if (fd_ < 0) return;
     flush();
     int fd = fd_;
     fd_ = -1;

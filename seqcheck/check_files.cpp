@@ -45,8 +45,7 @@ std::vector<std::string> elf_files_here()
 {
     std::vector<std::string> files;
     for (std::string& entry : search_directory(elf_pattern))
-        if (is_regular_file(entry))
-            files.push_back(std::move(entry));
+        if (is_regular_file(entry)) files.push_back(std::move(entry));
     return files;
 }
 
@@ -55,8 +54,7 @@ sequence_report check_elf_file(const std::string& path, const problem_listing& l
     text_reader elf{path};
     sequence_checker checker(listing);
     std::string text;
-    while (elf.read_line(text))
-        checker.check_line(text);
+    while (elf.read_line(text)) checker.check_line(text);
     elf.close();
     return checker.finish();
 }
@@ -76,8 +74,7 @@ sequence_report checked_or_out_of_memory(const std::string& file, const problem_
 bool check_and_show(const std::string& file, const check_output& output)
 {
     problem_listing listing;
-    if (output.list_all)
-        listing = [&file](const check_problem& p) { write_line(problem_line(file, p)); };
+    if (output.list_all) listing = [&file](const check_problem& p) { write_line(problem_line(file, p)); };
     sequence_report report = checked_or_out_of_memory(file, listing);
     write_line(output.format ? verdict_line(*output.format, file, report) : summary_line(file, report));
     return report.ok();
@@ -88,8 +85,7 @@ bool check_and_show(const std::string& file, const check_output& output)
 int check_in_parallel(const std::vector<std::string>& files, const check_output& output)
 {
     std::vector<std::uintmax_t> work;
-    for (const std::string& file : files)
-        work.push_back(size_or_zero(file));
+    for (const std::string& file : files) work.push_back(size_or_zero(file));
     const std::vector<job_batch> batches = batches_by_work(work, output.workers);
     text_writer::screen().flush();
     ordered_jobs parallel;
@@ -98,8 +94,7 @@ int check_in_parallel(const std::vector<std::string>& files, const check_output&
     parallel.run = [&](std::size_t b, const std::vector<int>&) {
         int code = exit_all_ok;
         for (std::size_t i = batches[b].first; i < batches[b].end; ++i)
-            if (!check_and_show(files[i], output))
-                code = exit_errors_found;
+            if (!check_and_show(files[i], output)) code = exit_errors_found;
         return code;
     };
     parallel.ends_run = [](int code) { return code != exit_all_ok && code != exit_errors_found; };
@@ -110,8 +105,7 @@ int check_in_parallel(const std::vector<std::string>& files, const check_output&
 
 int check_files(const std::vector<std::string>& files, const check_output& output)
 {
-    if (output.format == verdict_format::tsv)
-        write_line(verdict_tsv_header());
+    if (output.format == verdict_format::tsv) write_line(verdict_tsv_header());
     if (output.workers > 1 && files.size() > 1) {
         const int code = check_in_parallel(files, output);
         text_writer::screen().flush();
@@ -119,8 +113,7 @@ int check_files(const std::vector<std::string>& files, const check_output& outpu
     }
     int code = exit_all_ok;
     for (const std::string& file : files)
-        if (!check_and_show(file, output))
-            code = exit_errors_found;
+        if (!check_and_show(file, output)) code = exit_errors_found;
     text_writer::screen().flush();
     return code;
 }

@@ -15,12 +15,8 @@ namespace {
 enum option_id : int { help_option, version_option, quiet_option, list_all_option, format_option, jobs_option };
 
 constexpr option_spec known_options[] = {
-    {help_option, 'h', "help"},
-    {version_option, '\0', "version"},
-    {quiet_option, 'q', "quiet"},
-    {list_all_option, 'a', ""},
-    {format_option, '\0', "format", true},
-    {jobs_option, 'j', "jobs", true},
+    {help_option, 'h', "help"}, {version_option, '\0', "version"},     {quiet_option, 'q', "quiet"},
+    {list_all_option, 'a', ""}, {format_option, '\0', "format", true}, {jobs_option, 'j', "jobs", true},
 };
 
 command wrong_usage(std::string problem)
@@ -42,26 +38,20 @@ command of_kind(command_kind kind)
 command read_command_line(const std::vector<std::string_view>& parameters)
 {
     command_options options = read_command_options(parameters, known_options);
-    if (options.given(help_option))
-        return of_kind(command_kind::help);
-    if (options.given(version_option))
-        return of_kind(command_kind::version);
-    if (!options.problem.empty())
-        return wrong_usage(std::move(options.problem));
+    if (options.given(help_option)) return of_kind(command_kind::help);
+    if (options.given(version_option)) return of_kind(command_kind::version);
+    if (!options.problem.empty()) return wrong_usage(std::move(options.problem));
     std::optional<verdict_format> format;
     if (const std::string* value = options.value(format_option)) {
         format = read_verdict_format(*value);
-        if (!format)
-            return wrong_usage("unknown format '" + *value + "' for --format (tsv or json)");
+        if (!format) return wrong_usage("unknown format '" + *value + "' for --format (tsv or json)");
     }
     const bool list_all = options.given(list_all_option);
-    if (list_all && format)
-        return wrong_usage("-a lists the problems as lines of text and cannot go with --format");
+    if (list_all && format) return wrong_usage("-a lists the problems as lines of text and cannot go with --format");
     int workers = 1;
     if (const std::string* value = options.value(jobs_option)) {
         workers = read_worker_count(*value);
-        if (workers == 0)
-            return wrong_usage(worker_count_problem(*value));
+        if (workers == 0) return wrong_usage(worker_count_problem(*value));
     }
     command c = of_kind(command_kind::check);
     c.list_all = list_all;

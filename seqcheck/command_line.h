@@ -23,12 +23,12 @@ enum class command_kind { check, help, version, wrong_usage };
 
 struct command {
     command_kind kind = command_kind::wrong_usage;
-    bool list_all = false;           // -a: every problem, not only the first error
-    bool quiet = false;              // -q: seqcheck writes no banners, so nothing changes
+    bool list_all = false;                 // -a: every problem, not only the first error
+    bool quiet = false;                    // -q: seqcheck writes no banners, so nothing changes
     std::optional<verdict_format> format;  // --format: records in place of the summary lines
-    std::vector<std::string> files;  // none: every .elf file here
-    int workers = 1;                 // -j: files checked at once
-    std::string problem;             // for wrong_usage: what is wrong, one line
+    std::vector<std::string> files;        // none: every .elf file here
+    int workers = 1;                       // -j: files checked at once
+    std::string problem;                   // for wrong_usage: what is wrong, one line
 };
 
 // Reads the parameters (without the program name). A help or version

@@ -22,11 +22,9 @@ const short_tal& proof_bound()
 
 bool small_is_prime(limb v)
 {
-    if (v < 2)
-        return false;
+    if (v < 2) return false;
     for (unsigned d = 2; d * d <= v; ++d)
-        if (v % d == 0)
-            return false;
+        if (v % d == 0) return false;
     return true;
 }
 
@@ -53,14 +51,11 @@ bool strong_round(tal_cref n, limb base)
     }
     tal_set_small(base, b);
     tal_powmod(b, d, n, x);
-    if (tal_is_small(x, 1) || tal_compare(x, n_minus_1) == 0)
-        return true;
+    if (tal_is_small(x, 1) || tal_compare(x, n_minus_1) == 0) return true;
     for (int r = 1; r < s; ++r) {
         square_mod(x, n);
-        if (tal_compare(x, n_minus_1) == 0)
-            return true;
-        if (tal_is_small(x, 1))
-            return false;
+        if (tal_compare(x, n_minus_1) == 0) return true;
+        if (tal_is_small(x, 1)) return false;
     }
     return false;
 }
@@ -68,11 +63,9 @@ bool strong_round(tal_cref n, limb base)
 // n is at least 65536 and below the proof bound.
 bool proved_by_strong_rounds(tal_cref n)
 {
-    if ((n.words[1] & 1) == 0)
-        return false;
+    if ((n.words[1] & 1) == 0) return false;
     for (limb base : proof_bases)
-        if (!strong_round(n, base))
-            return false;
+        if (!strong_round(n, base)) return false;
     return true;
 }
 
@@ -86,8 +79,7 @@ primality factor_primality(tal_cref f)
     } else if (tal_compare(f, proof_bound()) < 0) {
         prime = proved_by_strong_rounds(f);
     } else {
-        if (strong_prime_test(f))
-            return primality::probable_prime;
+        if (strong_prime_test(f)) return primality::probable_prime;
         prime = false;
     }
     return prime ? primality::proved_prime : primality::composite;

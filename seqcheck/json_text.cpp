@@ -43,16 +43,13 @@ std::size_t utf8_length(std::string_view text, std::size_t i)
     } else {
         return 0;
     }
-    if (i + length > text.size())
-        return 0;
+    if (i + length > text.size()) return 0;
     for (std::size_t k = 1; k < length; ++k) {
-        if (!is_continuation(byte(i + k)))
-            return 0;
+        if (!is_continuation(byte(i + k))) return 0;
         value = (value << 6) | (byte(i + k) & 0x3fu);
     }
     const bool surrogate = value >= 0xd800 && value <= 0xdfff;
-    if (value < smallest || surrogate || value > 0x10ffff)
-        return 0;
+    if (value < smallest || surrogate || value > 0x10ffff) return 0;
     return length;
 }
 

@@ -21,27 +21,19 @@ void show_lines(const std::vector<std::string_view>& lines)
     screen.flush();
 }
 
-void complain(const std::string& problem)
-{
-    std::fprintf(stderr, "seqcheck: %s\n", problem.c_str());
-}
+void complain(const std::string& problem) { std::fprintf(stderr, "seqcheck: %s\n", problem.c_str()); }
 
 int check(int argc, char** argv)
 {
     std::vector<std::string_view> parameters(argv + 1, argv + argc);
     command c = read_command_line(parameters);
     switch (c.kind) {
-    case command_kind::help:
-        show_lines(help_lines());
-        return exit_all_ok;
-    case command_kind::version:
-        show_lines({version_line()});
-        return exit_all_ok;
-    case command_kind::wrong_usage:
-        report_usage_problem("seqcheck", c.problem, usage_line);
-        return exit_wrong_usage;
-    case command_kind::check:
-        break;
+        case command_kind::help: show_lines(help_lines()); return exit_all_ok;
+        case command_kind::version: show_lines({version_line()}); return exit_all_ok;
+        case command_kind::wrong_usage:
+            report_usage_problem("seqcheck", c.problem, usage_line);
+            return exit_wrong_usage;
+        case command_kind::check: break;
     }
     std::vector<std::string> files = c.files.empty() ? elf_files_here() : named_files(c.files);
     if (files.empty()) {
@@ -63,8 +55,7 @@ int main(int argc, char** argv)
     } catch (const std::bad_alloc&) {
         try {
             text_writer::screen().flush();  // what was checked before stays shown
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
         std::fprintf(stderr, "Run-time error %d: out of memory\n", exit_out_of_memory);
         return exit_out_of_memory;
     }

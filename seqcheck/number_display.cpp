@@ -4,8 +4,7 @@
 
 std::string shown_digits(std::string_view digits)
 {
-    if (digits.size() <= whole_number_digits)
-        return std::string(digits);
+    if (digits.size() <= whole_number_digits) return std::string(digits);
     std::string text(digits.substr(0, shown_end_digits));
     text += "...";
     text += digits.substr(digits.size() - shown_end_digits);

@@ -7,20 +7,16 @@ namespace {
 std::string counted(std::size_t n, std::string_view word)
 {
     std::string text = std::to_string(n) + " " + std::string(word);
-    if (n != 1)
-        text += 's';
+    if (n != 1) text += 's';
     return text;
 }
 
 std::string_view primality_text(primality p)
 {
     switch (p) {
-    case primality::proved_prime:
-        return "prime";
-    case primality::probable_prime:
-        return "probable prime";
-    case primality::composite:
-        return "composite";
+        case primality::proved_prime: return "prime";
+        case primality::probable_prime: return "probable prime";
+        case primality::composite: return "composite";
     }
     return {};
 }
@@ -28,8 +24,7 @@ std::string_view primality_text(primality p)
 // "open (last term partly factored, composite cofactor of 120 digits)"
 std::string open_text(const partial_factorization& p)
 {
-    if (!p.present)
-        return "open";
+    if (!p.present) return "open";
     return "open (last term partly factored, " + std::string(primality_text(p.cofactor)) + " cofactor of " +
            counted(p.cofactor_digits, "digit") + ")";
 }
@@ -37,18 +32,12 @@ std::string open_text(const partial_factorization& p)
 std::string ending_text(const sequence_report& r)
 {
     switch (r.ending) {
-    case sequence_ending::empty:
-        return "empty";
-    case sequence_ending::one:
-        return "ends in 1";
-    case sequence_ending::cycle:
-        return "cycle " + r.cycle_value;
-    case sequence_ending::limit:
-        return "limit";
-    case sequence_ending::unfinished:
-        return "unfinished";
-    case sequence_ending::open:
-        return open_text(r.partial);
+        case sequence_ending::empty: return "empty";
+        case sequence_ending::one: return "ends in 1";
+        case sequence_ending::cycle: return "cycle " + r.cycle_value;
+        case sequence_ending::limit: return "limit";
+        case sequence_ending::unfinished: return "unfinished";
+        case sequence_ending::open: return open_text(r.partial);
     }
     return {};
 }
@@ -64,8 +53,7 @@ std::string status_text(const sequence_report& r)
     if (const check_problem* e = first(r, severity::error)) {
         std::string text = "error in line " + std::to_string(e->line) + ": " + e->text;
         std::size_t errors = r.count(severity::error);
-        if (errors > 1)
-            text += " (" + counted(errors, "error") + ")";
+        if (errors > 1) text += " (" + counted(errors, "error") + ")";
         return text;
     }
     if (const check_problem* w = first(r, severity::warning)) {
@@ -94,18 +82,12 @@ std::string summary_line(std::string_view name, const sequence_report& r)
 std::string_view ending_name(sequence_ending ending)
 {
     switch (ending) {
-    case sequence_ending::empty:
-        return "empty";
-    case sequence_ending::one:
-        return "one";
-    case sequence_ending::cycle:
-        return "cycle";
-    case sequence_ending::limit:
-        return "limit";
-    case sequence_ending::unfinished:
-        return "unfinished";
-    case sequence_ending::open:
-        return "open";
+        case sequence_ending::empty: return "empty";
+        case sequence_ending::one: return "one";
+        case sequence_ending::cycle: return "cycle";
+        case sequence_ending::limit: return "limit";
+        case sequence_ending::unfinished: return "unfinished";
+        case sequence_ending::open: return "open";
     }
     return {};
 }

@@ -61,8 +61,7 @@ void sequence_checker::release()
                      [](const check_problem& a, const check_problem& b) { return a.line < b.line; });
     for (const check_problem& p : held_) {
         report_.note(p);
-        if (listing_)
-            listing_(p);
+        if (listing_) listing_(p);
     }
     held_.clear();
     held_back_.position = 0;
@@ -70,8 +69,8 @@ void sequence_checker::release()
 
 bool sequence_checker::awaiting_later_lines() const
 {
-    return held_back_.present ||
-           (have_previous_ && (previous_kind_ == elf_line_kind::closing || previous_kind_ == elf_line_kind::unfinished));
+    return held_back_.present || (have_previous_ && (previous_kind_ == elf_line_kind::closing ||
+                                                     previous_kind_ == elf_line_kind::unfinished));
 }
 
 void sequence_checker::check_line(std::string_view text)
@@ -79,10 +78,8 @@ void sequence_checker::check_line(std::string_view text)
     ++line_number_;
     read_line(text);
     if (line_.kind == elf_line_kind::no_numbers) {
-        if (!is_blank(text))
-            warning(line_number_, "a line without numbers");
-        if (!awaiting_later_lines() || held_.size() >= held_problem_limit)
-            release();
+        if (!is_blank(text)) warning(line_number_, "a line without numbers");
+        if (!awaiting_later_lines() || held_.size() >= held_problem_limit) release();
         return;
     }
     if (held_back_.present) {
@@ -102,8 +99,7 @@ void sequence_checker::check_line(std::string_view text)
     check_index();
     bool compared = check_succession();
     check_capacity();
-    if (value_read_ && !compared && tal_is_zero(value_))
-        error(line_number_, "the term 0");
+    if (value_read_ && !compared && tal_is_zero(value_)) error(line_number_, "the term 0");
 
     verified_ = false;
     prime_term_ = false;
@@ -118,10 +114,8 @@ void sequence_checker::check_line(std::string_view text)
     previous_index_known_ = index_known_;
     previous_index_ = index_;
     successor_known_ = next_known_;
-    if (successor_known_)
-        tal_copy(next_, expected_);
-    if (!awaiting_later_lines())
-        release();
+    if (successor_known_) tal_copy(next_, expected_);
+    if (!awaiting_later_lines()) release();
 }
 
 void sequence_checker::read_line(std::string_view text)
@@ -136,8 +130,7 @@ void sequence_checker::read_line(std::string_view text)
         index_ = largest_line_index;
     }
     value_read_ = false;
-    if (!has_value(line_.kind))
-        return;
+    if (!has_value(line_.kind)) return;
     if (line_.outcome != elf_line_outcome::term_too_big) {
         tal_copy(line_.term, value_);
         value_read_ = true;
@@ -149,8 +142,8 @@ void sequence_checker::read_line(std::string_view text)
 void sequence_checker::check_index()
 {
     if (!index_known_) {
-        error(line_number_, "the index " + shown_digits(line_.index_digits) + " is above " +
-                                std::to_string(largest_line_index));
+        error(line_number_,
+              "the index " + shown_digits(line_.index_digits) + " is above " + std::to_string(largest_line_index));
         return;
     }
     if (index_ == largest_line_index && line_.kind != elf_line_kind::closing)
@@ -161,8 +154,7 @@ void sequence_checker::check_index()
 
 bool sequence_checker::check_succession()
 {
-    if (!value_read_ || !successor_known_)
-        return false;
+    if (!value_read_ || !successor_known_) return false;
     if (tal_compare(value_, expected_) != 0)
         error(line_number_, "the term does not follow from the previous one, expected " + shown_number(expected_));
     return true;
@@ -172,25 +164,22 @@ void sequence_checker::check_capacity()
 {
     const std::size_t digits = line_.stopped_digits.size();
     switch (line_.outcome) {
-    case elf_line_outcome::ok:
-        break;
-    case elf_line_outcome::term_too_big:
-        if (line_.kind != elf_line_kind::closing)
-            error(line_number_, "a term" + beyond_text(digits, short_tal_bits));
-        else if (!value_read_)
-            error(line_number_, "a value" + beyond_text(digits, full_tal_bits));
-        break;
-    case elf_line_outcome::factor_too_big:
-        error(line_number_, "a factor" + beyond_text(digits, short_tal_bits));
-        break;
-    case elf_line_outcome::too_many_factors:
-        error(line_number_, "more than " + std::to_string(factor_list_capacity) + " factors");
-        break;
+        case elf_line_outcome::ok: break;
+        case elf_line_outcome::term_too_big:
+            if (line_.kind != elf_line_kind::closing)
+                error(line_number_, "a term" + beyond_text(digits, short_tal_bits));
+            else if (!value_read_)
+                error(line_number_, "a value" + beyond_text(digits, full_tal_bits));
+            break;
+        case elf_line_outcome::factor_too_big:
+            error(line_number_, "a factor" + beyond_text(digits, short_tal_bits));
+            break;
+        case elf_line_outcome::too_many_factors:
+            error(line_number_, "more than " + std::to_string(factor_list_capacity) + " factors");
+            break;
     }
-    if (line_.exponents_too_big > 0)
-        error(line_number_, "an exponent above " + std::to_string(largest_exponent));
-    if (line_.kind == elf_line_kind::index_only)
-        error(line_number_, "no term after the index");
+    if (line_.exponents_too_big > 0) error(line_number_, "an exponent above " + std::to_string(largest_exponent));
+    if (line_.kind == elf_line_kind::index_only) error(line_number_, "no term after the index");
 }
 
 void sequence_checker::check_factorization()
@@ -208,8 +197,7 @@ void sequence_checker::check_factorization()
     bool all_prime = check_primes();
     check_factor_order();
     verified_ = product_ok && all_prime;
-    if (verified_)
-        note_successor();
+    if (verified_) note_successor();
 }
 
 void sequence_checker::note_wrong_product(const tal& product, std::size_t position)
@@ -232,11 +220,9 @@ bool sequence_checker::check_primes()
     const factor_list& factors = line_.factors;
     bool all_prime = true;
     for (int i = 0; i < factors.count; ++i) {
-        bool tested_before = std::any_of(factors.factor, factors.factor + i, [&](const short_tal& f) {
-            return tal_compare(f, factors.factor[i]) == 0;
-        });
-        if (tested_before)
-            continue;
+        bool tested_before = std::any_of(factors.factor, factors.factor + i,
+                                         [&](const short_tal& f) { return tal_compare(f, factors.factor[i]) == 0; });
+        if (tested_before) continue;
         if (factor_primality(factors.factor[i]) == primality::composite) {
             error(line_number_, "the factor " + shown_number(factors.factor[i]) + " is not prime");
             all_prime = false;
@@ -290,8 +276,7 @@ void sequence_checker::note_last_line()
     report_.last_index = std::string(line_.index_digits);
     last_has_value_ = value_read_;
     report_.digits = value_read_ ? decimal_digits(value_) : line_.stopped_digits.size();
-    if (value_read_)
-        tal_copy(value_, last_value_);
+    if (value_read_) tal_copy(value_, last_value_);
 }
 
 sequence_report sequence_checker::finish()

@@ -46,7 +46,7 @@ struct sequence_report {
     std::string last_index;  // digits of the last line's index
     std::size_t digits = 0;  // of the last line's value
     sequence_ending ending = sequence_ending::empty;
-    std::string cycle_value;  // for a cycle: the value of the cycle it reaches
+    std::string cycle_value;        // for a cycle: the value of the cycle it reaches
     partial_factorization partial;  // of the last line, for an open ending
     std::size_t errors = 0;
     std::size_t warnings = 0;
@@ -60,7 +60,6 @@ struct sequence_report {
     {
         check_problem& first = p.level == severity::error ? first_error : first_warning;
         ++(p.level == severity::error ? errors : warnings);
-        if (first.line == 0 || p.line < first.line)
-            first = p;
+        if (first.line == 0 || p.line < first.line) first = p;
     }
 };

@@ -30,15 +30,13 @@ std::optional<std::string> number(std::size_t n) { return std::to_string(n); }
 
 std::optional<std::string> optional_text(bool present, const std::string& text)
 {
-    if (!present)
-        return std::nullopt;
+    if (!present) return std::nullopt;
     return text;
 }
 
 std::optional<std::string> optional_line(const check_problem& p)
 {
-    if (p.line == 0)
-        return std::nullopt;
+    if (p.line == 0) return std::nullopt;
     return std::to_string(p.line);
 }
 
@@ -46,13 +44,10 @@ std::optional<std::string> optional_line(const check_problem& p)
 // than a 64-bit number holds.
 std::optional<std::string> index_value(const std::string& digits)
 {
-    if (digits.empty())
-        return std::nullopt;
+    if (digits.empty()) return std::nullopt;
     const std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string::npos)
-        return std::string("0");
-    if (digits.size() - first > largest_index_digits)
-        return std::nullopt;
+    if (first == std::string::npos) return std::string("0");
+    if (digits.size() - first > largest_index_digits) return std::nullopt;
     return digits.substr(first);
 }
 
@@ -80,10 +75,8 @@ std::string tsv_line(const record& fields)
 {
     std::string line;
     for (const field& f : fields) {
-        if (&f != &fields.front())
-            line += '\t';
-        if (f.value)
-            line += tsv_field(*f.value);
+        if (&f != &fields.front()) line += '\t';
+        if (f.value) line += tsv_field(*f.value);
     }
     return line;
 }
@@ -92,8 +85,7 @@ std::string json_line(const record& fields)
 {
     std::string line = "{";
     for (const field& f : fields) {
-        if (&f != &fields.front())
-            line += ", ";
+        if (&f != &fields.front()) line += ", ";
         line += json_string(f.name);
         line += ": ";
         if (!f.value)
@@ -111,10 +103,8 @@ std::string json_line(const record& fields)
 
 std::optional<verdict_format> read_verdict_format(std::string_view value)
 {
-    if (value == "tsv")
-        return verdict_format::tsv;
-    if (value == "json")
-        return verdict_format::json;
+    if (value == "tsv") return verdict_format::tsv;
+    if (value == "json") return verdict_format::json;
     return std::nullopt;
 }
 

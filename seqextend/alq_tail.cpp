@@ -6,14 +6,16 @@ namespace {
 
 constexpr std::uint64_t word_bytes = 2;
 
-std::uint16_t word_at(std::string_view bytes, std::uint64_t offset) {
+std::uint16_t word_at(std::string_view bytes, std::uint64_t offset)
+{
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[offset]) |
                                       (static_cast<unsigned char>(bytes[offset + 1]) << 8));
 }
 
 }  // namespace
 
-alq_tail find_alq_tail(std::string_view bytes) {
+alq_tail find_alq_tail(std::string_view bytes)
+{
     alq_tail tail;
     const std::uint64_t size = bytes.size();
     std::uint64_t at = 0;

@@ -14,30 +14,36 @@ constexpr mode_t new_file_mode = 0666;
 constexpr std::size_t read_piece = 1 << 16;
 }  // namespace
 
-durable_file durable_file::append_to(const std::string& path) {
+durable_file durable_file::append_to(const std::string& path)
+{
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, new_file_mode);
     if (fd < 0) system_error_exit(file_operation::open, path, errno);
     return durable_file(path, fd);
 }
 
-durable_file::durable_file(durable_file&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_) {
+durable_file::durable_file(durable_file&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_)
+{
     other.fd_ = -1;
 }
 
-durable_file::~durable_file() {
+durable_file::~durable_file()
+{
     if (fd_ >= 0) close_quietly(fd_);
 }
 
-void durable_file::append(std::string_view bytes) {
+void durable_file::append(std::string_view bytes)
+{
     const int err = write_fully(fd_, bytes.data(), bytes.size());
     if (err != 0) system_error_exit(file_operation::write, path_, err);
 }
 
-void durable_file::sync() {
+void durable_file::sync()
+{
     if (::fsync(fd_) != 0 && errno != EINVAL) system_error_exit(file_operation::write, path_, errno);
 }
 
-void durable_file::close() {
+void durable_file::close()
+{
     if (fd_ < 0) return;
     sync();
     const int fd = fd_;
@@ -45,7 +51,8 @@ void durable_file::close() {
     close_checked(fd, path_);
 }
 
-std::string read_whole_file(const std::string& path) {
+std::string read_whole_file(const std::string& path)
+{
     const int fd = open_if_regular(path);
     if (fd < 0) return {};
     std::string contents;
@@ -59,12 +66,14 @@ std::string read_whole_file(const std::string& path) {
     return contents;
 }
 
-bool file_exists(const std::string& path) {
+bool file_exists(const std::string& path)
+{
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
 
-void cut_file(const std::string& path, std::uint64_t length) {
+void cut_file(const std::string& path, std::uint64_t length)
+{
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) system_error_exit(file_operation::open, path, errno);
     if (::ftruncate(fd, static_cast<off_t>(length)) != 0) system_error_exit(file_operation::write, path, errno);

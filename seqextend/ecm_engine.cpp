@@ -35,7 +35,8 @@ constexpr std::array<ecm_level, 10> ecm_table{{
 
 }  // namespace
 
-std::vector<ecm_level> ecm_schedule(int cofactor_digits) {
+std::vector<ecm_level> ecm_schedule(int cofactor_digits)
+{
     std::vector<ecm_level> levels;
     const double depth = cofactor_digits * ecm_depth_ratio;
     for (const ecm_level& level : ecm_table)
@@ -43,7 +44,8 @@ std::vector<ecm_level> ecm_schedule(int cofactor_digits) {
     return levels;
 }
 
-std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1) {
+std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1)
+{
     ecm_params params;
     ecm_init(params);
     params->method = ECM_ECM;

@@ -34,23 +34,27 @@ constexpr std::size_t cycle_memory = 64;
 constexpr int term_limit_exponent = 308;  // terms from 10^308 on end the run
 constexpr auto sync_interval = std::chrono::seconds(1);
 
-void note(const std::string& line) {
+void note(const std::string& line)
+{
     std::fflush(stdout);
     std::fprintf(stderr, "seqextend: %s\n", line.c_str());
 }
 
-[[noreturn]] void data_fault(const std::string& line) {
+[[noreturn]] void data_fault(const std::string& line)
+{
     note(line);
     std::exit(exit_code::data_fault);
 }
 
-std::string base_of(const std::string& name) {
+std::string base_of(const std::string& name)
+{
     std::string_view base = without_extension(name, ".alq");
     if (base.size() == name.size()) base = without_extension(name, ".elf");
     return std::string(base);
 }
 
-std::string sized_prime(const mpz_class& p) {
+std::string sized_prime(const mpz_class& p)
+{
     std::string text = "P";
     text += std::to_string(decimal_digits(p));
     return text;
@@ -59,7 +63,8 @@ std::string sized_prime(const mpz_class& p) {
 using hint_map = std::map<std::uint32_t, prime_powers>;
 
 // The factorizations of the complete lines of an .elf, by index.
-hint_map read_elf_hints(const std::string& path, bool& unended) {
+hint_map read_elf_hints(const std::string& path, bool& unended)
+{
     hint_map hints;
     const std::string text = read_whole_file(path);
     unended = !text.empty() && text.back() != '\n';
@@ -88,11 +93,9 @@ struct sequence_files {
 class extension {
 public:
     extension(sequence_files files, mpz_class start, const run_limits& limits)
-        : files_(std::move(files)),
-          limits_(limits),
-          journal_(files_.journal),
-          progress_(limits.progress),
-          term_(std::move(start)) {
+        : files_(std::move(files)), limits_(limits), journal_(files_.journal), progress_(limits.progress),
+          term_(std::move(start))
+    {
         if (limits_.seconds)
             rules_.deadline = work_clock::now() + std::chrono::duration_cast<work_clock::duration>(
                                                       std::chrono::duration<double>(*limits_.seconds));
@@ -102,7 +105,8 @@ public:
         result_.start = term_.get_str();
     }
 
-    extension_result run() {
+    extension_result run()
+    {
         open_files();
         for (;;) {
             if (!one_term()) break;
@@ -112,13 +116,15 @@ public:
     }
 
 private:
-    void tell(const std::string& line) {
+    void tell(const std::string& line)
+    {
         progress_.clear();
         note(line);
     }
 
     // The old .elf stays as it is; the new one, half written, goes.
-    [[noreturn]] void fault(const std::string& line) {
+    [[noreturn]] void fault(const std::string& line)
+    {
         progress_.clear();
         if (!elf_temporary_.empty()) {
             remove_file(elf_temporary_);
@@ -127,7 +133,8 @@ private:
         data_fault(line);
     }
 
-    void open_files() {
+    void open_files()
+    {
         const bool alq_existed = file_exists(files_.alq);
         if (alq_existed) {
             const std::string bytes = read_whole_file(files_.alq);
@@ -155,7 +162,8 @@ private:
 
     // The new .elf replaces the old one once the .alq holds everything the
     // old one told.
-    void put_elf_in_place() {
+    void put_elf_in_place()
+    {
         if (elf_temporary_.empty()) return;
         alq_out_->sync();
         elf_out_->sync();
@@ -168,13 +176,15 @@ private:
 
     // Whether the files know terms beyond the current one: a stop here must
     // not replace the old .elf by a shorter one.
-    bool known_beyond() const {
+    bool known_beyond() const
+    {
         if (reader_ && !reader_->exhausted()) return true;
         return !elf_hints_.empty() && elf_hints_.rbegin()->first > index_;
     }
 
     // A stop within the known terms leaves the old .elf as it is.
-    void settle_elf() {
+    void settle_elf()
+    {
         if (elf_temporary_.empty()) return;
         if (!known_beyond() || !file_exists(files_.elf)) {
             put_elf_in_place();
@@ -187,7 +197,8 @@ private:
         elf_abandoned_ = true;
     }
 
-    void sync_if_due(bool now) {
+    void sync_if_due(bool now)
+    {
         if (!now && work_clock::now() - last_sync_ < sync_interval) return;
         alq_out_->sync();
         elf_out_->sync();
@@ -195,7 +206,8 @@ private:
     }
 
     // Divides the prime p out of n as often as it goes; false when it does not divide.
-    static bool divide_prime(mpz_class& n, const mpz_class& p, prime_powers& found) {
+    static bool divide_prime(mpz_class& n, const mpz_class& p, prime_powers& found)
+    {
         if (p <= 1 || !mpz_divisible_p(n.get_mpz_t(), p.get_mpz_t())) return false;
         prime_power f{p, 0};
         while (mpz_divisible_p(n.get_mpz_t(), p.get_mpz_t())) {
@@ -207,8 +219,8 @@ private:
     }
 
     // The factors an earlier run found: each must divide and be prime.
-    void take_hints(mpz_class& n, const std::vector<mpz_class>& primes, const std::string& source,
-                    prime_powers& found) {
+    void take_hints(mpz_class& n, const std::vector<mpz_class>& primes, const std::string& source, prime_powers& found)
+    {
         for (const mpz_class& p : primes) {
             if (p <= largest_easy_factor || !mpz_divisible_p(n.get_mpz_t(), p.get_mpz_t())) continue;
             bool proven = false;
@@ -222,7 +234,8 @@ private:
         }
     }
 
-    void check_elf_line(const mpz_class& term, const prime_powers& factors) {
+    void check_elf_line(const mpz_class& term, const prime_powers& factors)
+    {
         const auto hint = elf_hints_.find(index_);
         if (hint == elf_hints_.end()) return;
         prime_powers given = hint->second;
@@ -233,16 +246,17 @@ private:
         if (same) return;
         if (elf_checked_strictly_)
             fault(files_.elf + ": the line of index " + std::to_string(index_) + " is not term " +
-                       std::to_string(index_) + " of the sequence with its factorization");
+                  std::to_string(index_) + " of the sequence with its factorization");
         keep_old_elf_ = true;
     }
 
     // False when the sequence stops at this term.
-    bool one_term() {
+    bool one_term()
+    {
         progress_.term_begun(result_.start, index_, decimal_digits(term_));
         if (limits_.digits && decimal_digits(term_) >= *limits_.digits) {
             return stop_unfinished("digits", "reached " + std::to_string(*limits_.digits) + " digits at index " +
-                                                  std::to_string(index_));
+                                                 std::to_string(index_));
         }
         if (work_clock::now() >= rules_.deadline)
             return stop_unfinished("time", "time is up at index " + std::to_string(index_));
@@ -284,7 +298,8 @@ private:
             }
         }
         sort_and_merge(found);
-        if (multiply_out(found) != term_) fault("the factors of term " + std::to_string(index_) + " do not multiply to it");
+        if (multiply_out(found) != term_)
+            fault("the factors of term " + std::to_string(index_) + " do not multiply to it");
         check_elf_line(term_, found);
         write_term(found, was_exhausted, stored.count);
         if (engines_used || journal_hint != journal_hints_.end()) {
@@ -296,13 +311,15 @@ private:
         return advance(found);
     }
 
-    void report_probable(const mpz_class& p) {
+    void report_probable(const mpz_class& p)
+    {
         if (!limits_.quiet && !rules_.regenerating)
             tell(sized_prime(p) + " at index " + std::to_string(index_) +
                  " is a strong probable prime (BPSW), not proven");
     }
 
-    bool factor_with_engines(const mpz_class& n, prime_powers& found) {
+    bool factor_with_engines(const mpz_class& n, prime_powers& found)
+    {
         factoring_reports reports;
         reports.prime_found = [this](const mpz_class& p) { journal_.keep(index_, p); };
         reports.refused = [this](const std::string& line) { tell(line); };
@@ -311,12 +328,11 @@ private:
         for (const mpz_class& p : work.probable) report_probable(p);
         for (const mpz_class& p : work.primes) found.push_back({p, 1});
         switch (work.outcome) {
-            case cofactor_outcome::factored:
-                return true;
+            case cofactor_outcome::factored: return true;
             case cofactor_outcome::too_large:
                 return stop_unfinished("needs_nfs", "needs a number field sieve: C" +
-                                                        std::to_string(decimal_digits(work.composite)) +
-                                                        " at index " + std::to_string(index_));
+                                                        std::to_string(decimal_digits(work.composite)) + " at index " +
+                                                        std::to_string(index_));
             case cofactor_outcome::out_of_time:
                 return stop_unfinished("time", "time is up at index " + std::to_string(index_));
             case cofactor_outcome::unsplit:
@@ -328,7 +344,8 @@ private:
         return false;
     }
 
-    void write_term(const prime_powers& found, bool was_exhausted, int stored_count) {
+    void write_term(const prime_powers& found, bool was_exhausted, int stored_count)
+    {
         std::string records;
         if (!term_record_bytes(index_, found, stored_count, records))
             fault("term " + std::to_string(index_) + " has a factor beyond what a .alq record holds");
@@ -336,14 +353,15 @@ private:
         if (!records.empty()) {
             if (!was_exhausted && !file_ended_here)
                 fault(files_.alq + ": term " + std::to_string(index_) +
-                           " has a difficult factor that the file does not hold");
+                      " has a difficult factor that the file does not hold");
             alq_out_->append(records);
         }
         elf_out_->append(elf_term_line(index_, term_, found));
         note_term();
     }
 
-    void note_term() {
+    void note_term()
+    {
         result_.last_index = index_;
         result_.last_term = term_.get_str();
         result_.digits = static_cast<int>(result_.last_term.size());
@@ -354,7 +372,8 @@ private:
         }
     }
 
-    bool stop_unfinished(const std::string& ending, const std::string& why) {
+    bool stop_unfinished(const std::string& ending, const std::string& why)
+    {
         if (!known_beyond()) {
             put_elf_in_place();
             elf_out_->append(elf_unfinished_line(index_, term_));
@@ -366,7 +385,8 @@ private:
         return false;
     }
 
-    bool stop_closing(const mpz_class& next, const std::string& ending, const std::string& why) {
+    bool stop_closing(const mpz_class& next, const std::string& ending, const std::string& why)
+    {
         elf_out_->append(elf_value_line(index_ + 1, next));
         result_.stop_index = index_ + 1;
         result_.ending = ending;
@@ -374,7 +394,8 @@ private:
         return false;
     }
 
-    bool advance(const prime_powers& found) {
+    bool advance(const prime_powers& found)
+    {
         const mpz_class next = aliquot_successor(term_, found);
         recent_.push_back({index_, term_});
         if (recent_.size() > cycle_memory) recent_.pop_front();
@@ -388,14 +409,16 @@ private:
         for (const cycle_value& c : cycle_values)
             if (next == c.value) {
                 result_.cycle_length = c.length;
-                return stop_closing(next, "cycle", "enters the cycle of " + std::to_string(c.value) + " at index " +
-                                                       std::to_string(index_ + 1));
+                return stop_closing(next, "cycle",
+                                    "enters the cycle of " + std::to_string(c.value) + " at index " +
+                                        std::to_string(index_ + 1));
             }
         for (const auto& [i, t] : recent_)
             if (t == next) {
                 result_.cycle_length = index_ + 1 - i;
-                return stop_closing(next, "cycle", "cycle of length " + std::to_string(result_.cycle_length) +
-                                                       " at index " + std::to_string(index_ + 1));
+                return stop_closing(next, "cycle",
+                                    "cycle of length " + std::to_string(result_.cycle_length) + " at index " +
+                                        std::to_string(index_ + 1));
             }
         if (limits_.to_index && index_ >= *limits_.to_index) {
             result_.ending = "to_index";
@@ -408,14 +431,16 @@ private:
             return false;
         }
         if (next >= term_limit_)
-            return stop_closing(next, "limit", "the term of index " + std::to_string(index_ + 1) + " is above 10^" +
-                                                   std::to_string(term_limit_exponent));
+            return stop_closing(next, "limit",
+                                "the term of index " + std::to_string(index_ + 1) + " is above 10^" +
+                                    std::to_string(term_limit_exponent));
         ++index_;
         term_ = next;
         return true;
     }
 
-    void finish() {
+    void finish()
+    {
         progress_.clear();
         settle_elf();
         alq_out_->close();
@@ -450,7 +475,8 @@ private:
 
 }  // namespace
 
-extension_result extend_sequence(const std::string& name, const run_limits& limits) {
+extension_result extend_sequence(const std::string& name, const run_limits& limits)
+{
     sequence_files files;
     files.base = base_of(name);
     files.alq = files.base + ".alq";

@@ -18,7 +18,7 @@ struct extension_result {
     std::string ending;  // one, cycle, to_index, digits, time, needs_nfs, index_limit, limit, unsplit
     std::uint32_t cycle_length = 0;
     std::uint32_t stop_index = 0;  // the last term computed (see record_line.h)
-    std::string why;     // the summary's reason, e.g. "needs a number field sieve: C112 at index 873"
+    std::string why;               // the summary's reason, e.g. "needs a number field sieve: C112 at index 873"
     int exit_code = 0;
 };
 

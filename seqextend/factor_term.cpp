@@ -9,7 +9,8 @@ namespace {
 
 constexpr std::size_t bpsw_proof_bits = 64;
 
-std::string sized(const mpz_class& n) {
+std::string sized(const mpz_class& n)
+{
     std::string text = "C";
     text += std::to_string(decimal_digits(n));
     return text;
@@ -18,9 +19,11 @@ std::string sized(const mpz_class& n) {
 class cofactor_split {
 public:
     cofactor_split(const factoring_rules& rules, engine_results& results, const factoring_reports& reports)
-        : rules_(rules), results_(results), reports_(reports) {}
+        : rules_(rules), results_(results), reports_(reports)
+    {}
 
-    cofactor_work run(const mpz_class& cofactor) {
+    cofactor_work run(const mpz_class& cofactor)
+    {
         pending_.push_back(cofactor);
         while (!pending_.empty()) {
             mpz_class n = std::move(pending_.back());
@@ -37,7 +40,8 @@ public:
 private:
     // One number from the stack: a prime is kept, a composite split and its
     // parts put back. False when the work stops here.
-    bool step(const mpz_class& n) {
+    bool step(const mpz_class& n)
+    {
         bool proven = false;
         if (accepted_prime(n, rules_, proven)) {
             work_.primes.push_back(n);
@@ -57,17 +61,20 @@ private:
         return by_pari(n, pari_method::sieve_only, "quadratic sieve");
     }
 
-    bool out_of_time() {
+    bool out_of_time()
+    {
         if (work_clock::now() < rules_.deadline) return false;
         work_.outcome = cofactor_outcome::out_of_time;
         return true;
     }
 
-    void tell_engine(const std::string& what) {
+    void tell_engine(const std::string& what)
+    {
         if (reports_.engine) reports_.engine(what);
     }
 
-    void refuse(const std::string& engine, const mpz_class& n, const mpz_class& f) {
+    void refuse(const std::string& engine, const mpz_class& n, const mpz_class& f)
+    {
         if (reports_.refused)
             reports_.refused("refused a result of " + engine + " that is no proper factor of " + sized(n) + ": " +
                              f.get_str());
@@ -75,7 +82,8 @@ private:
 
     // ECM by the schedule; true when a factor was found and both parts are
     // back on the stack.
-    bool run_ecm(const mpz_class& n) {
+    bool run_ecm(const mpz_class& n)
+    {
         for (const ecm_level& level : ecm_schedule(decimal_digits(n))) {
             tell_engine("ECM B1=" + std::to_string(static_cast<long>(level.b1)) + " on " + sized(n));
             for (int curve = 0; curve < level.curves; ++curve) {
@@ -98,7 +106,8 @@ private:
 
     // PARI's factorization: every prime it names must divide what is left;
     // the parts go back on the stack to be tested again.
-    bool by_pari(const mpz_class& n, pari_method method, const std::string& engine) {
+    bool by_pari(const mpz_class& n, pari_method method, const std::string& engine)
+    {
         if (out_of_time()) return false;
         tell_engine(engine + " on " + sized(n));
         mpz_class rest = n;
@@ -138,7 +147,8 @@ private:
 
 int decimal_digits(const mpz_class& n) { return static_cast<int>(n.get_str().size()); }
 
-bool accepted_prime(const mpz_class& n, const factoring_rules& rules, bool& proven) {
+bool accepted_prime(const mpz_class& n, const factoring_rules& rules, bool& proven)
+{
     proven = false;
     if (!pari_strong_probable_prime(n)) return false;
     // BPSW has no pseudoprime below 2^64: there it is a proof.
@@ -149,6 +159,7 @@ bool accepted_prime(const mpz_class& n, const factoring_rules& rules, bool& prov
 }
 
 cofactor_work factor_cofactor(const mpz_class& cofactor, const factoring_rules& rules, engine_results& results,
-                              const factoring_reports& reports) {
+                              const factoring_reports& reports)
+{
     return cofactor_split(rules, results, reports).run(cofactor);
 }

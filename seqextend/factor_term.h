@@ -37,7 +37,7 @@ enum class cofactor_outcome {
 };
 
 struct cofactor_work {
-    std::vector<mpz_class> primes;  // with repeats
+    std::vector<mpz_class> primes;    // with repeats
     std::vector<mpz_class> probable;  // primes only known to pass BPSW
     mpz_class composite;
     cofactor_outcome outcome = cofactor_outcome::factored;

@@ -7,14 +7,16 @@
 namespace {
 
 // Reads a run of digits from `at`; false when there is none.
-bool read_digits(const std::string& line, std::size_t& at, std::string& digits) {
+bool read_digits(const std::string& line, std::size_t& at, std::string& digits)
+{
     const std::size_t begin = at;
     while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
     digits = line.substr(begin, at - begin);
     return !digits.empty();
 }
 
-void read_journal_line(const std::string& line, journal_entries& entries) {
+void read_journal_line(const std::string& line, journal_entries& entries)
+{
     std::size_t at = 0;
     std::string index, prime;
     if (!read_digits(line, at, index) || at >= line.size() || line[at] != ' ') return;
@@ -28,7 +30,8 @@ void read_journal_line(const std::string& line, journal_entries& entries) {
 
 }  // namespace
 
-journal_entries read_journal_text(const std::string& text) {
+journal_entries read_journal_text(const std::string& text)
+{
     journal_entries entries;
     std::size_t begin = 0;
     for (;;) {
@@ -40,13 +43,15 @@ journal_entries read_journal_text(const std::string& text) {
     return entries;
 }
 
-void term_journal::keep(std::uint32_t index, const mpz_class& prime) {
+void term_journal::keep(std::uint32_t index, const mpz_class& prime)
+{
     if (!file_) file_.emplace(durable_file::append_to(path_));
     file_->append(std::to_string(index) + " " + prime.get_str() + "\n");
     file_->sync();
 }
 
-void term_journal::remove() {
+void term_journal::remove()
+{
     if (file_) {
         file_->close();
         file_.reset();

@@ -59,7 +59,8 @@ constexpr std::string_view help_text =
     "  -h, --help         this text\n"
     "      --version      the version\n";
 
-bool read_limits(const command_options& options, run_limits& limits, std::string& problem) {
+bool read_limits(const command_options& options, run_limits& limits, std::string& problem)
+{
     if (const std::string* v = options.value(to_index_option)) {
         const auto n = read_count(*v, 0, largest_index);
         if (!n) return problem = "illegal value of --to-index: '" + *v + "'", false;
@@ -91,19 +92,22 @@ bool read_limits(const command_options& options, run_limits& limits, std::string
     return true;
 }
 
-void print_summary(const extension_result& r) {
+void print_summary(const extension_result& r)
+{
     std::printf("%s: index %u, %d digits: %s\n", r.start.c_str(), r.last_index, r.digits, r.why.c_str());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     refuse_writes_without_signals();
     const command_options options = read_command_options(argc, argv, known_options);
     if (options.given(help_option)) {
         std::fputs(std::string(help_text).c_str(), stdout);
         std::fputs("\n", stdout);
-        for (std::string_view line : exit_code_lines()) std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
+        for (std::string_view line : exit_code_lines())
+            std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
         return exit_code::success;
     }
     if (options.given(version_option)) {
@@ -120,8 +124,8 @@ int main(int argc, char** argv) {
     }
     const std::string* format_name = options.value(format_option);
     const bool records = format_name != nullptr;
-    const record_format format = records ? read_record_format(*format_name).value_or(record_format::tsv)
-                                         : record_format::tsv;
+    const record_format format =
+        records ? read_record_format(*format_name).value_or(record_format::tsv) : record_format::tsv;
     limits.progress = !limits.quiet && !records;
     if (records && format == record_format::tsv) std::printf("%s\n", std::string(tsv_header()).c_str());
     const pari_session pari;

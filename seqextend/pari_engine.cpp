@@ -22,7 +22,8 @@ mpz_class from_pari(GEN x) { return mpz_class(itostr(x)); }
 
 }  // namespace
 
-pari_session::pari_session() {
+pari_session::pari_session()
+{
     // No signal handlers and no error recovery of PARI's own: the program's
     // signals stay the program's. GMP keeps its own memory functions, which
     // GMP-ECM and the program's numbers use too.
@@ -35,21 +36,24 @@ pari_session::pari_session() {
 
 pari_session::~pari_session() { pari_close(); }
 
-bool pari_proves_prime(const mpz_class& n) {
+bool pari_proves_prime(const mpz_class& n)
+{
     const pari_sp top = avma;
     const bool prime = isprimeAPRCL(to_pari(n)) != 0;
     set_avma(top);
     return prime;
 }
 
-bool pari_strong_probable_prime(const mpz_class& n) {
+bool pari_strong_probable_prime(const mpz_class& n)
+{
     const pari_sp top = avma;
     const bool prime = BPSW_psp(to_pari(n)) != 0;
     set_avma(top);
     return prime;
 }
 
-std::vector<mpz_class> pari_factor(const mpz_class& n, pari_method method) {
+std::vector<mpz_class> pari_factor(const mpz_class& n, pari_method method)
+{
     const pari_sp top = avma;
     const long flags = method == pari_method::sieve_only ? sieve_only_flags : 0;
     GEN matrix = factorint(to_pari(n), flags);

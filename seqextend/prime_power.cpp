@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-void sort_and_merge(prime_powers& factors) {
+void sort_and_merge(prime_powers& factors)
+{
     std::sort(factors.begin(), factors.end(),
               [](const prime_power& a, const prime_power& b) { return a.prime < b.prime; });
     prime_powers merged;
@@ -15,7 +16,8 @@ void sort_and_merge(prime_powers& factors) {
     factors = std::move(merged);
 }
 
-mpz_class multiply_out(const prime_powers& factors) {
+mpz_class multiply_out(const prime_powers& factors)
+{
     mpz_class product = 1;
     mpz_class power;
     for (const prime_power& f : factors) {
@@ -25,7 +27,8 @@ mpz_class multiply_out(const prime_powers& factors) {
     return product;
 }
 
-mpz_class aliquot_successor(const mpz_class& n, const prime_powers& factors) {
+mpz_class aliquot_successor(const mpz_class& n, const prime_powers& factors)
+{
     mpz_class sigma = 1;
     mpz_class power;
     for (const prime_power& f : factors) {

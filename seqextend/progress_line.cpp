@@ -13,7 +13,8 @@ progress_line::progress_line(bool wanted) : shown_enabled_(wanted && error_strea
 
 progress_line::~progress_line() { clear(); }
 
-void progress_line::term_begun(const std::string& start, std::uint32_t index, int digits) {
+void progress_line::term_begun(const std::string& start, std::uint32_t index, int digits)
+{
     start_ = start;
     index_ = index;
     digits_ = digits;
@@ -22,19 +23,22 @@ void progress_line::term_begun(const std::string& start, std::uint32_t index, in
     draw(false);
 }
 
-void progress_line::engine(const std::string& what) {
+void progress_line::engine(const std::string& what)
+{
     engine_ = what;
     draw(true);
 }
 
-void progress_line::clear() {
+void progress_line::clear()
+{
     if (!drawn_) return;
     std::fputs(erase_line, stderr);
     std::fflush(stderr);
     drawn_ = false;
 }
 
-void progress_line::draw(bool now) {
+void progress_line::draw(bool now)
+{
     if (!shown_enabled_) return;
     const auto t = std::chrono::steady_clock::now();
     if (!now && drawn_ && t - last_draw_ < redraw_interval) return;

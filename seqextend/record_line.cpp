@@ -1,7 +1,7 @@
 #include "seqextend/record_line.h"
 
-
-sequence_record record_of(const extension_result& r) {
+sequence_record record_of(const extension_result& r)
+{
     sequence_record record;
     record.start = r.start;
     record.last_index = r.last_index;

@@ -13,7 +13,8 @@ constexpr time_unit time_units[] = {{'s', 1}, {'m', 60}, {'h', 3600}, {'d', 8640
 
 }  // namespace
 
-std::optional<double> read_duration(std::string_view text) {
+std::optional<double> read_duration(std::string_view text)
+{
     double factor = 1;
     if (!text.empty()) {
         for (const time_unit& unit : time_units) {
@@ -31,7 +32,8 @@ std::optional<double> read_duration(std::string_view text) {
     return value * factor;
 }
 
-std::optional<std::uint64_t> read_count(std::string_view text, std::uint64_t low, std::uint64_t high) {
+std::optional<std::uint64_t> read_count(std::string_view text, std::uint64_t low, std::uint64_t high)
+{
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)

@@ -1,6 +1,7 @@
 #include "seqextend/small_primes.h"
 
-small_primes::small_primes() {
+small_primes::small_primes()
+{
     std::vector<bool> composite(small_prime_bound, false);
     for (std::uint32_t p = 2; p < small_prime_bound; ++p) {
         if (composite[p]) continue;
@@ -9,7 +10,8 @@ small_primes::small_primes() {
     }
 }
 
-void small_primes::divide_out(mpz_class& n, prime_powers& found) const {
+void small_primes::divide_out(mpz_class& n, prime_powers& found) const
+{
     for (std::uint32_t p : primes_) {
         if (mpz_cmp_ui(n.get_mpz_t(), 1) == 0) return;
         if (!mpz_divisible_ui_p(n.get_mpz_t(), p)) continue;
@@ -22,7 +24,8 @@ void small_primes::divide_out(mpz_class& n, prime_powers& found) const {
     }
 }
 
-bool small_primes::surely_prime_cofactor(const mpz_class& cofactor) {
+bool small_primes::surely_prime_cofactor(const mpz_class& cofactor)
+{
     const mpz_class square = mpz_class(small_prime_bound) * small_prime_bound;
     return cofactor > 1 && cofactor < square;
 }

@@ -11,7 +11,8 @@ constexpr std::size_t limb_bytes = sizeof(limb);
 constexpr unsigned byte_bits = 8;
 constexpr std::uint16_t low_byte = 0xFF;
 
-std::string index_field(std::uint32_t index) {
+std::string index_field(std::uint32_t index)
+{
     char field[index_prefix_capacity];
     const std::size_t length = format_index_prefix(index, field);
     return std::string(field, length);
@@ -19,7 +20,8 @@ std::string index_field(std::uint32_t index) {
 
 // The words a record takes, read from its first word (and the limb count
 // word of an extended one).
-int record_words(const record_buffer& records, int at) {
+int record_words(const record_buffer& records, int at)
+{
     const int limbs = records.words[at] & alq_limbs_mask;
     if (limbs != alq_extended_mark) return record_head_words + limbs;
     return extended_head_words + records.words[at + 1];
@@ -27,7 +29,8 @@ int record_words(const record_buffer& records, int at) {
 
 }  // namespace
 
-bool to_short_tal(const mpz_class& n, short_tal& slot) {
+bool to_short_tal(const mpz_class& n, short_tal& slot)
+{
     const std::size_t bits = mpz_sizeinbase(n.get_mpz_t(), 2);
     if (bits > static_cast<std::size_t>(short_tal_bits)) return false;
     if (n == 0) {
@@ -40,13 +43,15 @@ bool to_short_tal(const mpz_class& n, short_tal& slot) {
     return true;
 }
 
-mpz_class from_tal(tal_cref t) {
+mpz_class from_tal(tal_cref t)
+{
     mpz_class n;
     mpz_import(n.get_mpz_t(), static_cast<std::size_t>(tal_limbs(t)), -1, limb_bytes, 0, 0, &t.words[1]);
     return n;
 }
 
-std::string elf_term_line(std::uint32_t index, const mpz_class& term, const prime_powers& factors) {
+std::string elf_term_line(std::uint32_t index, const mpz_class& term, const prime_powers& factors)
+{
     std::string line = index_field(index) + term.get_str() + " = ";
     for (std::size_t k = 0; k < factors.size(); ++k) {
         if (k != 0) line += " * ";
@@ -60,15 +65,18 @@ std::string elf_term_line(std::uint32_t index, const mpz_class& term, const prim
     return line;
 }
 
-std::string elf_value_line(std::uint32_t index, const mpz_class& value) {
+std::string elf_value_line(std::uint32_t index, const mpz_class& value)
+{
     return index_field(index) + value.get_str() + std::string(line_end);
 }
 
-std::string elf_unfinished_line(std::uint32_t index, const mpz_class& term) {
+std::string elf_unfinished_line(std::uint32_t index, const mpz_class& term)
+{
     return index_field(index) + term.get_str() + " = " + std::string(line_end);
 }
 
-bool term_record_bytes(std::uint32_t index, const prime_powers& factors, int already_stored, std::string& bytes) {
+bool term_record_bytes(std::uint32_t index, const prime_powers& factors, int already_stored, std::string& bytes)
+{
     factor_list list;
     if (factors.size() > static_cast<std::size_t>(factor_list_capacity)) return false;
     list.count = 0;

@@ -14,7 +14,8 @@ namespace {
 
 #if defined(__SIZEOF_INT128__)
 // add_stored_factor for a cofactor of at most two words, f above one limb.
-bool add_stored_double_word(const short_tal& f, term_factorization& work) {
+bool add_stored_double_word(const short_tal& f, term_factorization& work)
+{
     // A factor longer than the cofactor exceeds it.
     if (tal_limbs(f) > tal_limbs(work.cofactor)) return false;
     const word_product d = tal_to_word_product(f);
@@ -36,7 +37,8 @@ bool add_stored_double_word(const short_tal& f, term_factorization& work) {
 
 // Enters a stored factor f, which must divide the cofactor, with the
 // exponent it has there; false when it does not divide.
-bool add_stored_factor(const short_tal& f, term_factorization& work) {
+bool add_stored_factor(const short_tal& f, term_factorization& work)
+{
     short_tal& cofactor = work.cofactor;
     if (tal_limbs(f) == 1) {
         if (tal_mod_small(cofactor, f.words[1]) != 0) return false;
@@ -65,7 +67,8 @@ bool add_stored_factor(const short_tal& f, term_factorization& work) {
     return true;
 }
 
-factor_outcome guided_way(const stored_factors& stored, term_factorization& work) {
+factor_outcome guided_way(const stored_factors& stored, term_factorization& work)
+{
     short_pass(work);
     for (int i = 0; i < stored.count; ++i) {
         const short_tal& f = stored.factor[i];
@@ -77,7 +80,8 @@ factor_outcome guided_way(const stored_factors& stored, term_factorization& work
     return factor_outcome::complete;
 }
 
-factor_outcome unguided_way(term_factorization& work) {
+factor_outcome unguided_way(term_factorization& work)
+{
     if (full_pass(work)) return factor_outcome::complete;
     // Base 13 alone is fooled by its pseudoprimes; the strong test is not
     // known to be fooled by any number.
@@ -92,7 +96,8 @@ factor_outcome unguided_way(term_factorization& work) {
 constexpr int word_term_limbs = word_tal_capacity;
 
 // The guided way on a term below 2^64, with the same decisions.
-factor_outcome guided_word_way(const stored_factors& stored, word_factorization& w) {
+factor_outcome guided_word_way(const stored_factors& stored, word_factorization& w)
+{
     word_divide_out_primes(w, prime_range{0, small_prime_count, false});
     for (int i = 0; i < stored.count; ++i) {
         const short_tal& f = stored.factor[i];
@@ -105,7 +110,8 @@ factor_outcome guided_word_way(const stored_factors& stored, word_factorization&
     return factor_outcome::complete;
 }
 
-factor_outcome unguided_word_way(word_factorization& w) {
+factor_outcome unguided_word_way(word_factorization& w)
+{
     if (!word_divide_out_primes(w, prime_range{0, prime_table_size, true})) {
         // A rest above 65521^2 without a small factor: the tests of the
         // number path decide.
@@ -118,7 +124,8 @@ factor_outcome unguided_word_way(word_factorization& w) {
 }
 
 // advance_term for a term below 2^64: factors, text and successor on words.
-factor_outcome advance_word_term(tal& n, const stored_factors& stored, bool exhausted) {
+factor_outcome advance_word_term(tal& n, const stored_factors& stored, bool exhausted)
+{
     word_factorization w;
     const std::uint64_t value = tal_to_word(n);
     w.cofactor = value;
@@ -140,7 +147,8 @@ factor_outcome advance_word_term(tal& n, const stored_factors& stored, bool exha
 }
 
 // The guided way on a term of two words, with the same decisions.
-factor_outcome guided_double_word_way(const stored_factors& stored, double_word_factorization& w) {
+factor_outcome guided_double_word_way(const stored_factors& stored, double_word_factorization& w)
+{
     double_word_divide_out_primes(w, small_prime_count);
     for (int i = 0; i < stored.count; ++i) {
         const short_tal& f = stored.factor[i];
@@ -153,7 +161,8 @@ factor_outcome guided_double_word_way(const stored_factors& stored, double_word_
 }
 
 // sigma - n, which is not negative for a factorization of n.
-triple_word minus(const triple_word& sigma, word_product n) {
+triple_word minus(const triple_word& sigma, word_product n)
+{
     triple_word d = sigma;
     const std::uint64_t n0 = static_cast<std::uint64_t>(n), n1 = static_cast<std::uint64_t>(n >> 64);
     const std::uint64_t b0 = d.w[0] < n0 ? 1 : 0;
@@ -168,7 +177,8 @@ triple_word minus(const triple_word& sigma, word_product n) {
 
 // advance_term for a guided term of two words; nothing when the number path
 // has to decide (unguided), with nothing written.
-std::optional<factor_outcome> advance_double_word_term(tal& n, const stored_factors& stored, bool exhausted) {
+std::optional<factor_outcome> advance_double_word_term(tal& n, const stored_factors& stored, bool exhausted)
+{
     if (exhausted && stored.count == 0) return std::nullopt;
     double_word_factorization w;
     const word_product value = tal_to_word_product(n);
@@ -194,7 +204,8 @@ std::optional<factor_outcome> advance_double_word_term(tal& n, const stored_fact
 
 }  // namespace
 
-factor_outcome factor_term(tal_cref n, const stored_factors& stored, bool exhausted, term_factorization& work) {
+factor_outcome factor_term(tal_cref n, const stored_factors& stored, bool exhausted, term_factorization& work)
+{
     tal_copy(n, work.cofactor);
     work.list.count = 0;
     const bool guided = !exhausted || stored.count > 0;
@@ -205,12 +216,14 @@ factor_outcome factor_term(tal_cref n, const stored_factors& stored, bool exhaus
 
 bool verify_factorization(tal_cref n, const factor_list& list) { return factor_list_product_is(list, n); }
 
-factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted, term_factorization& work) {
+factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted, term_factorization& work)
+{
 #if defined(__SIZEOF_INT128__)
     if (tal_has_valid_length(n) && tal_limbs(n) <= word_term_limbs && !tal_is_zero(n) && !tal_is_small(n, 1))
         return advance_word_term(n, stored, exhausted);
     if (tal_has_valid_length(n) && tal_limbs(n) <= double_word_limbs)
-        if (const std::optional<factor_outcome> outcome = advance_double_word_term(n, stored, exhausted)) return *outcome;
+        if (const std::optional<factor_outcome> outcome = advance_double_word_term(n, stored, exhausted))
+            return *outcome;
 #endif
     const factor_outcome outcome = factor_term(n, stored, exhausted, work);
     if (outcome != factor_outcome::complete) return outcome;

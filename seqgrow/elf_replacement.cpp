@@ -9,25 +9,28 @@
 #include "platform/name_gate.h"
 #include "platform/text_file.h"
 
-bool written_elf_files::contains(std::string_view name) const {
+bool written_elf_files::contains(std::string_view name) const
+{
     return std::find(names_.begin(), names_.end(), name) != names_.end();
 }
 
-void written_elf_files::add(std::string name) {
+void written_elf_files::add(std::string name)
+{
     if (!contains(name)) names_.push_back(std::move(name));
 }
 
 namespace {
 
-std::string index_text(std::uint64_t index) {
+std::string index_text(std::uint64_t index)
+{
     return index == elf_index_beyond_reading ? std::string("an index of more than 19 digits")
                                              : "index " + std::to_string(index);
 }
 
 }  // namespace
 
-elf_replacement::elf_replacement(std::string elf_name, written_elf_files& written)
-    : elf_name_(std::move(elf_name)) {
+elf_replacement::elf_replacement(std::string elf_name, written_elf_files& written) : elf_name_(std::move(elf_name))
+{
     // Anything but a regular file (nothing, a directory, a device) is opened
     // as before and fails or is written as before.
     if (!written.contains(elf_name_)) {
@@ -47,7 +50,8 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
     }
 }
 
-void elf_replacement::scan_old_file() {
+void elf_replacement::scan_old_file()
+{
     byte_reader old(elf_name_, byte_reader::only_regular_file{});
     if (!old.is_open()) return;
     elf_extent_scanner scanner;
@@ -64,7 +68,8 @@ void elf_replacement::scan_old_file() {
     old_last_factored_ = scanner.last_factored();
 }
 
-void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored) {
+void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored)
+{
     if (!staged_) return;
     if (old_bytes_ && staged_->equals(*old_bytes_)) {
         staged_->discard();

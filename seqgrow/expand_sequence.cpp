@@ -12,14 +12,14 @@
 #include "formats/alq_reader.h"
 #include "formats/index_prefix.h"
 #include "formats/sequence_name.h"
-#include "seqgrow/advance_term.h"
-#include "seqgrow/cycle_watch.h"
-#include "seqgrow/elf_replacement.h"
+#include "formats/sequence_record.h"
 #include "platform/directory_search.h"
 #include "platform/name_gate.h"
 #include "platform/staged_replacement.h"
+#include "seqgrow/advance_term.h"
+#include "seqgrow/cycle_watch.h"
+#include "seqgrow/elf_replacement.h"
 #include "seqgrow/log_line.h"
-#include "formats/sequence_record.h"
 #include "seqgrow/summary_line.h"
 #include "seqgrow/trial_division.h"
 #include "seqgrow/upper_limit.h"
@@ -45,32 +45,30 @@ constexpr int data_fault_exit = 1;
 enum class sequence_ending { none, reached_one, cycle, index_bound, upper_limit, not_factorable };
 
 // The length of the cycle that t is a designed cycle value of; 0 when it is none.
-std::uint32_t cycle_value_length(const tal& t) {
+std::uint32_t cycle_value_length(const tal& t)
+{
     for (const cycle_value& c : cycle_values)
         if (tal_is_small(t, c.value)) return c.length;
     return 0;
 }
 
 // The names of the endings in the records.
-std::string_view ending_name(sequence_ending ending) {
+std::string_view ending_name(sequence_ending ending)
+{
     switch (ending) {
-        case sequence_ending::cycle:
-            return "cycle";
-        case sequence_ending::index_bound:
-            return "index_limit";
-        case sequence_ending::upper_limit:
-            return "limit";
-        case sequence_ending::not_factorable:
-            return "not_factorable";
+        case sequence_ending::cycle: return "cycle";
+        case sequence_ending::index_bound: return "index_limit";
+        case sequence_ending::upper_limit: return "limit";
+        case sequence_ending::not_factorable: return "not_factorable";
         case sequence_ending::none:  // a start value below 2: nothing to expand
-        case sequence_ending::reached_one:
-            break;
+        case sequence_ending::reached_one: break;
     }
     return "one";
 }
 
 text_writer& open_log(const std::string& path, std::optional<staged_replacement>& staged,
-                      std::unique_ptr<text_writer>& writer) {
+                      std::unique_ptr<text_writer>& writer)
+{
     if (!names_wait_their_turn()) {
         writer = text_writer::create_new(path);
         if (writer) return *writer;
@@ -83,14 +81,12 @@ text_writer& open_log(const std::string& path, std::optional<staged_replacement>
 // The state of one expansion. The .alq file is opened first, then the .elf
 // (channel 1 for the whole expansion), then the .log.
 struct sequence_expansion {
-    sequence_expansion(std::string_view prefix, std::string_view entry, std::string_view name, const short_tal& start_value,
-                       written_elf_files& written, expansion_run& settings)
-        : name(name),
-          run(settings),
-          alq(std::string(prefix) + std::string(entry)),
-          elf_place(std::string(name) + std::string(elf_extension), written),
-          elf(elf_place.writer()),
-          log(open_log(std::string(name) + std::string(log_extension), log_file, log_writer)) {
+    sequence_expansion(std::string_view prefix, std::string_view entry, std::string_view name,
+                       const short_tal& start_value, written_elf_files& written, expansion_run& settings)
+        : name(name), run(settings), alq(std::string(prefix) + std::string(entry)),
+          elf_place(std::string(name) + std::string(elf_extension), written), elf(elf_place.writer()),
+          log(open_log(std::string(name) + std::string(log_extension), log_file, log_writer))
+    {
         tal_copy(start_value, start);
         tal_copy(start_value, term);
         channels[0] = &elf;
@@ -132,7 +128,8 @@ enum class fault_report { screen, error_stream };
 // The files of the sequence are closed so that what was written stays, the
 // summary lines of earlier sequences are on disk, and the program ends.
 [[noreturn]] void end_with_data_fault(sequence_expansion& x, text_writer& seqstat, std::string_view message,
-                                      fault_report where = fault_report::screen) {
+                                      fault_report where = fault_report::screen)
+{
     x.run.progress.clear();
     text_writer& screen = text_writer::screen();
     if (where == fault_report::screen) {
@@ -156,38 +153,41 @@ enum class fault_report { screen, error_stream };
 }
 
 // "564.alq: damaged record at term 1234: limb count 40 (16 to 32 allowed)".
-std::string damaged_record_message(const alq_reader& alq, std::uint32_t index) {
+std::string damaged_record_message(const alq_reader& alq, std::uint32_t index)
+{
     return alq.path() + ": damaged record at term " + std::to_string(index) + ": limb count " +
            std::to_string(alq.damaged_count()) + " (" + std::to_string(alq_extended_min_limbs) + " to " +
            std::to_string(alq_extended_max_limbs) + " allowed)";
 }
 
-void show_progress(sequence_expansion& x) {
+void show_progress(sequence_expansion& x)
+{
     if (x.run.progress.due()) x.run.progress.draw(progress_text(x.name, x.index, x.run.begun));
 }
 
 // Whether the new term x.term (of index x.index + 1) closes a cycle; notes
 // its length.
-bool closes_cycle(sequence_expansion& x) {
+bool closes_cycle(sequence_expansion& x)
+{
     x.cycle_length = cycle_value_length(x.term);
     if (x.cycle_length == 0 && x.watch) x.cycle_length = x.watch->closed_length(x.term, x.index + 1);
     return x.cycle_length != 0;
 }
 
-void run_terms(sequence_expansion& x, text_writer& seqstat) {
+void run_terms(sequence_expansion& x, text_writer& seqstat)
+{
     if (tal_compare(x.start, tal_one) <= 0) return;
     for (;;) {
         show_progress(x);
         if (x.watch) x.watch->note(x.term, x.index);
         write_term_head(x.index, x.term);
         switch (x.alq.collect_term(x.index, x.stored)) {
-            case term_records::collected:
-                break;
+            case term_records::collected: break;
             case term_records::too_many:
                 end_with_data_fault(x, seqstat,
                                     "E R R O R:  More than " + std::to_string(factor_list_capacity) +
-                                        " stored factors for term " + std::to_string(x.index) + " in " +
-                                        x.alq.path() + ": the file is damaged.");
+                                        " stored factors for term " + std::to_string(x.index) + " in " + x.alq.path() +
+                                        ": the file is damaged.");
             case term_records::damaged:
                 end_with_data_fault(x, seqstat, damaged_record_message(x.alq, x.index), fault_report::error_stream);
         }
@@ -228,21 +228,21 @@ void run_terms(sequence_expansion& x, text_writer& seqstat) {
 }
 
 // The index of the last term computed, that of the last .log line.
-std::uint32_t stop_index(const sequence_expansion& x) {
+std::uint32_t stop_index(const sequence_expansion& x)
+{
     switch (x.ending) {
         case sequence_ending::reached_one:
         case sequence_ending::cycle:
-        case sequence_ending::index_bound:
-            return x.index + 1;
+        case sequence_ending::index_bound: return x.index + 1;
         case sequence_ending::none:
         case sequence_ending::upper_limit:
-        case sequence_ending::not_factorable:
-            break;
+        case sequence_ending::not_factorable: break;
     }
     return x.index;
 }
 
-sequence_record make_record(const sequence_expansion& x, const sequence_summary& summary) {
+sequence_record make_record(const sequence_expansion& x, const sequence_summary& summary)
+{
     sequence_record r;
     tal_append_decimal(x.start, r.start);
     r.last_index = summary.reported_index;
@@ -272,7 +272,8 @@ struct closed_sequence {
 // Writes the closing .elf line of the ending that stopped the sequence (one
 // at most, even when the last value is also at or above the limit) and
 // returns the summary's index and term.
-closed_sequence close_expansion(sequence_expansion& x) {
+closed_sequence close_expansion(sequence_expansion& x)
+{
     x.run.progress.make_room();
     x.alq.close();
     std::uint32_t reported_index = x.index;
@@ -294,8 +295,7 @@ closed_sequence close_expansion(sequence_expansion& x) {
             break;
         case sequence_ending::none:
         case sequence_ending::index_bound:
-        case sequence_ending::not_factorable:
-            break;
+        case sequence_ending::not_factorable: break;
     }
     x.log.close();
     if (x.log_file) x.log_file->put_in_place(replacement_contents::regenerable);
@@ -304,23 +304,22 @@ closed_sequence close_expansion(sequence_expansion& x) {
     x.elf_place.put_in_place(x.last_factored);
     channels[0] = &text_writer::screen();
 
-    const sequence_summary summary{x.start,
-                                   reported_index,
-                                   *reported_term,
-                                   x.largest_recorded && reported_index != x.largest_index,
-                                   x.largest_index,
-                                   x.largest};
+    const sequence_summary summary{x.start,         reported_index,
+                                   *reported_term,  x.largest_recorded && reported_index != x.largest_index,
+                                   x.largest_index, x.largest};
     return {summary_line(summary), make_record(x, summary)};
 }
 
-void write_screen_line(std::string_view text) {
+void write_screen_line(std::string_view text)
+{
     text_writer& screen = text_writer::screen();
     screen.write(text);
     screen.end_line();
 }
 
 // The summary line, or the record, and the cycle's line.
-void report_sequence(const expansion_run& run, const closed_sequence& closed) {
+void report_sequence(const expansion_run& run, const closed_sequence& closed)
+{
     if (run.format) {
         run.records->write_record_line(record_line(*run.format, closed.record));
         return;
@@ -334,7 +333,8 @@ void report_sequence(const expansion_run& run, const closed_sequence& closed) {
 std::string_view base_name(std::string_view entry) { return without_extension(entry, alq_extension); }
 
 std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
-                            written_elf_files& written, expansion_run& run) {
+                            written_elf_files& written, expansion_run& run)
+{
     const std::string_view name = base_name(entry);
     run.progress.make_room();
     text_writer& screen = text_writer::screen();

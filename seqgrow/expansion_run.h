@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "formats/sequence_record.h"
 #include "platform/console.h"
 #include "seqgrow/progress_line.h"
-#include "formats/sequence_record.h"
 
 struct expansion_run {
     // Ends a sequence at the first term equal to one of the terms before it

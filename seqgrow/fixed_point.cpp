@@ -10,22 +10,24 @@
 namespace {
 
 constexpr int max_decimals = 9;
-constexpr std::uint64_t powers_of_ten[max_decimals + 1] = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
-constexpr int mantissa_bits = 64;    // of the x86 extended format
+constexpr std::uint64_t powers_of_ten[max_decimals + 1] = {1,      10,      100,      1000,      10000,
+                                                           100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr int mantissa_bits = 64;  // of the x86 extended format
 // frexp's exponent of a normal extended value is its biased exponent minus
 // 16382.
 constexpr int extended_exponent_mask = 0x7FFF;
 constexpr int extended_frexp_bias = 16382;
 constexpr long double fast_bound = 9223372036854775808.0L;  // 2^63
 
-int format_with_library(char* out, long double x, int width, int decimals) {
+int format_with_library(char* out, long double x, int width, int decimals)
+{
     return std::snprintf(out, fixed_point_max_length + static_cast<std::size_t>(width), "%*.*Lf", width, decimals, x);
 }
 
 }  // namespace
 
-int format_fixed(char* out, long double x, int width, int decimals) {
+int format_fixed(char* out, long double x, int width, int decimals)
+{
 #if defined(__SIZEOF_INT128__)
     if (!(x >= 0 && x < fast_bound) || (x != 0 && !std::isnormal(x)) || decimals < 0 || decimals > max_decimals ||
         std::numeric_limits<long double>::digits != mantissa_bits || std::endian::native != std::endian::little)
@@ -40,7 +42,8 @@ int format_fixed(char* out, long double x, int width, int decimals) {
         std::uint64_t m = 0;
         std::uint16_t sign_and_exponent = 0;
         std::memcpy(&m, &x, sizeof m);
-        std::memcpy(&sign_and_exponent, reinterpret_cast<const unsigned char*>(&x) + sizeof m, sizeof sign_and_exponent);
+        std::memcpy(&sign_and_exponent, reinterpret_cast<const unsigned char*>(&x) + sizeof m,
+                    sizeof sign_and_exponent);
         const int e = (sign_and_exponent & extended_exponent_mask) - extended_frexp_bias;
         const int s = mantissa_bits - e;  // at least 1, since x < 2^63
         const wide n = static_cast<wide>(m) * powers_of_ten[decimals];

@@ -64,11 +64,10 @@ constexpr std::string_view option_lines[] = {
 
 }  // namespace
 
-void show_help() {
-    text_writer::screen().write_lines(help_lines);
-}
+void show_help() { text_writer::screen().write_lines(help_lines); }
 
-void show_option_help() {
+void show_option_help()
+{
     text_writer& screen = text_writer::screen();
     screen.write_lines(option_lines);
     screen.write_lines(exit_code_lines());

@@ -17,7 +17,8 @@ constexpr std::size_t index_text_room = 16;
 constexpr std::size_t log_line_room = index_text_room + 1 + fixed_point_max_length + log_logarithm_width;
 
 // Writes value right-aligned in width to out; returns the length.
-int format_right_aligned(char* out, std::uint32_t value, int width) {
+int format_right_aligned(char* out, std::uint32_t value, int width)
+{
     const int length = word_digit_count(value);
     const int padding = width > length ? width - length : 0;
     for (int i = 0; i < padding; ++i) out[i] = ' ';
@@ -30,7 +31,8 @@ int format_right_aligned(char* out, std::uint32_t value, int width) {
 constexpr std::uint32_t four_digit_bound = 10000;
 static_assert(log_index_width == 4, "put by put_four_digits");
 
-int format_log_index(char* out, std::uint32_t index) {
+int format_log_index(char* out, std::uint32_t index)
+{
     if (index >= four_digit_bound) return format_right_aligned(out, index, log_index_width);
     put_four_digits(index, out);
     for (int i = 0; i < log_index_width - 1 && out[i] == '0'; ++i) out[i] = ' ';
@@ -51,7 +53,8 @@ constexpr double decision_margin = 1e-6;
 // it decides the printed digits, which it does unless the value lies within
 // decision_margin of a rounding boundary; then (or for a sum that
 // overflowed) returns -1 and the extended-precision logarithm decides.
-int format_quick_logarithm(char* out, tal_cref t) {
+int format_quick_logarithm(char* out, tal_cref t)
+{
     const double s = tal_limb_sum(t);
     if (!(s >= 1.0) || !std::isfinite(s)) return -1;
     const double scaled = std::log2(s) * log_scale;
@@ -72,7 +75,8 @@ int format_quick_logarithm(char* out, tal_cref t) {
 }
 
 // The line's text into out; returns the length.
-int format_log_text(char* out, std::uint32_t index, tal_cref t) {
+int format_log_text(char* out, std::uint32_t index, tal_cref t)
+{
     int length = format_log_index(out, index);
     out[length++] = '\t';
     const int quick = format_quick_logarithm(out + length, t);
@@ -82,26 +86,28 @@ int format_log_text(char* out, std::uint32_t index, tal_cref t) {
 
 }  // namespace
 
-long double decimal_logarithm(tal_cref t) {
-    return static_cast<long double>(tal_log2(t)) * log10_of_2;
-}
+long double decimal_logarithm(tal_cref t) { return static_cast<long double>(tal_log2(t)) * log10_of_2; }
 
-void append_right_aligned(std::string& s, std::uint32_t value, int width) {
+void append_right_aligned(std::string& s, std::uint32_t value, int width)
+{
     char text[index_text_room + 16];
     s.append(text, static_cast<std::size_t>(format_right_aligned(text, value, width)));
 }
 
-void append_fixed(std::string& s, long double x, int width, int decimals) {
+void append_fixed(std::string& s, long double x, int width, int decimals)
+{
     char text[fixed_point_max_length + 16];
     s.append(text, static_cast<std::size_t>(format_fixed(text, x, width, decimals)));
 }
 
-void format_log_line(std::string& s, std::uint32_t index, tal_cref t) {
+void format_log_line(std::string& s, std::uint32_t index, tal_cref t)
+{
     char line[log_line_room];
     s.append(line, static_cast<std::size_t>(format_log_text(line, index, t)));
 }
 
-void log_line(text_writer& log, std::uint32_t index, tal_cref t) {
+void log_line(text_writer& log, std::uint32_t index, tal_cref t)
+{
     // Formatted straight into the file's buffer.
     static_assert(log_line_room <= text_writer::max_reserve);
     char* const line = log.reserve(log_line_room);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/sequence_record.h"
 #include "platform/command_options.h"
 #include "platform/console.h"
 #include "platform/ordered_jobs.h"
@@ -15,7 +16,6 @@
 #include "seqgrow/expansion_run.h"
 #include "seqgrow/help_text.h"
 #include "seqgrow/progress_line.h"
-#include "formats/sequence_record.h"
 #include "seqgrow/sequence_discovery.h"
 #include "seqgrow/trial_division.h"
 #include "seqgrow/upper_limit.h"
@@ -56,7 +56,8 @@ constexpr option_spec known_options[] = {
 constexpr std::size_t interval_parameters = 2;
 constexpr std::size_t limit_parameters = 4;
 
-void write_screen_line(std::string_view text) {
+void write_screen_line(std::string_view text)
+{
     text_writer& screen = text_writer::screen();
     screen.write(text);
     screen.end_line();
@@ -64,7 +65,8 @@ void write_screen_line(std::string_view text) {
 
 // Four parameters: low high mantissa exponent. A quiet run leaves out the
 // lines that show the limit.
-int limit_mode(const std::vector<std::string>& p, summary_file& seqstat, expansion_run& settings, bool quiet) {
+int limit_mode(const std::vector<std::string>& p, summary_file& seqstat, expansion_run& settings, bool quiet)
+{
     if (!set_upper_limit(p[2], p[3])) {
         write_screen_line("Illegal parameter");
         return exit_code::usage;
@@ -81,31 +83,27 @@ int limit_mode(const std::vector<std::string>& p, summary_file& seqstat, expansi
 bool asks_for_help(const std::vector<std::string>& p) { return p.size() == 1 && p[0].starts_with('?'); }
 
 // Acts on the parameters, as many as there are; returns the exit code.
-int run(const std::vector<std::string>& p, summary_file& seqstat, expansion_run& settings, bool quiet) {
+int run(const std::vector<std::string>& p, summary_file& seqstat, expansion_run& settings, bool quiet)
+{
     switch (p.size()) {
-        case 0:
-            return expand_all(seqstat, settings);
+        case 0: return expand_all(seqstat, settings);
         case 1:
             if (asks_for_help(p)) {
                 show_help();
                 return exit_code::success;
             }
             return expand_one(p[0], seqstat, settings);
-        case interval_parameters:
-            return expand_interval(p[0], p[1], seqstat, settings);
-        case limit_parameters:
-            return limit_mode(p, seqstat, settings, quiet);
-        default:
-            write_screen_line("Illegal number of parameters. Program stopped.");
-            return exit_code::usage;
+        case interval_parameters: return expand_interval(p[0], p[1], seqstat, settings);
+        case limit_parameters: return limit_mode(p, seqstat, settings, quiet);
+        default: write_screen_line("Illegal number of parameters. Program stopped."); return exit_code::usage;
     }
 }
 
 // The problem with the value of --format or of -j; empty when there is none.
-std::string format_problem(const command_options& options) {
+std::string format_problem(const command_options& options)
+{
     const std::string* jobs = options.value(jobs_option);
-    if (jobs != nullptr && read_worker_count(*jobs) == 0)
-        return worker_count_problem(*jobs);
+    if (jobs != nullptr && read_worker_count(*jobs) == 0) return worker_count_problem(*jobs);
     const std::string* value = options.value(format_option);
     if (value == nullptr || read_record_format(*value)) return {};
     return "unknown format '" + *value + "' (tsv or json)";
@@ -113,7 +111,8 @@ std::string format_problem(const command_options& options) {
 
 // Help, version and usage problems come before the start-up, so that they
 // neither read nor write the prime table and leave seqstat.dat alone.
-std::optional<int> answer_options(const command_options& options) {
+std::optional<int> answer_options(const command_options& options)
+{
     const std::string problem = options.problem.empty() ? format_problem(options) : options.problem;
     if (options.given(help_option)) {
         show_help();
@@ -130,7 +129,8 @@ std::optional<int> answer_options(const command_options& options) {
     return exit_code::success;
 }
 
-void start_library(bool quiet) {
+void start_library(bool quiet)
+{
     if (quiet) {
         const muted_screen muted;
         tal_init();
@@ -142,7 +142,8 @@ void start_library(bool quiet) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     refuse_writes_without_signals();
     const command_options options = read_command_options(argc, argv, known_options);
     if (const std::optional<int> answered = answer_options(options)) return *answered;

@@ -52,7 +52,8 @@ public:
     // Erases the line, when it shows something.
     void clear();
     // Erases the line before a line on the screen, when the two share it.
-    void make_room() {
+    void make_room()
+    {
         if (screen_shared_) clear();
     }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "formats/sequence_name.h"
+#include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
-#include "platform/directory_search.h"
 #include "platform/name_gate.h"
 #include "platform/number_parameter.h"
 #include "platform/ordered_jobs.h"
@@ -22,7 +22,8 @@ namespace {
 constexpr std::string_view alq_pattern = "*.alq";
 constexpr std::string_view alq_extension = ".alq";
 
-void write_screen_line(std::string_view text) {
+void write_screen_line(std::string_view text)
+{
     text_writer& screen = text_writer::screen();
     screen.write(text);
     screen.end_line();
@@ -30,8 +31,9 @@ void write_screen_line(std::string_view text) {
 
 // Expands one directory entry, or skips it when its name is no sequence
 // (then `named` tells whether the user typed it). Returns the exit code.
-int expand_entry(std::string_view prefix, const std::string& entry, summary_file& seqstat,
-                 written_elf_files& written, bool named, expansion_run& run) {
+int expand_entry(std::string_view prefix, const std::string& entry, summary_file& seqstat, written_elf_files& written,
+                 bool named, expansion_run& run)
+{
     const std::string_view name = base_name(entry);
     if (!is_sequence_name(name)) {
         run.progress.make_room();
@@ -54,7 +56,8 @@ struct sequence_job {
 
 // The work a job is likely to be, by the size of its files: the .alq, and an
 // old .elf (the longest sequences have both).
-std::uintmax_t likely_work(const sequence_job& job) {
+std::uintmax_t likely_work(const sequence_job& job)
+{
     return size_or_zero(job.prefix + job.entry) + size_or_zero(std::string(base_name(job.entry)) + ".elf");
 }
 
@@ -62,13 +65,15 @@ std::uintmax_t likely_work(const sequence_job& job) {
 constexpr std::uintmax_t work_per_sequence = 4096;
 
 // A failure ends a run; a sequence left out or not found does not.
-bool ends_run(int code) {
+bool ends_run(int code)
+{
     return code != exit_code::success && code != exit_code::left_out && code != exit_code::not_found;
 }
 
 // Expands the jobs on run.workers processes, with the screen, seqstat.dat
 // and every file as a run on one process leaves them.
-int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqstat, expansion_run& run) {
+int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqstat, expansion_run& run)
+{
     text_writer& sink = seqstat.writer();
     sink.flush();
     text_writer::screen().flush();
@@ -108,12 +113,14 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     return run_ordered_jobs(parallel, run.workers);
 }
 
-void add_jobs(std::string_view prefix, std::vector<sequence_job>& jobs) {
+void add_jobs(std::string_view prefix, std::vector<sequence_job>& jobs)
+{
     for (std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern)))
         jobs.push_back({std::string(prefix), std::move(entry)});
 }
 
-void add_jobs_in_interval(std::string_view prefix, std::int32_t low, std::int32_t high, std::vector<sequence_job>& jobs) {
+void add_jobs_in_interval(std::string_view prefix, std::int32_t low, std::int32_t high, std::vector<sequence_job>& jobs)
+{
     for (std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern))) {
         const std::string_view name = base_name(entry);
         if (!is_sequence_name(name) || start_value_in(name, low, high))
@@ -121,8 +128,8 @@ void add_jobs_in_interval(std::string_view prefix, std::int32_t low, std::int32_
     }
 }
 
-int expand_directory(std::string_view prefix, summary_file& seqstat, written_elf_files& written,
-                     expansion_run& run) {
+int expand_directory(std::string_view prefix, summary_file& seqstat, written_elf_files& written, expansion_run& run)
+{
     int code = exit_code::success;
     for (const std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern)))
         code = worse(code, expand_entry(prefix, entry, seqstat, written, false, run));
@@ -130,7 +137,8 @@ int expand_directory(std::string_view prefix, summary_file& seqstat, written_elf
 }
 
 int expand_directory_interval(std::string_view prefix, std::int32_t low, std::int32_t high, summary_file& seqstat,
-                              written_elf_files& written, expansion_run& run) {
+                              written_elf_files& written, expansion_run& run)
+{
     int code = exit_code::success;
     for (const std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern))) {
         const std::string_view name = base_name(entry);
@@ -146,7 +154,8 @@ summary_file::summary_file(std::string path, bool append) : path_(std::move(path
 
 summary_file::summary_file(int fd) : append_(false), handed_over_(text_writer::for_descriptor(fd, "seqstat.dat")) {}
 
-text_writer& summary_file::writer() {
+text_writer& summary_file::writer()
+{
     if (handed_over_) return *handed_over_;
     if (writer_) return *writer_;
     if (append_) {
@@ -160,19 +169,22 @@ text_writer& summary_file::writer() {
     return *writer_;
 }
 
-void summary_file::lines_done() {
+void summary_file::lines_done()
+{
     // Also a job's lines, so that a failure later in its batch loses none.
     if (handed_over_) handed_over_->flush();
 }
 
-void summary_file::close() {
+void summary_file::close()
+{
     if (handed_over_) handed_over_->flush();
     if (appended_fd_ >= 0) close_checked(appended_fd_, path_);
     appended_fd_ = -1;
     if (writer_) writer_->close();
 }
 
-int expand_all(summary_file& seqstat, expansion_run& run) {
+int expand_all(summary_file& seqstat, expansion_run& run)
+{
     seqstat.writer();
     if (run.workers > 1) {
         std::vector<sequence_job> jobs;
@@ -185,7 +197,8 @@ int expand_all(summary_file& seqstat, expansion_run& run) {
     return worse(code, expand_directory(current_directory, seqstat, written, run));
 }
 
-int expand_one(std::string_view name, summary_file& seqstat, expansion_run& run) {
+int expand_one(std::string_view name, summary_file& seqstat, expansion_run& run)
+{
     const std::string_view stem = without_extension(name, alq_extension);
     const std::size_t slash = stem.rfind('/');
     const std::string_view directory = slash == std::string_view::npos ? std::string_view() : stem.substr(0, slash + 1);
@@ -194,15 +207,16 @@ int expand_one(std::string_view name, summary_file& seqstat, expansion_run& run)
         const std::vector<std::string> entries = search_directory(std::string(place) + pattern);
         if (!entries.empty()) {
             written_elf_files written;
-            return expand_entry(std::string(place) + std::string(directory), entries.front(), seqstat, written, true, run);
+            return expand_entry(std::string(place) + std::string(directory), entries.front(), seqstat, written, true,
+                                run);
         }
     }
     write_screen_line("Sequence not found");
     return exit_code::not_found;
 }
 
-int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat,
-                    expansion_run& run) {
+int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat, expansion_run& run)
+{
     std::int32_t low = 0, high = 0;
     if (!read_number_parameter(low_text, low) || !read_number_parameter(high_text, high)) {
         write_screen_line("Illegal parameter");

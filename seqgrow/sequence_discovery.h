@@ -65,5 +65,4 @@ int expand_one(std::string_view name, summary_file& seqstat, expansion_run& run)
 // Every sequence whose start value lies in [low, high] (the bounds in either
 // order), in the current directory and then in seqs/. "Illegal parameter"
 // and exit_code::usage when a bound is not a number.
-int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat,
-                    expansion_run& run);
+int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat, expansion_run& run);

@@ -15,7 +15,8 @@ constexpr const char* no_logarithm = "  0   ";
 
 }  // namespace
 
-std::string summary_line(const sequence_summary& summary) {
+std::string summary_line(const sequence_summary& summary)
+{
     std::string line;
     tal_to_string(summary.start, start_padding, line);
     line += ' ';

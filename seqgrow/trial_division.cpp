@@ -5,7 +5,8 @@
 #include "tal/prime_runs.h"
 #include "tal/prime_table.h"
 
-void fill_small_primes(int count) {
+void fill_small_primes(int count)
+{
     prime_table[0] = 2;
     prime_table[1] = 3;
     int found = 2;
@@ -25,7 +26,8 @@ void fill_small_primes(int count) {
     }
 }
 
-void add_factor(tal_cref x, term_factorization& work) {
+void add_factor(tal_cref x, term_factorization& work)
+{
     factor_list& list = work.list;
     if (list.full()) tal_precondition_failed("add_factor", "more distinct primes than a number of a short slot has");
     const int entry = list.count++;
@@ -53,12 +55,14 @@ void add_factor(tal_cref x, term_factorization& work) {
     }
 }
 
-void short_pass(term_factorization& work) {
+void short_pass(term_factorization& work)
+{
     if (tal_is_small(work.cofactor, 1)) return;
     tal_divide_out_primes(work.cofactor, prime_range{0, small_prime_count, false}, work.list);
 }
 
-bool full_pass(term_factorization& work) {
+bool full_pass(term_factorization& work)
+{
     const bool passed_root = tal_divide_out_primes(work.cofactor, prime_range{0, prime_table_size, true}, work.list);
     if (!passed_root) return false;
     if (!tal_is_small(work.cofactor, 1)) add_factor(work.cofactor, work);

@@ -16,7 +16,8 @@ constexpr std::size_t log10_2_e5 = 30103;
 // product of more digits exceeds it.
 constexpr std::size_t digits_of_largest_limit = short_tal_bits * log10_2_e5 / 100000 + 1;
 
-std::string_view without_leading_zeros(std::string_view digits) {
+std::string_view without_leading_zeros(std::string_view digits)
+{
     const std::size_t first = digits.find_first_not_of('0');
     return first == std::string_view::npos ? std::string_view() : digits.substr(first);
 }
@@ -25,14 +26,16 @@ std::string_view without_leading_zeros(std::string_view digits) {
 
 void set_default_upper_limit() { real_to_tal(default_upper_limit, upper_limit); }
 
-void largest_upper_limit(tal& limit) {
+void largest_upper_limit(tal& limit)
+{
     const int top = short_tal_capacity + 1;
     for (int i = 1; i < top; ++i) limit.words[i] = 0;
     limit.words[top] = 1;
     limit.words[0] = 2 * top;
 }
 
-bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_text) {
+bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_text)
+{
     if (!all_decimal_digits(mantissa_text) || !all_decimal_digits(exponent_text)) return false;
     const std::string_view mantissa_digits = without_leading_zeros(mantissa_text);
     const std::string_view exponent_digits = without_leading_zeros(exponent_text);

@@ -8,8 +8,8 @@
 #include "formats/alq_writer.h"
 #include "formats/elf_line.h"
 #include "platform/file_system.h"
-#include "platform/text_file.h"
 #include "platform/staged_replacement.h"
+#include "platform/text_file.h"
 #include "seqpack/factorization_ok.h"
 #include "seqpack/keep_old_records.h"
 #include "tal/next_number.h"
@@ -65,10 +65,8 @@ public:
         // terms behind the last.
         std::int64_t lowest = has_last_ ? last_ + 1 : 0;
         std::int64_t highest = has_last_ ? last_ + record_index_period - 1 : record_index_period - 1;
-        if (position < lowest)
-            return placement::out_of_order;
-        if (position > highest)
-            return placement::gap;
+        if (position < lowest) return placement::out_of_order;
+        if (position > highest) return placement::gap;
         return placement::reachable;
     }
 
@@ -89,14 +87,10 @@ private:
 std::string_view outcome_message(elf_line_outcome outcome)
 {
     switch (outcome) {
-    case elf_line_outcome::term_too_big:
-        return elf_message::term_too_big;
-    case elf_line_outcome::factor_too_big:
-        return elf_message::factor_too_big;
-    case elf_line_outcome::too_many_factors:
-        return elf_message::too_many_factors;
-    case elf_line_outcome::ok:
-        break;
+        case elf_line_outcome::term_too_big: return elf_message::term_too_big;
+        case elf_line_outcome::factor_too_big: return elf_message::factor_too_big;
+        case elf_line_outcome::too_many_factors: return elf_message::too_many_factors;
+        case elf_line_outcome::ok: break;
     }
     return {};
 }
@@ -136,8 +130,7 @@ public:
             std::sort(extent.held_terms.begin(), extent.held_terms.end());
         extent.held_terms.erase(std::unique(extent.held_terms.begin(), extent.held_terms.end()),
                                 extent.held_terms.end());
-        if (order.has_last())
-            extent.last_record_term = static_cast<std::uint32_t>(order.last());
+        if (order.has_last()) extent.last_record_term = static_cast<std::uint32_t>(order.last());
         extent.whole_elf = lines_ > 0 && whole_before_last_ && (last_clean_ || (lines_ > 1 && last_unfinished_));
         return extent;
     }
@@ -159,8 +152,7 @@ bool has_factor_part(std::string_view text)
     std::size_t pos = 0;
     std::string_view digits;
     for (int run = 0; run < first_factor_run; ++run) {
-        if (!next_number(text, pos, digits))
-            return false;
+        if (!next_number(text, pos, digits)) return false;
     }
     return true;
 }
@@ -222,7 +214,7 @@ private:
     line_positions positions_;
     record_order order_;
     conversion_extent extent_;
-    bool storing_ = true;  // cleared once records could not be placed
+    bool storing_ = true;    // cleared once records could not be placed
     bool reported_ = false;  // a message was written for the current line
     std::uint64_t not_stored_ = 0;
     // The line being read and the one before it, which is kept while it is
@@ -263,14 +255,12 @@ void conversion::hold()
 // reported as it would have been at once.
 void conversion::report_held_line()
 {
-    if (!held_)
-        return;
+    if (!held_) return;
     held_ = false;
     const elf_line& held = lines_[1 - current_];
     show_failed_list(held.factors, display_);
     display_.message(elf_message::wrong_factorization);
-    if (held.factors.count > 0)
-        ++not_stored_;
+    if (held.factors.count > 0) ++not_stored_;
 }
 
 void conversion::convert(std::string_view text)
@@ -286,8 +276,7 @@ void conversion::convert(std::string_view text)
         return;
     }
     parse_elf_line(text, line());
-    if (line().index_too_big)
-        report(elf_message::index_too_big);
+    if (line().index_too_big) report(elf_message::index_too_big);
     std::int64_t position = positions_.next(line());
     display_.show(static_cast<std::uint16_t>(position));
     const elf_line& current = line();
@@ -310,38 +299,34 @@ void conversion::convert_plain()
 // Whether the line's records, if it has any, are in the new file.
 bool conversion::check_and_store(std::string_view text, std::int64_t position)
 {
-    for (int i = 0; i < line().exponents_too_big; ++i)
-        report(elf_message::exponent_too_big);
+    for (int i = 0; i < line().exponents_too_big; ++i) report(elf_message::exponent_too_big);
     if (line().outcome != elf_line_outcome::ok) {
         report(outcome_message(line().outcome));
-        if (line().outcome != elf_line_outcome::term_too_big || has_factor_part(text))
-            ++not_stored_;
+        if (line().outcome != elf_line_outcome::term_too_big || has_factor_part(text)) ++not_stored_;
         return false;
     }
     switch (check_factorization(line())) {
-    case factorization_verdict::wrong:
-        if (may_be_unfinished(line())) {
-            hold();
+        case factorization_verdict::wrong:
+            if (may_be_unfinished(line())) {
+                hold();
+                return false;
+            }
+            show_failed_list(line().factors, display_);
+            report(elf_message::wrong_factorization);
+            wrong_uncounted_ = line().factors.count > 0;
             return false;
-        }
-        show_failed_list(line().factors, display_);
-        report(elf_message::wrong_factorization);
-        wrong_uncounted_ = line().factors.count > 0;
-        return false;
-    case factorization_verdict::product_too_big:
-        show_failed_list(line().factors, display_);
-        leave_out(elf_message::product_too_big);
-        return false;
-    case factorization_verdict::ok:
-        break;
+        case factorization_verdict::product_too_big:
+            show_failed_list(line().factors, display_);
+            leave_out(elf_message::product_too_big);
+            return false;
+        case factorization_verdict::ok: break;
     }
     return line().factors.count == 0 || store(position);
 }
 
 bool conversion::store(std::int64_t position)
 {
-    if (!line().factors_in_order)
-        sort_factor_list(line().factors);
+    if (!line().factors_in_order) sort_factor_list(line().factors);
     if (!collect_difficult(line().factors, records_)) {
         leave_out(elf_message::record_too_big);
         return false;
@@ -353,23 +338,21 @@ bool conversion::store(std::int64_t position)
 // any, are in the new file.
 bool conversion::place_records(std::int64_t position)
 {
-    if (records_.count == 0)
-        return true;
+    if (records_.count == 0) return true;
     if (!storing_) {
         ++not_stored_;
         return false;
     }
     switch (order_.check(position)) {
-    case record_order::placement::out_of_order:
-        leave_out(elf_message::index_out_of_order);
-        storing_ = false;
-        return false;
-    case record_order::placement::gap:
-        leave_out(elf_message::index_gap);
-        storing_ = false;
-        return false;
-    case record_order::placement::reachable:
-        break;
+        case record_order::placement::out_of_order:
+            leave_out(elf_message::index_out_of_order);
+            storing_ = false;
+            return false;
+        case record_order::placement::gap:
+            leave_out(elf_message::index_gap);
+            storing_ = false;
+            return false;
+        case record_order::placement::reachable: break;
     }
     stamp_term_index(static_cast<std::uint16_t>(position), records_);
     char bytes[record_bytes_capacity];
@@ -381,7 +364,8 @@ bool conversion::place_records(std::int64_t position)
 
 }  // namespace
 
-std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display, alq_listing listing)
+std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display,
+                         alq_listing listing)
 {
     text_reader elf{std::string(elf_path)};
     // A file the listing did not show is looked at only if it is there after
@@ -390,38 +374,32 @@ std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, i
     staged_replacement alq{std::string(alq_path), staged_memory_limit, guess};
     conversion state(display, alq);
     std::string_view text;
-    while (elf.read_line(text))
-        state.convert(text);
+    while (elf.read_line(text)) state.convert(text);
     state.finish();
     elf.close();
     const std::uint64_t not_stored = state.lines_not_stored();
     // A file that was listed is most likely still there: no attempt to
     // create it.
-    if (listing != alq_listing::listed && alq.write_if_absent())
-        return not_stored;
+    if (listing != alq_listing::listed && alq.write_if_absent()) return not_stored;
     const old_alq_outcome old = keep_old_records(state.extent(), alq);
     switch (old.fate) {
-    case old_alq_fate::unchanged:
-        alq.discard();
-        return not_stored;
-    case old_alq_fate::replaced:
-        alq.put_in_place(replacement_contents::regenerable);
-        return not_stored;
-    case old_alq_fate::records_appended:
-        // Records carried over from the old file exist nowhere else.
-        alq.put_in_place(replacement_contents::sole_copy);
-        display.message(old_alq_message(alq.target(), old, {}));
-        return not_stored;
-    case old_alq_fate::kept_as_backup: {
-        // The new file whole, then the old one under its backup name as
-        // well, then the new one over the name: the name always holds a
-        // complete file, and a backup is announced only once it is there.
-        alq.complete();
-        const std::string backup = keep_backup_copy(alq.target());
-        alq.put_in_place(replacement_contents::regenerable);
-        display.message(old_alq_message(alq.target(), old, backup));
-        return not_stored;
-    }
+        case old_alq_fate::unchanged: alq.discard(); return not_stored;
+        case old_alq_fate::replaced: alq.put_in_place(replacement_contents::regenerable); return not_stored;
+        case old_alq_fate::records_appended:
+            // Records carried over from the old file exist nowhere else.
+            alq.put_in_place(replacement_contents::sole_copy);
+            display.message(old_alq_message(alq.target(), old, {}));
+            return not_stored;
+        case old_alq_fate::kept_as_backup: {
+            // The new file whole, then the old one under its backup name as
+            // well, then the new one over the name: the name always holds a
+            // complete file, and a backup is announced only once it is there.
+            alq.complete();
+            const std::string backup = keep_backup_copy(alq.target());
+            alq.put_in_place(replacement_contents::regenerable);
+            display.message(old_alq_message(alq.target(), old, backup));
+            return not_stored;
+        }
     }
     return not_stored;
 }

@@ -14,14 +14,12 @@ constexpr std::string_view wrong_factorization = "   ***  Wrong factorization  -
 constexpr std::string_view term_too_big = "   *** E R R O R   aliquot term too big  --  nothing stored.";
 constexpr std::string_view factor_too_big = "   *** E R R O R   aliquot factor too big  --  nothing stored.";
 constexpr std::string_view too_many_factors = "   *** E R R O R   too many factors  --  nothing stored.";
-constexpr std::string_view product_too_big =
-    "   *** E R R O R   product of the factors too big  --  nothing stored.";
+constexpr std::string_view product_too_big = "   *** E R R O R   product of the factors too big  --  nothing stored.";
 constexpr std::string_view record_too_big =
     "   *** E R R O R   aliquot factor too big for a record  --  nothing stored.";
 constexpr std::string_view index_out_of_order =
     "   *** E R R O R   aliquot index out of order  --  no further factors stored.";
-constexpr std::string_view index_gap =
-    "   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.";
+constexpr std::string_view index_gap = "   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.";
 }  // namespace elf_message
 
 // Reads elf_path line by line, checks each line's factorization and stores

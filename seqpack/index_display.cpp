@@ -23,8 +23,7 @@ index_display::index_display(text_writer& screen, bool terminal) : screen_(scree
 
 index_display::index_display(text_writer& screen, bool terminal, display_clock clock)
     : screen_(screen), terminal_(terminal), clock_(std::move(clock))
-{
-}
+{}
 
 void index_display::write_prefix()
 {
@@ -35,8 +34,7 @@ void index_display::write_prefix()
 
 void index_display::write_pending()
 {
-    if (!has_pending_)
-        return;
+    if (!has_pending_) return;
     if (terminal_) {
         redraw(pending_);
         return;
@@ -63,11 +61,9 @@ void index_display::redraw(std::uint16_t offset)
 // ones once the interval has passed.
 bool index_display::redraw_due()
 {
-    if (!clock_)
-        return true;
+    if (!clock_) return true;
     const auto now = clock_();
-    if (drawn_ && now - last_redraw_ < redraw_interval)
-        return false;
+    if (drawn_ && now - last_redraw_ < redraw_interval) return false;
     last_redraw_ = now;
     return true;
 }
@@ -91,16 +87,12 @@ void index_display::show(std::uint16_t offset)
         }
         return;
     }
-    if (!line_open_)
-        write_prefix();
+    if (!line_open_) write_prefix();
     pending_ = offset;
     has_pending_ = true;
 }
 
-void index_display::begin_message()
-{
-    end_open_line();
-}
+void index_display::begin_message() { end_open_line(); }
 
 void index_display::message(std::string_view text)
 {
@@ -109,16 +101,12 @@ void index_display::message(std::string_view text)
     screen_.end_line();
 }
 
-void index_display::end()
-{
-    end_open_line();
-}
+void index_display::end() { end_open_line(); }
 
 // Completes and ends a line that holds "<name> : ..."; none is left alone.
 void index_display::end_open_line()
 {
-    if (!line_open_)
-        return;
+    if (!line_open_) return;
     write_pending();
     screen_.end_line();
     line_open_ = false;

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/command_options.h"
-#include "platform/ordered_jobs.h"
 #include "platform/console.h"
+#include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "platform/write_signals.h"
@@ -64,8 +64,7 @@ int main(int argc, char** argv)
     const std::string* jobs = options.value(jobs_option);
     const int workers = jobs == nullptr ? 1 : read_worker_count(*jobs);
     std::string problem = options.problem;
-    if (problem.empty() && workers == 0)
-        problem = worker_count_problem(*jobs);
+    if (problem.empty() && workers == 0) problem = worker_count_problem(*jobs);
     if (!problem.empty()) {
         report_usage_problem(program_name, problem, usage_line);
         return exit_code::usage;

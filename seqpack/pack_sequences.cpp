@@ -12,8 +12,8 @@
 #include "formats/sequence_name.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
-#include "platform/name_gate.h"
 #include "platform/file_system.h"
+#include "platform/name_gate.h"
 #include "platform/number_parameter.h"
 #include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
@@ -44,8 +44,7 @@ class left_out_lines {
 public:
     void add(std::string_view elf_name, std::uint64_t lines)
     {
-        if (lines > 0)
-            files_.push_back({std::string(elf_name), lines});
+        if (lines > 0) files_.push_back({std::string(elf_name), lines});
     }
 
     // Writes the count lines and gives the run's exit code.
@@ -79,11 +78,9 @@ public:
             const std::size_t end = lines.find('\n');
             std::string_view line = lines.substr(0, end);
             lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
             const std::size_t gap = line.find(separator);
-            if (gap == std::string_view::npos)
-                continue;
+            if (gap == std::string_view::npos) continue;
             add(line.substr(gap + 1), std::stoull(std::string(line.substr(0, gap))));
         }
     }
@@ -96,28 +93,23 @@ private:
     std::vector<file_count> files_;
 };
 
-void convert(std::string_view elf_name, std::string_view base_name, index_display& display,
-             left_out_lines& left_out, alq_listing listing = alq_listing::unknown)
+void convert(std::string_view elf_name, std::string_view base_name, index_display& display, left_out_lines& left_out,
+             alq_listing listing = alq_listing::unknown)
 {
     display.begin(base_name);
-    left_out.add(elf_name,
-                 elf_to_alq(elf_name, std::string(base_name) + std::string(alq_extension), display, listing));
+    left_out.add(elf_name, elf_to_alq(elf_name, std::string(base_name) + std::string(alq_extension), display, listing));
     display.end();
 }
 
 // Which .alq files the directory holds, by name.
 class alq_names {
 public:
-    alq_names() : names_(search_directory(alq_pattern))
-    {
-        std::sort(names_.begin(), names_.end());
-    }
+    alq_names() : names_(search_directory(alq_pattern)) { std::sort(names_.begin(), names_.end()); }
 
     alq_listing listing(std::string_view base_name) const
     {
         const std::string name = std::string(base_name) + std::string(alq_extension);
-        return std::binary_search(names_.begin(), names_.end(), name) ? alq_listing::listed
-                                                                        : alq_listing::not_listed;
+        return std::binary_search(names_.begin(), names_.end(), name) ? alq_listing::listed : alq_listing::not_listed;
     }
 
 private:
@@ -135,13 +127,11 @@ class display_place {
 public:
     explicit display_place(bool quiet)
     {
-        if (quiet)
-            discard_.emplace(discarding_device());
+        if (quiet) discard_.emplace(discarding_device());
     }
     ~display_place()
     {
-        if (discard_)
-            discard_->close();
+        if (discard_) discard_->close();
     }
     display_place(const display_place&) = delete;
     display_place& operator=(const display_place&) = delete;
@@ -155,7 +145,10 @@ private:
 };
 
 // The search matched the extension, in any case.
-std::string_view entry_base(const std::string& entry) { return std::string_view(entry).substr(0, entry.size() - elf_extension.size()); }
+std::string_view entry_base(const std::string& entry)
+{
+    return std::string_view(entry).substr(0, entry.size() - elf_extension.size());
+}
 
 // One entry of a search: skipped, left alone or converted.
 void pack_entry(const std::string& entry, const alq_names& alq_files, std::int32_t lower, std::int32_t upper,
@@ -177,8 +170,7 @@ void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& 
                       std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
 {
     std::vector<std::uintmax_t> work;
-    for (const std::string& entry : entries)
-        work.push_back(size_or_zero(entry));
+    for (const std::string& entry : entries) work.push_back(size_or_zero(entry));
     const std::vector<job_batch> batches = batches_by_work(work, workers);
     std::string counts;
     ordered_jobs parallel;
@@ -212,8 +204,7 @@ int pack_named(const std::string& name, display_place& place, index_display& dis
     text_writer& screen = text_writer::screen();
     const std::string_view stem = without_extension(name, elf_extension);
     const std::string_view base = file_part(stem);
-    if (!place.quiet())
-        screen.end_line();
+    if (!place.quiet()) screen.end_line();
     if (!is_sequence_name(base)) {
         write_line(screen, skipped_name_line(base));
         return exit_code::not_found;
@@ -236,8 +227,7 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
         write_line(screen, illegal_count);
         return exit_code::usage;
     }
-    if (parameters.size() == 1)
-        return pack_named(parameters[0], place, display, left_out);
+    if (parameters.size() == 1) return pack_named(parameters[0], place, display, left_out);
 
     std::int32_t lower = default_lower_bound;
     std::int32_t upper = default_upper_bound;
@@ -247,8 +237,7 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
             return exit_code::usage;
         }
     }
-    if (!quiet)
-        screen.end_line();
+    if (!quiet) screen.end_line();
 
     const std::vector<std::string> elf_files = search_directory(elf_pattern);
     const alq_names alq_files;
@@ -256,7 +245,6 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
         pack_in_parallel(elf_files, alq_files, lower, upper, place, left_out, workers);
         return left_out.report(screen);
     }
-    for (const std::string& entry : elf_files)
-        pack_entry(entry, alq_files, lower, upper, display, left_out);
+    for (const std::string& entry : elf_files) pack_entry(entry, alq_files, lower, upper, display, left_out);
     return left_out.report(screen);
 }

@@ -79,10 +79,7 @@ struct mapping {
     plot_area area;
     axis_scale x;
     digit_scale y;
-    double x_pixels(double index) const
-    {
-        return area.left + (index - x.low) / (x.high - x.low) * area.width();
-    }
+    double x_pixels(double index) const { return area.left + (index - x.low) / (x.high - x.low) * area.width(); }
     double y_pixels(double logarithm) const
     {
         return area.bottom - (logarithm - y.low) / (y.high - y.low) * area.height();
@@ -109,10 +106,8 @@ data_range range_of(const std::vector<const chart_sequence*>& drawn, const index
             d.y_low = std::min(d.y_low, p.log10_term);
             d.y_high = std::max(d.y_high, p.log10_term);
         }
-    if (r.from)
-        d.x_low = *r.from;
-    if (r.to)
-        d.x_high = *r.to;
+    if (r.from) d.x_low = *r.from;
+    if (r.to) d.x_high = *r.to;
     return d;
 }
 
@@ -123,28 +118,21 @@ void draw_axes(canvas& c, const mapping& m)
     const plot_area& a = m.area;
     std::vector<double> x_ticks = tick_values(m.x);
     pen grid{grid_colour, frame_width}, frame{frame_colour, frame_width};
-    for (double t : x_ticks)
-        c.line(m.x_pixels(t), a.top, m.x_pixels(t), a.bottom, grid);
-    for (long d : m.y.digits)
-        c.line(a.left, m.y_pixels(d - 1.0), a.right, m.y_pixels(d - 1.0), grid);
-    for (double t : x_ticks)
-        c.line(m.x_pixels(t), a.bottom, m.x_pixels(t), a.bottom + tick_length, frame);
-    for (long d : m.y.digits)
-        c.line(a.left - tick_length, m.y_pixels(d - 1.0), a.left, m.y_pixels(d - 1.0), frame);
+    for (double t : x_ticks) c.line(m.x_pixels(t), a.top, m.x_pixels(t), a.bottom, grid);
+    for (long d : m.y.digits) c.line(a.left, m.y_pixels(d - 1.0), a.right, m.y_pixels(d - 1.0), grid);
+    for (double t : x_ticks) c.line(m.x_pixels(t), a.bottom, m.x_pixels(t), a.bottom + tick_length, frame);
+    for (long d : m.y.digits) c.line(a.left - tick_length, m.y_pixels(d - 1.0), a.left, m.y_pixels(d - 1.0), frame);
     c.frame(a.left, a.top, a.width(), a.height(), frame);
 
     text_style ticks{tick_text_size, text_anchor::middle, false, false, frame_colour};
-    for (double t : x_ticks)
-        c.text(m.x_pixels(t), a.bottom + x_tick_label_drop, tick_label(t, m.x.step), ticks);
+    for (double t : x_ticks) c.text(m.x_pixels(t), a.bottom + x_tick_label_drop, tick_label(t, m.x.step), ticks);
     ticks.anchor = text_anchor::end;
     for (long d : m.y.digits)
-        c.text(a.left - tick_length - tick_label_gap, m.y_pixels(d - 1.0) + text_centring_drop,
-               std::to_string(d), ticks);
+        c.text(a.left - tick_length - tick_label_gap, m.y_pixels(d - 1.0) + text_centring_drop, std::to_string(d),
+               ticks);
 
-    c.text((a.left + a.right) / 2.0, a.bottom + x_label_drop, "index",
-           {text_size, text_anchor::middle});
-    c.text(y_label_centre_x, (a.top + a.bottom) / 2.0, "digits",
-           {text_size, text_anchor::middle, false, true});
+    c.text((a.left + a.right) / 2.0, a.bottom + x_label_drop, "index", {text_size, text_anchor::middle});
+    c.text(y_label_centre_x, (a.top + a.bottom) / 2.0, "digits", {text_size, text_anchor::middle, false, true});
 }
 
 // Under the axis: what the ring and the dot on each line mean.
@@ -163,35 +151,30 @@ void draw_sequence(canvas& c, const chart_sequence& s, std::size_t k, const mapp
 {
     std::vector<chart_point> points;
     points.reserve(s.points.size());
-    auto tenths = [](double pixels) {
-        return static_cast<std::int32_t>(std::lround(pixels * tenths_per_pixel));
-    };
+    auto tenths = [](double pixels) { return static_cast<std::int32_t>(std::lround(pixels * tenths_per_pixel)); };
     for (const log_point& p : s.points)
         points.push_back({tenths(m.x_pixels(p.index)), tenths(m.y_pixels(p.log10_term))});
     points = thin_points(points);
 
     c.begin_sequence(s.name);
-    if (points.size() > 1)
-        c.polyline(points, sequence_pen(k, line_width));
+    if (points.size() > 1) c.polyline(points, sequence_pen(k, line_width));
     if (s.largest)
-        c.ring(m.x_pixels(s.largest->index), m.y_pixels(s.largest->log10_term),
-               largest_ring_radius, sequence_pen(k, line_width));
+        c.ring(m.x_pixels(s.largest->index), m.y_pixels(s.largest->log10_term), largest_ring_radius,
+               sequence_pen(k, line_width));
     if (s.ends_inside || points.size() == 1) {
         const log_point& last = s.points.back();
-        c.dot(m.x_pixels(last.index), m.y_pixels(last.log10_term), end_dot_radius,
-              palette[k % palette_size]);
+        c.dot(m.x_pixels(last.index), m.y_pixels(last.log10_term), end_dot_radius, palette[k % palette_size]);
     }
     c.end_sequence();
 }
 
 void draw_legend(canvas& c, const std::vector<const chart_sequence*>& drawn, const plot_area& a)
 {
-    bool endings = std::any_of(drawn.begin(), drawn.end(),
-                               [](const chart_sequence* s) { return !s->ending.empty(); });
+    bool endings = std::any_of(drawn.begin(), drawn.end(), [](const chart_sequence* s) { return !s->ending.empty(); });
     int row_height = endings ? legend_row_height_with_ending : legend_row_height;
     int first_row = a.top + legend_first_row_drop;
-    std::size_t rows = static_cast<std::size_t>(
-        at_least_one((a.bottom - text_centring_drop - first_row) / row_height + 1));
+    std::size_t rows =
+        static_cast<std::size_t>(at_least_one((a.bottom - text_centring_drop - first_row) / row_height + 1));
     std::size_t shown = drawn.size() <= rows ? drawn.size() : rows - 1;
     int left = a.right + legend_gap;
 
@@ -208,8 +191,7 @@ void draw_legend(canvas& c, const std::vector<const chart_sequence*>& drawn, con
     }
     if (shown < drawn.size()) {
         double y = first_row + static_cast<double>(shown) * row_height;
-        c.text(left, y + text_centring_drop,
-               "+ " + std::to_string(drawn.size() - shown) + " more", name_style);
+        c.text(left, y + text_centring_drop, "+ " + std::to_string(drawn.size() - shown) + " more", name_style);
     }
 }
 
@@ -217,59 +199,48 @@ void draw_legend(canvas& c, const std::vector<const chart_sequence*>& drawn, con
 // its name when the title does not show it.
 std::string single_subtitle(const chart_sequence& s, std::string_view title)
 {
-    if (title.find(s.name) != std::string_view::npos)
-        return s.ending;
+    if (title.find(s.name) != std::string_view::npos) return s.ending;
     return s.ending.empty() ? s.name : s.name + ": " + s.ending;
 }
 
 }  // namespace
 
-chart_sequence chart_sequence_of(const log_series& series, std::string ending,
-                                 const index_range& range)
+chart_sequence chart_sequence_of(const log_series& series, std::string ending, const index_range& range)
 {
     chart_sequence s;
     s.name = series.name;
     s.ending = std::move(ending);
     for (std::size_t i = 0; i < series.points.size(); ++i) {
         const log_point& p = series.points[i];
-        if (range.contains(p.index))
-            s.points.push_back(p);
-        if (i > 0 && (!s.largest || p.log10_term > s.largest->log10_term))
-            s.largest = p;
+        if (range.contains(p.index)) s.points.push_back(p);
+        if (i > 0 && (!s.largest || p.log10_term > s.largest->log10_term)) s.largest = p;
     }
     s.ends_inside = !series.points.empty() && range.contains(series.points.back().index);
-    if (s.largest && !range.contains(s.largest->index))
-        s.largest.reset();
+    if (s.largest && !range.contains(s.largest->index)) s.largest.reset();
     return s;
 }
 
 std::string default_title(const std::vector<chart_sequence>& sequences)
 {
-    if (sequences.size() == 1)
-        return std::string("Aliquot sequence ") + sequences.front().name;
+    if (sequences.size() == 1) return std::string("Aliquot sequence ") + sequences.front().name;
     return "Aliquot sequences";
 }
 
-void draw_chart(const std::vector<chart_sequence>& sequences, const chart_options& options,
-                canvas& c)
+void draw_chart(const std::vector<chart_sequence>& sequences, const chart_options& options, canvas& c)
 {
     std::vector<const chart_sequence*> drawn;
     for (const chart_sequence& s : sequences)
-        if (!s.points.empty())
-            drawn.push_back(&s);
+        if (!s.points.empty()) drawn.push_back(&s);
     bool legend = drawn.size() > 1;
     std::string subtitle = drawn.size() == 1 ? single_subtitle(*drawn.front(), options.title) : "";
 
     plot_area a{plot_left, subtitle.empty() ? plot_top_plain : plot_top_below_subtitle,
-                options.width - (legend ? legend_strip : right_margin),
-                options.height - bottom_band};
+                options.width - (legend ? legend_strip : right_margin), options.height - bottom_band};
     data_range d = range_of(drawn, options.range);
-    mapping m{a,
-              choose_axis(d.x_low, d.x_high, at_least_one(a.width() / x_tick_spacing), true),
+    mapping m{a, choose_axis(d.x_low, d.x_high, at_least_one(a.width() / x_tick_spacing), true),
               choose_digit_axis(d.y_low, d.y_high, at_least_one(a.height() / y_tick_spacing))};
 
-    std::size_t title_characters =
-        static_cast<std::size_t>(options.width) / title_characters_per_pixel_divisor;
+    std::size_t title_characters = static_cast<std::size_t>(options.width) / title_characters_per_pixel_divisor;
     c.text((a.left + a.right) / 2.0, title_baseline, shorten_text(options.title, title_characters),
            {title_size, text_anchor::middle, true, false, text_colour});
     if (!subtitle.empty())
@@ -281,11 +252,8 @@ void draw_chart(const std::vector<chart_sequence>& sequences, const chart_option
     // Long sequences first, so that short ones lie on top and stay visible.
     std::vector<std::size_t> order(drawn.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t i, std::size_t j) {
-        return drawn[i]->points.size() > drawn[j]->points.size();
-    });
-    for (std::size_t k : order)
-        draw_sequence(c, *drawn[k], k, m);
-    if (legend)
-        draw_legend(c, drawn, a);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t i, std::size_t j) { return drawn[i]->points.size() > drawn[j]->points.size(); });
+    for (std::size_t k : order) draw_sequence(c, *drawn[k], k, m);
+    if (legend) draw_legend(c, drawn, a);
 }

@@ -24,10 +24,7 @@ constexpr int largest_chart_height = 3000;
 // not given follows the data.
 struct index_range {
     std::optional<std::uint32_t> from, to;
-    bool contains(std::uint32_t index) const
-    {
-        return (!from || index >= *from) && (!to || index <= *to);
-    }
+    bool contains(std::uint32_t index) const { return (!from || index >= *from) && (!to || index <= *to); }
 };
 
 // One sequence as the chart shows it.
@@ -41,8 +38,7 @@ struct chart_sequence {
 
 // The largest term is taken after the start value, as seqgrow's summary
 // takes it; of equal ones the first.
-chart_sequence chart_sequence_of(const log_series& series, std::string ending,
-                                 const index_range& range);
+chart_sequence chart_sequence_of(const log_series& series, std::string ending, const index_range& range);
 
 struct chart_options {
     int width = default_chart_width;
@@ -56,5 +52,4 @@ std::string default_title(const std::vector<chart_sequence>& sequences);
 
 // Draws the whole chart. Sequences without points draw nothing and are
 // left out of the legend.
-void draw_chart(const std::vector<chart_sequence>& sequences, const chart_options& options,
-                canvas& c);
+void draw_chart(const std::vector<chart_sequence>& sequences, const chart_options& options, canvas& c);

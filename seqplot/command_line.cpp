@@ -21,12 +21,10 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 bool ends_with_ignoring_case(std::string_view name, std::string_view extension)
 {
-    if (name.size() <= extension.size())
-        return false;
+    if (name.size() <= extension.size()) return false;
     std::string_view tail = name.substr(name.size() - extension.size());
     for (std::size_t i = 0; i < tail.size(); ++i)
-        if (lower(tail[i]) != extension[i])
-            return false;
+        if (lower(tail[i]) != extension[i]) return false;
     return true;
 }
 
@@ -34,18 +32,14 @@ bool ends_with_ignoring_case(std::string_view name, std::string_view extension)
 bool is_option(std::string_view p) { return p.size() >= 2 && p[0] == '-' && !is_decimal_digit(p[1]); }
 
 // A whole number in decimal digits from `least` to `most`, or nothing.
-std::optional<std::uint32_t> whole_number(std::string_view text, std::uint32_t least,
-                                          std::uint32_t most)
+std::optional<std::uint32_t> whole_number(std::string_view text, std::uint32_t least, std::uint32_t most)
 {
-    if (text.empty())
-        return std::nullopt;
+    if (text.empty()) return std::nullopt;
     for (char c : text)
-        if (!is_decimal_digit(c))
-            return std::nullopt;
+        if (!is_decimal_digit(c)) return std::nullopt;
     std::uint32_t value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most)
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size() || value < least || value > most) return std::nullopt;
     return value;
 }
 
@@ -58,18 +52,16 @@ struct valued_option_name {
 };
 
 constexpr valued_option_name valued_options[] = {
-    {"--title", valued_option::title}, {"--width", valued_option::width},
-    {"--height", valued_option::height}, {"--from", valued_option::from},
-    {"--xmax", valued_option::xmax},
+    {"--title", valued_option::title}, {"--width", valued_option::width}, {"--height", valued_option::height},
+    {"--from", valued_option::from},   {"--xmax", valued_option::xmax},
 };
 
 constexpr std::uint32_t largest_index = std::numeric_limits<std::uint32_t>::max();
 
-std::string number_problem(std::string_view name, std::uint32_t least, std::uint32_t most,
-                           std::string_view value)
+std::string number_problem(std::string_view name, std::uint32_t least, std::uint32_t most, std::string_view value)
 {
-    return std::string(name) + " needs a whole number from " + std::to_string(least) + " to " +
-           std::to_string(most) + ": " + std::string(value);
+    return std::string(name) + " needs a whole number from " + std::to_string(least) + " to " + std::to_string(most) +
+           ": " + std::string(value);
 }
 
 // Takes the value of one option into the request; returns the problem, or "".
@@ -77,25 +69,20 @@ std::string take_value(plot_request& r, const valued_option_name& o, std::string
 {
     auto number = [&](std::uint32_t least, std::uint32_t most, auto&& store) -> std::string {
         std::optional<std::uint32_t> n = whole_number(value, least, most);
-        if (!n)
-            return number_problem(o.name, least, most, value);
+        if (!n) return number_problem(o.name, least, most, value);
         store(*n);
         return "";
     };
     switch (o.option) {
-    case valued_option::title:
-        r.title = std::string(value);
-        return "";
-    case valued_option::width:
-        return number(smallest_chart_width, largest_chart_width,
-                      [&](std::uint32_t n) { r.width = static_cast<int>(n); });
-    case valued_option::height:
-        return number(smallest_chart_height, largest_chart_height,
-                      [&](std::uint32_t n) { r.height = static_cast<int>(n); });
-    case valued_option::from:
-        return number(0, largest_index, [&](std::uint32_t n) { r.range.from = n; });
-    case valued_option::xmax:
-        return number(0, largest_index, [&](std::uint32_t n) { r.range.to = n; });
+        case valued_option::title: r.title = std::string(value); return "";
+        case valued_option::width:
+            return number(smallest_chart_width, largest_chart_width,
+                          [&](std::uint32_t n) { r.width = static_cast<int>(n); });
+        case valued_option::height:
+            return number(smallest_chart_height, largest_chart_height,
+                          [&](std::uint32_t n) { r.height = static_cast<int>(n); });
+        case valued_option::from: return number(0, largest_index, [&](std::uint32_t n) { r.range.from = n; });
+        case valued_option::xmax: return number(0, largest_index, [&](std::uint32_t n) { r.range.to = n; });
     }
     return "";
 }
@@ -119,8 +106,7 @@ option_reading read_options(const std::vector<std::string_view>& parameters)
 {
     option_reading o;
     auto note = [&](std::string problem) {
-        if (o.problem.empty())
-            o.problem = std::move(problem);
+        if (o.problem.empty()) o.problem = std::move(problem);
     };
     std::size_t i = 0;
     for (; i < parameters.size() && is_option(parameters[i]); ++i) {
@@ -172,43 +158,33 @@ option_reading read_options(const std::vector<std::string_view>& parameters)
 
 std::optional<picture_format> format_of(std::string_view name)
 {
-    if (ends_with_ignoring_case(name, svg_extension))
-        return picture_format::svg;
-    if (ends_with_ignoring_case(name, png_extension))
-        return picture_format::png;
+    if (ends_with_ignoring_case(name, svg_extension)) return picture_format::svg;
+    if (ends_with_ignoring_case(name, png_extension)) return picture_format::png;
     return std::nullopt;
 }
 
 command read_command_line(const std::vector<std::string_view>& parameters, bool png_built_in)
 {
     option_reading o = read_options(parameters);
-    if (o.help)
-        return {command_kind::help, {}, {}};
-    if (o.version)
-        return {command_kind::version, {}, {}};
-    if (!o.problem.empty())
-        return wrong_usage(o.problem);
+    if (o.help) return {command_kind::help, {}, {}};
+    if (o.version) return {command_kind::version, {}, {}};
+    if (!o.problem.empty()) return wrong_usage(o.problem);
     plot_request& r = o.request;
     if (r.range.from && r.range.to && *r.range.from > *r.range.to)
         return wrong_usage("--from " + std::to_string(*r.range.from) + " is above --xmax " +
                            std::to_string(*r.range.to));
     std::size_t operands = parameters.size() - o.operands_begin;
     if (operands < 2)
-        return wrong_usage(operands == 0
-                               ? "an output file and at least one .log file are needed"
-                               : "at least one .log file is needed after the output file");
+        return wrong_usage(operands == 0 ? "an output file and at least one .log file are needed"
+                                         : "at least one .log file is needed after the output file");
     std::string_view output = parameters[o.operands_begin];
     std::optional<picture_format> format = format_of(output);
-    if (!format)
-        return wrong_usage("the output file's name must end in .svg or .png: " +
-                           std::string(output));
+    if (!format) return wrong_usage("the output file's name must end in .svg or .png: " + std::string(output));
     if (*format == picture_format::png && !png_built_in)
-        return wrong_usage("this seqplot was built without cairo and writes no PNG: " +
-                           std::string(output));
+        return wrong_usage("this seqplot was built without cairo and writes no PNG: " + std::string(output));
     r.output = std::string(output);
     r.format = *format;
-    for (std::size_t i = o.operands_begin + 1; i < parameters.size(); ++i)
-        r.inputs.emplace_back(parameters[i]);
+    for (std::size_t i = o.operands_begin + 1; i < parameters.size(); ++i) r.inputs.emplace_back(parameters[i]);
     return {command_kind::plot, std::move(r), {}};
 }
 

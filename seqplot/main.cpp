@@ -27,19 +27,14 @@ int main(int argc, char** argv)
     std::vector<std::string_view> parameters(argv + 1, argv + argc);
     command c = read_command_line(parameters, png_output_built_in());
     switch (c.kind) {
-    case command_kind::help:
-        show_lines(help_lines());
-        return 0;
-    case command_kind::version:
-        show_lines({version_line()});
-        return 0;
-    case command_kind::wrong_usage:
-        std::fprintf(stderr, "seqplot: %s\n", c.problem.c_str());
-        for (std::string_view line : usage_lines())
-            std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-        return exit_wrong_usage;
-    case command_kind::plot:
-        return plot_sequences(c.request);
+        case command_kind::help: show_lines(help_lines()); return 0;
+        case command_kind::version: show_lines({version_line()}); return 0;
+        case command_kind::wrong_usage:
+            std::fprintf(stderr, "seqplot: %s\n", c.problem.c_str());
+            for (std::string_view line : usage_lines())
+                std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+            return exit_wrong_usage;
+        case command_kind::plot: return plot_sequences(c.request);
     }
     return exit_wrong_usage;
 }

@@ -12,10 +12,10 @@ struct nice_step {
 };
 
 struct axis_scale {
-    double low;    // the first tick, at or below the smallest value
-    double high;   // the last tick, at or above the largest value
+    double low;   // the first tick, at or below the smallest value
+    double high;  // the last tick, at or above the largest value
     nice_step step;
-    int intervals; // number of steps from low to high
+    int intervals;  // number of steps from low to high
 };
 
 // The smallest nice step that is at least `rough` (rough > 0).
@@ -42,9 +42,9 @@ std::string tick_label(double value, const nice_step& step);
 // d - 1. The ticks are 1 and the multiples of a nice step (1, 2 or 5 times
 // a power of ten, at least 1): 1, 10, 20, 30 ... digits.
 struct digit_scale {
-    double low;               // the first tick's logarithm
-    double high;              // the last tick's logarithm
-    std::vector<long> digits; // the ticks, ascending
+    double low;                // the first tick's logarithm
+    double high;               // the last tick's logarithm
+    std::vector<long> digits;  // the ticks, ascending
 };
 
 // The digit scale for logarithms from `smallest` to `largest` (both at

@@ -32,14 +32,12 @@ void write_chart(const plot_request& request, const std::vector<chart_sequence>&
 
 std::string skipped_lines_warning(const std::string& path, const log_reading& reading)
 {
-    if (reading.malformed_lines == 0)
-        return "";
+    if (reading.malformed_lines == 0) return "";
     std::string where = path + ": ";
     std::string first = std::to_string(reading.first_malformed_line);
-    if (reading.malformed_lines == 1)
-        return where + "line " + first + " skipped: not an index and a logarithm";
-    return where + std::to_string(reading.malformed_lines) + " lines skipped, the first is line " +
-           first + ": not an index and a logarithm";
+    if (reading.malformed_lines == 1) return where + "line " + first + " skipped: not an index and a logarithm";
+    return where + std::to_string(reading.malformed_lines) + " lines skipped, the first is line " + first +
+           ": not an index and a logarithm";
 }
 
 bool is_not_a_sequence(const log_reading& reading)
@@ -50,24 +48,21 @@ bool is_not_a_sequence(const log_reading& reading)
 int plot_sequences(const plot_request& request)
 {
     auto warn = [&](std::string_view message) {
-        if (!request.quiet)
-            complain(message);
+        if (!request.quiet) complain(message);
     };
     std::vector<chart_sequence> sequences;
     for (const std::string& path : request.inputs) {
         if (!is_regular_file(path)) {
-            complain(path + ": no such .log file (missing, or not a regular file); " +
-                     request.output + " not written");
+            complain(path + ": no such .log file (missing, or not a regular file); " + request.output + " not written");
             return exit_not_a_sequence;
         }
         log_reading reading = read_log_file(path);
         if (is_not_a_sequence(reading)) {
-            complain(path + ": not a .log file: no line is an index and a logarithm; " +
-                     request.output + " not written");
+            complain(path + ": not a .log file: no line is an index and a logarithm; " + request.output +
+                     " not written");
             return exit_not_a_sequence;
         }
-        if (std::string w = skipped_lines_warning(path, reading); !w.empty())
-            warn(w);
+        if (std::string w = skipped_lines_warning(path, reading); !w.empty()) warn(w);
         if (reading.series.points.empty()) {
             warn(path + ": no terms; not drawn");
             continue;
@@ -81,8 +76,8 @@ int plot_sequences(const plot_request& request)
     }
     if (sequences.empty()) {
         complain(std::string("nothing to draw: none of the files holds a term") +
-                 (request.range.from || request.range.to ? " in the chosen indexes; " : "; ") +
-                 request.output + " not written");
+                 (request.range.from || request.range.to ? " in the chosen indexes; " : "; ") + request.output +
+                 " not written");
         return exit_nothing_to_draw;
     }
     chart_options options;

@@ -25,12 +25,9 @@ struct rgb {
 
 int hex_value(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return 0;
 }
 
@@ -38,8 +35,7 @@ int hex_value(char c)
 rgb colour_of(std::string_view hex)
 {
     auto component = [&](std::size_t at) {
-        if (hex.size() < at + 2)
-            return 0.0;
+        if (hex.size() < at + 2) return 0.0;
         return (hex_value(hex[at]) * hex_base + hex_value(hex[at + 1])) / hex_digit_range;
     };
     return {component(1), component(3), component(5)};
@@ -60,16 +56,14 @@ std::vector<double> dash_lengths(std::string_view dashes)
             in_number = false;
         }
     }
-    if (in_number)
-        lengths.push_back(value);
+    if (in_number) lengths.push_back(value);
     return lengths;
 }
 
 class cairo_canvas final : public canvas {
 public:
     cairo_canvas(int width, int height)
-        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)),
-          cr_(cairo_create(surface_))
+        : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), cr_(cairo_create(surface_))
     {
         cairo_set_source_rgb(cr_, 1, 1, 1);
         cairo_paint(cr_);
@@ -133,8 +127,7 @@ public:
                                                        : 0;
         cairo_save(cr_);
         cairo_translate(cr_, x, y);
-        if (s.vertical)
-            cairo_rotate(cr_, -std::numbers::pi / 2);
+        if (s.vertical) cairo_rotate(cr_, -std::numbers::pi / 2);
         cairo_move_to(cr_, -shift, 0);
         set_colour(s.colour);
         cairo_show_text(cr_, utf8.c_str());
@@ -148,8 +141,7 @@ public:
         plain_text_writer out(path);
         cairo_surface_flush(surface_);
         cairo_status_t status = cairo_status(cr_);
-        if (status == CAIRO_STATUS_SUCCESS)
-            status = cairo_surface_write_to_png_stream(surface_, &write_piece, &out);
+        if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface_, &write_piece, &out);
         if (status != CAIRO_STATUS_SUCCESS)
             run_time_error(dos_error::write_error, path, cairo_status_to_string(status));
         out.close();
@@ -158,8 +150,7 @@ public:
 private:
     static cairo_status_t write_piece(void* closure, const unsigned char* data, unsigned int length)
     {
-        static_cast<plain_text_writer*>(closure)->write(
-            std::string_view(reinterpret_cast<const char*>(data), length));
+        static_cast<plain_text_writer*>(closure)->write(std::string_view(reinterpret_cast<const char*>(data), length));
         return CAIRO_STATUS_SUCCESS;
     }
     void set_colour(std::string_view hex)

@@ -47,9 +47,9 @@ void append_attribute(std::string& out, std::string_view name, double pixels)
 std::string_view anchor_name(text_anchor a)
 {
     switch (a) {
-    case text_anchor::middle: return "middle";
-    case text_anchor::end: return "end";
-    case text_anchor::start: break;
+        case text_anchor::middle: return "middle";
+        case text_anchor::end: return "end";
+        case text_anchor::start: break;
     }
     return "start";
 }
@@ -60,8 +60,8 @@ svg_canvas::svg_canvas(int width, int height, std::string_view title)
 {
     std::string w = std::to_string(width), h = std::to_string(height);
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
-            "\" viewBox=\"0 0 " + w + ' ' + h + "\" font-family=\"";
+    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
+            ' ' + h + "\" font-family=\"";
     out_ += font_family;
     out_ += "\" font-size=\"" + std::to_string(default_font_size) + "\">\n";
     out_ += "<title>";
@@ -115,8 +115,7 @@ void svg_canvas::polyline(const std::vector<chart_point>& points, const pen& p)
     append_pen(p);
     out_ += " fill=\"none\" stroke-linejoin=\"round\" stroke-linecap=\"round\" points=\"";
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i > 0)
-            out_ += ' ';
+        if (i > 0) out_ += ' ';
         append_tenths(out_, points[i].x);
         out_ += ',';
         append_tenths(out_, points[i].y);
@@ -168,8 +167,7 @@ void svg_canvas::text(double x, double y, std::string_view text, const text_styl
     out_ += "\" fill=\"";
     out_ += s.colour;
     out_ += '"';
-    if (s.bold)
-        out_ += " font-weight=\"bold\"";
+    if (s.bold) out_ += " font-weight=\"bold\"";
     out_ += '>';
     out_ += xml_escape(text);
     out_ += "</text>\n";
@@ -200,8 +198,7 @@ std::string render_svg(const std::vector<chart_sequence>& sequences, const chart
 std::string render_chart(const std::vector<log_series>& series, std::string_view title)
 {
     std::vector<chart_sequence> sequences;
-    for (const log_series& s : series)
-        sequences.push_back(chart_sequence_of(s, "", {}));
+    for (const log_series& s : series) sequences.push_back(chart_sequence_of(s, "", {}));
     chart_options options;
     options.title = std::string(title);
     return render_svg(sequences, options);

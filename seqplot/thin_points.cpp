@@ -23,8 +23,7 @@ bool is_on_the_way(const chart_point& a, const chart_point& b, const chart_point
 
 void append_simplified(std::vector<chart_point>& out, const chart_point& p)
 {
-    if (!out.empty() && out.back() == p)
-        return;
+    if (!out.empty() && out.back() == p) return;
     if (out.size() >= 2 && is_on_the_way(out[out.size() - 2], out.back(), p)) {
         out.back() = p;
         return;
@@ -43,18 +42,15 @@ std::vector<chart_point> thin_points(const std::vector<chart_point>& points)
         std::size_t end = run + 1, highest = run, lowest = run;
         while (end < points.size() && column_of(points[end]) == column) {
             // SVG's y grows downward: the highest point has the least y.
-            if (points[end].y < points[highest].y)
-                highest = end;
-            if (points[end].y > points[lowest].y)
-                lowest = end;
+            if (points[end].y < points[highest].y) highest = end;
+            if (points[end].y > points[lowest].y) lowest = end;
             ++end;
         }
         std::size_t kept[] = {run, highest, lowest, end - 1};
         std::sort(std::begin(kept), std::end(kept));
         std::size_t previous = points.size();
         for (std::size_t k : kept) {
-            if (k != previous)
-                append_simplified(out, points[k]);
+            if (k != previous) append_simplified(out, points[k]);
             previous = k;
         }
         run = end;

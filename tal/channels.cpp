@@ -8,13 +8,15 @@
 text_writer* channels[channel_slots] = {};
 int channel_count = 0;
 
-void channel_write(std::string_view text) {
+void channel_write(std::string_view text)
+{
     for (int c = 0; c < channel_count; ++c) {
         channels[c]->write(text);
     }
 }
 
-void channel_end_line() {
+void channel_end_line()
+{
     for (int c = 0; c < channel_count; ++c) {
         channels[c]->end_line();
     }
@@ -31,7 +33,8 @@ constexpr int factor_entry_room = tal_max_digits + exponent_room + 4;
 
 }  // namespace
 
-void tal_write(tal_cref t) {
+void tal_write(tal_cref t)
+{
     if (!tal_has_valid_length(t)) {
         // The warning is tal_to_string's; nothing else is written.
         std::string text;
@@ -45,7 +48,8 @@ void tal_write(tal_cref t) {
     channel_write(std::string_view(first, static_cast<std::size_t>(end - first)));
 }
 
-void write_factor_list(const factor_list& list) {
+void write_factor_list(const factor_list& list)
+{
     if (channel_count == 0) {
         return;
     }
@@ -71,7 +75,8 @@ void write_factor_list(const factor_list& list) {
         }
         if (list.exponent[i] != 1) {
             text[length++] = '^';
-            length = static_cast<int>(std::to_chars(text + length, text + length + exponent_room, list.exponent[i]).ptr - text);
+            length = static_cast<int>(
+                std::to_chars(text + length, text + length + exponent_room, list.exponent[i]).ptr - text);
         }
         if (i + 1 != list.count) {
             for (char c : factor_separator) text[length++] = c;

@@ -23,7 +23,8 @@ void channel_write(std::string_view text);
 // last. With one channel they are formatted straight into its buffer;
 // otherwise once on the stack and handed to each channel.
 template <typename Format>
-void channel_put(std::size_t room, Format format) {
+void channel_put(std::size_t room, Format format)
+{
     if (channel_count == 1) {
         char* const first = channels[0]->reserve(room);
         channels[0]->commit(static_cast<std::size_t>(format(first) - first));

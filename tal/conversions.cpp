@@ -46,7 +46,8 @@ bool valid_length_word(limb L) { return L >= 2 && L <= max_length_word && L % 2 
 
 // Writes the decimal text of the valid number t so that it ends at `end`;
 // returns its first character.
-char* put_decimal(tal_cref t, char* end) {
+char* put_decimal(tal_cref t, char* end)
+{
     word w[max_words];
     int nw = load(t.words + 1, limb_count(t.words[0]), w);
     while (nw > 1 && w[nw - 1] == 0) --nw;
@@ -63,18 +64,17 @@ char* put_decimal(tal_cref t, char* end) {
 }
 
 // The digit value of a character: its code minus 48, modulo 65536.
-word digit_value(char c) {
-    return static_cast<limb>(static_cast<unsigned char>(c) - static_cast<unsigned>('0'));
-}
+word digit_value(char c) { return static_cast<limb>(static_cast<unsigned char>(c) - static_cast<unsigned>('0')); }
 
 // t := the value of s if it has at most `capacity` limbs; otherwise returns
 // false without writing t. The value only grows from one run of characters
 // to the next, so a text that cannot fit is rejected as soon as it exceeds
 // the capacity, whatever its length.
-bool parse_decimal(std::string_view s, tal_ref t) {
+bool parse_decimal(std::string_view s, tal_ref t)
+{
     static constexpr word powers_of_ten[parse_run + 1] = {
-        1ull,          10ull,          100ull,          1000ull,          10000ull,
-        100000ull,     1000000ull,     10000000ull,     100000000ull,     1000000000ull,
+        1ull,           10ull,           100ull,           1000ull,           10000ull,
+        100000ull,      1000000ull,      10000000ull,      100000000ull,      1000000000ull,
         10000000000ull, 100000000000ull, 1000000000000ull, 10000000000000ull, 100000000000000ull};
     if (s.size() <= static_cast<std::size_t>(chunk_digits)) {
         // Most numbers of a line (indexes, small primes, exponents) fit one
@@ -120,7 +120,8 @@ bool parse_decimal(std::string_view s, tal_ref t) {
 
 static_assert(word_tal_capacity == limbs_per_word);
 
-void word_to_tal(std::uint64_t v, tal_ref t) {
+void word_to_tal(std::uint64_t v, tal_ref t)
+{
     const int n = word_limbs(v);
     if (!tal_fits(n, t)) tal_precondition_failed("word_to_tal", "result exceeds the destination's capacity");
     t.words[0] = static_cast<limb>(2 * n);
@@ -130,7 +131,8 @@ void word_to_tal(std::uint64_t v, tal_ref t) {
         put_top_word(t.words + 1, n, v);
 }
 
-std::uint64_t tal_to_word(tal_cref t) {
+std::uint64_t tal_to_word(tal_cref t)
+{
     static constexpr const char* routine = "tal_to_word";
     if (!valid_length_word(t.words[0])) tal_precondition_failed(routine, "invalid length word");
     const int n = tal_limbs(t);
@@ -138,13 +140,15 @@ std::uint64_t tal_to_word(tal_cref t) {
     return n == limbs_per_word ? full_word(t.words + 1, 0) : top_word(t.words + 1, n);
 }
 
-void string_to_tal(std::string_view s, tal_ref t) {
+void string_to_tal(std::string_view s, tal_ref t)
+{
     if (!parse_decimal(s, t)) tal_precondition_failed("string_to_tal", "result exceeds the destination's capacity");
 }
 
 bool try_string_to_tal(std::string_view s, tal_ref t) { return parse_decimal(s, t); }
 
-void tal_to_string(tal_cref t, unsigned w, std::string& s) {
+void tal_to_string(tal_cref t, unsigned w, std::string& s)
+{
     const limb L = t.words[0];
     if (!valid_length_word(L)) {
         text_writer& screen = text_writer::screen();
@@ -170,7 +174,8 @@ bool tal_has_valid_length(tal_cref t) { return valid_length_word(t.words[0]); }
 
 char* tal_put_decimal(tal_cref t, char* end) { return put_decimal(t, end); }
 
-void tal_append_decimal(tal_cref t, std::string& s) {
+void tal_append_decimal(tal_cref t, std::string& s)
+{
     if (!valid_length_word(t.words[0])) tal_precondition_failed("tal_append_decimal", "invalid length word");
     char buffer[max_digits];
     char* const end = buffer + max_digits;
@@ -178,7 +183,8 @@ void tal_append_decimal(tal_cref t, std::string& s) {
     s.append(first, static_cast<std::size_t>(end - first));
 }
 
-void real_to_tal(double x, tal_ref t) {
+void real_to_tal(double x, tal_ref t)
+{
     static constexpr const char* routine = "real_to_tal";
     if (!(x >= 0.0)) tal_precondition_failed(routine, "negative value or not a number");
     if (x >= real_limit) tal_precondition_failed(routine, "result exceeds the destination's capacity");
@@ -199,7 +205,8 @@ void real_to_tal(double x, tal_ref t) {
 namespace {
 
 // The limbs of t summed in extended precision, lowest first.
-long double extended_sum(tal_cref t) {
+long double extended_sum(tal_cref t)
+{
     long double s = 0.0L;
     long double w = 1.0L;
     for (int i = 1; i <= tal_limbs(t); ++i) {
@@ -211,7 +218,8 @@ long double extended_sum(tal_cref t) {
 
 }  // namespace
 
-double tal_limb_sum(tal_cref t) {
+double tal_limb_sum(tal_cref t)
+{
     if (!valid_length_word(t.words[0])) tal_precondition_failed("tal_limb_sum", "invalid length word");
     double s = 0.0;
     double w = 1.0;
@@ -224,7 +232,8 @@ double tal_limb_sum(tal_cref t) {
     return s;
 }
 
-double tal_log2(tal_cref t) {
+double tal_log2(tal_cref t)
+{
     static constexpr const char* routine = "tal_log2";
     const double s = tal_limb_sum(t);
     if (s == 0.0) tal_precondition_failed(routine, "logarithm of zero");
@@ -236,7 +245,8 @@ double tal_log2(tal_cref t) {
 
 double limb_to_real(limb v) { return static_cast<double>(v); }
 
-limb real_to_limb(double x) {
+limb real_to_limb(double x)
+{
     const double integer_part = std::trunc(x);
     if (!(integer_part >= -2147483648.0 && integer_part <= 2147483647.0))
         tal_precondition_failed("real_to_limb", "value outside the 32-bit integer range");

@@ -9,10 +9,8 @@ constexpr bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 // Whether the text is one or more decimal digits and nothing else.
 constexpr bool all_decimal_digits(std::string_view text)
 {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     for (char c : text)
-        if (!is_decimal_digit(c))
-            return false;
+        if (!is_decimal_digit(c)) return false;
     return true;
 }

@@ -52,8 +52,7 @@ inline bool wide_mul_power(decimal_wide base, unsigned exponent, decimal_wide& p
         // A small power of a small prime, as most lines have, in one word.
         auto power = static_cast<std::uint64_t>(product);
         unsigned e = 0;
-        while (e < exponent && !__builtin_mul_overflow(power, static_cast<std::uint64_t>(base), &power))
-            ++e;
+        while (e < exponent && !__builtin_mul_overflow(power, static_cast<std::uint64_t>(base), &power)) ++e;
         if (e == exponent) {
             product = power;
             return true;

@@ -40,8 +40,7 @@ const char* read_value(const char* first, const char* begin, const char* end, de
 const char* read_run_at(const char* start, const char* begin, const char* end, decimal_run& run)
 {
     const char* first = start;
-    while (*first == '0' && first + 1 < end && first[1] >= '0' && first[1] <= '9')
-        ++first;
+    while (*first == '0' && first + 1 < end && first[1] >= '0' && first[1] <= '9') ++first;
     const char* const stop = read_value(first, begin, end, run);
     run.digits = std::string_view(start, static_cast<std::size_t>(stop - start));
     run.significant = std::string_view(first, static_cast<std::size_t>(stop - first));

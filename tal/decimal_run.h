@@ -54,18 +54,14 @@ inline chunk load(const char* p, const char* begin, const char* end)
 {
     chunk x = 0;
     const std::ptrdiff_t left = end - p;
-    if (left <= 0)
-        return x;
+    if (left <= 0) return x;
     if (left >= chunk_chars || end - begin >= chunk_chars) {
         std::memcpy(&x, left >= chunk_chars ? p : end - chunk_chars, sizeof x);
-        if constexpr (std::endian::native == std::endian::big)
-            x = __builtin_bswap64(x);
-        if (left < chunk_chars)
-            x >>= char_bits * (chunk_chars - left);
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        if (left < chunk_chars) x >>= char_bits * (chunk_chars - left);
         return x;
     }
-    for (int i = 0; i < left; ++i)
-        x |= chunk{static_cast<unsigned char>(p[i])} << (char_bits * i);
+    for (int i = 0; i < left; ++i) x |= chunk{static_cast<unsigned char>(p[i])} << (char_bits * i);
     return x;
 }
 
@@ -110,8 +106,7 @@ inline bool next_decimal_run(std::string_view text, std::size_t& pos, decimal_ru
     for (; p < end; p += chunk_chars) {
         const chunk x = load(p, begin, end);
         const chunk marks = digit_bits(x);
-        if (marks == 0)
-            continue;
+        if (marks == 0) continue;
         // The usual run, behind a few separators, ends within the same eight
         // characters and has no leading zero.
         const int skip = bytes_before(marks);

@@ -18,25 +18,29 @@ constexpr int power_room = 2 * factor_words + 2;
 // Room for sigma (a full tal) times a power sum.
 constexpr int sigma_room = words_for(tal_capacity) + power_room;
 
-int trimmed(const word* w, int n) {
+int trimmed(const word* w, int n)
+{
     while (n > 1 && w[n - 1] == 0) --n;
     return n;
 }
 
 // The words of a factor of the list, after checking its length word.
-int load_factor(const short_tal& f, word* w, const char* routine) {
+int load_factor(const short_tal& f, word* w, const char* routine)
+{
     const limb L = f.words[0];
     if (L < 2 || L > 2 * short_tal_capacity || L % 2 != 0) tal_precondition_failed(routine, "invalid length word");
     return trimmed(w, load(f.words + 1, limb_count(L), w));
 }
 
-[[noreturn]] void too_large(const char* routine) {
+[[noreturn]] void too_large(const char* routine)
+{
     tal_precondition_failed(routine, "result exceeds the destination's capacity");
 }
 
 // w[0 .. n-1] := w * m in place, with room for a word more; returns the new
 // word count.
-inline int multiply_by_word(word* w, int n, word m) {
+inline int multiply_by_word(word* w, int n, word m)
+{
     word carry = 0;
     for (int i = 0; i < n; ++i) w[i] = multiply_add(w[i], m, carry, carry);
     w[n] = carry;
@@ -45,7 +49,8 @@ inline int multiply_by_word(word* w, int n, word m) {
 
 // w[0 .. n-1] := w * y[0 .. ny-1] with room for `room` words; returns the
 // new word count.
-int multiply_in_place(word* w, int n, const word* y, int ny, int room, const char* routine) {
+int multiply_in_place(word* w, int n, const word* y, int ny, int room, const char* routine)
+{
     if (n + ny > room) too_large(routine);
     if (ny == 1) {
         // By one word, the common case (a prime below 2^64), in place.
@@ -62,7 +67,8 @@ int multiply_in_place(word* w, int n, const word* y, int ny, int room, const cha
 }
 
 // sum := 1 + f + ... + f^e; returns its word count.
-int power_sum(const word* f, int nf, unsigned e, word* sum, const char* routine) {
+int power_sum(const word* f, int nf, unsigned e, word* sum, const char* routine)
+{
     if (nf == 1 && e == 1 && f[0] != ~word{0}) {
         sum[0] = f[0] + 1;
         return 1;
@@ -85,7 +91,8 @@ int power_sum(const word* f, int nf, unsigned e, word* sum, const char* routine)
 bool fits_full(const word* w, int n) { return significant_limbs(w, n) <= tal_capacity; }
 
 // sigma[0 .. return - 1] := sigma(list's product).
-int divisor_sum_words(const factor_list& list, word* sigma, const char* routine) {
+int divisor_sum_words(const factor_list& list, word* sigma, const char* routine)
+{
     sigma[0] = 1;
     int n = 1;
     for (int i = 0; i < list.count; ++i) {
@@ -100,14 +107,16 @@ int divisor_sum_words(const factor_list& list, word* sigma, const char* routine)
 }
 
 // The words of a valid number.
-int load_number(tal_cref n, word* x, const char* routine) {
+int load_number(tal_cref n, word* x, const char* routine)
+{
     const limb L = n.words[0];
     if (L < 2 || L > 2 * tal_capacity || L % 2 != 0) tal_precondition_failed(routine, "invalid length word");
     return trimmed(x, load(n.words + 1, limb_count(L), x));
 }
 
 // Whether product[0 .. np - 1] equals x[0 .. nx - 1] (both trimmed).
-bool same_words(const word* product, int np, const word* x, int nx) {
+bool same_words(const word* product, int np, const word* x, int nx)
+{
     if (np != nx) return false;
     for (int i = 0; i < nx; ++i)
         if (product[i] != x[i]) return false;
@@ -115,7 +124,8 @@ bool same_words(const word* product, int np, const word* x, int nx) {
 }
 
 // product := product * f^e unless it passes `limit` words (then false).
-bool multiply_power(word* product, int& np, const word* f, int nf, unsigned e, int limit, const char* routine) {
+bool multiply_power(word* product, int& np, const word* f, int nf, unsigned e, int limit, const char* routine)
+{
     for (unsigned k = 0; k < e; ++k) {
         np = multiply_in_place(product, np, f, nf, sigma_room, routine);
         if (np > limit) return false;
@@ -125,13 +135,15 @@ bool multiply_power(word* product, int& np, const word* f, int nf, unsigned e, i
 
 }  // namespace
 
-void tal_divisor_sum(const factor_list& list, tal& sigma) {
+void tal_divisor_sum(const factor_list& list, tal& sigma)
+{
     word w[sigma_room];
     const int n = divisor_sum_words(list, w, "tal_divisor_sum");
     store(w, significant_limbs(w, n), sigma.words);
 }
 
-void tal_aliquot_sum(const factor_list& list, tal_cref n, tal& s) {
+void tal_aliquot_sum(const factor_list& list, tal_cref n, tal& s)
+{
     static constexpr const char* routine = "tal_aliquot_sum";
     word sigma[sigma_room];
     const int ns = divisor_sum_words(list, sigma, routine);
@@ -146,7 +158,8 @@ void tal_aliquot_sum(const factor_list& list, tal_cref n, tal& s) {
     store(sigma, significant_limbs(sigma, ns), s.words);
 }
 
-bool tal_divisor_sum_checked(const factor_list& list, tal_cref n, tal& sigma) {
+bool tal_divisor_sum_checked(const factor_list& list, tal_cref n, tal& sigma)
+{
     static constexpr const char* routine = "tal_divisor_sum_checked";
     word x[max_words];
     const int nx = load_number(n, x, routine);
@@ -189,7 +202,8 @@ bool tal_divisor_sum_checked(const factor_list& list, tal_cref n, tal& sigma) {
     return product_ok && same_words(product, np, x, nx);
 }
 
-bool factor_list_product_is(const factor_list& list, tal_cref n) {
+bool factor_list_product_is(const factor_list& list, tal_cref n)
+{
     static constexpr const char* routine = "factor_list_product_is";
     word x[max_words];
     const int nx = load_number(n, x, routine);

@@ -24,7 +24,8 @@ word high_of(word_product v) { return static_cast<word>(v >> word_bit_count); }
 
 // Hensel's residue of the two-word c for an odd run product (see
 // tal/prime_runs.h): the run's primes divide it exactly when they divide c.
-word run_residue(word_product c, const prime_run& run) {
+word run_residue(word_product c, const prime_run& run)
+{
     word r = 0;
     for (word x : {low_of(c), high_of(c)}) {
         const word borrow = static_cast<word>(x < r);
@@ -35,7 +36,8 @@ word run_residue(word_product c, const prime_run& run) {
 }
 
 // Whether q * p stays below 2^128.
-bool product_fits(word_product q, word p) {
+bool product_fits(word_product q, word p)
+{
     const word_product low = word_product{low_of(q)} * p;
     const word_product high = word_product{high_of(q)} * p + high_of(low);
     return high_of(high) == 0;
@@ -45,7 +47,8 @@ bool product_fits(word_product q, word p) {
 // q = c times p's inverse modulo 2^128 (one Newton step up from the inverse
 // modulo 2^64) is c / p when p divides c; otherwise q * p exceeds 2^128,
 // as it is congruent to c and differs from it.
-unsigned divide_out(word_product& c, const prime_divisor& p) {
+unsigned divide_out(word_product& c, const prime_divisor& p)
+{
     const word_product inverse = word_product{p.inverse} * (2 - word_product{p.prime} * p.inverse);
     unsigned exponent = 0;
     for (;;) {
@@ -60,7 +63,8 @@ unsigned divide_out(word_product& c, const prime_divisor& p) {
 // The odd part of the first run's product (it holds the prime 2 once) and
 // its inverse modulo 2^64, for Hensel's residue of the first run's odd
 // primes.
-prime_run odd_first_run() {
+prime_run odd_first_run()
+{
     prime_run run = prime_runs[0];
     run.product >>= 1;
     constexpr int newton_steps = 6;
@@ -72,7 +76,8 @@ prime_run odd_first_run() {
 
 }  // namespace
 
-void double_word_divide_out_primes(double_word_factorization& w, int end) {
+void double_word_divide_out_primes(double_word_factorization& w, int end)
+{
     word_product c = w.cofactor;
     if (end <= 0 || c == 1) return;
     // The prime 2: trailing zero bits.
@@ -105,7 +110,10 @@ void double_word_divide_out_primes(double_word_factorization& w, int end) {
     w.cofactor = c;
 }
 
-bool double_word_divide_out_factor(double_word_factorization& w, word_product f) { return native_factors::divide_out_factor(w, f); }
+bool double_word_divide_out_factor(double_word_factorization& w, word_product f)
+{
+    return native_factors::divide_out_factor(w, f);
+}
 
 void double_word_add_cofactor(double_word_factorization& w) { native_factors::add_cofactor(w); }
 
@@ -114,7 +122,8 @@ void sort_double_word_factors(double_word_factorization& w) { native_factors::so
 namespace {
 
 // s := s * m (m of two words); false when the product passes three words.
-bool multiply_triple(triple_word& s, word_product m) {
+bool multiply_triple(triple_word& s, word_product m)
+{
     const word m0 = low_of(m), m1 = high_of(m);
     word out[5] = {};
     for (int i = 0; i < 3; ++i) {
@@ -133,7 +142,8 @@ bool multiply_triple(triple_word& s, word_product m) {
 
 }  // namespace
 
-bool double_word_divisor_sum(const double_word_factorization& w, word_product n, triple_word& sigma, bool& product_is_n) {
+bool double_word_divisor_sum(const double_word_factorization& w, word_product n, triple_word& sigma, bool& product_is_n)
+{
     sigma = triple_word{{1, 0, 0}};
     word_product product = 1;
     bool product_fits = true;
@@ -155,7 +165,8 @@ bool double_word_divisor_sum(const double_word_factorization& w, word_product n,
     return true;
 }
 
-char* put_double_word_factors(const double_word_factorization& w, char* out) {
+char* put_double_word_factors(const double_word_factorization& w, char* out)
+{
     for (int i = 0; i < w.count; ++i) {
         if (i != 0) {
             std::memcpy(out, factor_separator, separator_length);
@@ -170,7 +181,8 @@ char* put_double_word_factors(const double_word_factorization& w, char* out) {
     return out;
 }
 
-void triple_word_to_tal(const triple_word& v, tal_ref t) {
+void triple_word_to_tal(const triple_word& v, tal_ref t)
+{
     using namespace tal_words;
     const int n = significant_limbs(v.w, 3);
     if (!tal_fits(n, t)) tal_precondition_failed("triple_word_to_tal", "result exceeds the destination's capacity");

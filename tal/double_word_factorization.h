@@ -45,7 +45,8 @@ struct triple_word {
 // sigma, and whether their product equals n. False also when a power sum
 // or sigma would not fit its words, which no factorization of a number
 // below 2^128 reaches; sigma is then unspecified.
-bool double_word_divisor_sum(const double_word_factorization& w, word_product n, triple_word& sigma, bool& product_is_n);
+bool double_word_divisor_sum(const double_word_factorization& w, word_product n, triple_word& sigma,
+                             bool& product_is_n);
 
 // The most characters of the text: 127 entries of 39 digits with exponents.
 constexpr int double_word_factor_text_room = double_word_factor_capacity * (39 + 8 + 3);

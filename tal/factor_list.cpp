@@ -5,12 +5,14 @@
 
 namespace {
 
-void swap_entries(factor_list& list, int i, int j) {
+void swap_entries(factor_list& list, int i, int j)
+{
     std::swap(list.factor[i], list.factor[j]);
     std::swap(list.exponent[i], list.exponent[j]);
 }
 
-void remove_entry(factor_list& list, int i) {
+void remove_entry(factor_list& list, int i)
+{
     for (int k = i; k + 1 < list.count; ++k) {
         tal_copy(list.factor[k + 1], list.factor[k]);
         list.exponent[k] = list.exponent[k + 1];
@@ -20,7 +22,8 @@ void remove_entry(factor_list& list, int i) {
 
 }  // namespace
 
-void sort_factor_list(factor_list& list) {
+void sort_factor_list(factor_list& list)
+{
     // Insertion sort: a list read from a file is mostly in order already,
     // and then costs one comparison an entry. An entry equal to one before
     // it stops next to it, so equal entries are always seen.

@@ -31,7 +31,8 @@ constexpr int words_for_limbs(int limbs) { return (limbs + limbs_per_word - 1) /
 
 // The value of a as N words (a has at most 4 N limbs).
 template <int N>
-void to_words(tal_cref a, word (&w)[N]) {
+void to_words(tal_cref a, word (&w)[N])
+{
     for (word& x : w) x = 0;
     const int n = tal_limbs(a);
     for (int i = 0; i < n; ++i) {
@@ -41,7 +42,8 @@ void to_words(tal_cref a, word (&w)[N]) {
 
 // t := the value of the N words, in normal form.
 template <int N>
-void from_words(const word (&w)[N], tal_ref t) {
+void from_words(const word (&w)[N], tal_ref t)
+{
     int n = N * limbs_per_word;
     while (n > 1 && static_cast<limb>(w[(n - 1) / limbs_per_word] >> (limb_bits * ((n - 1) % limbs_per_word))) == 0) {
         --n;
@@ -54,14 +56,16 @@ void from_words(const word (&w)[N], tal_ref t) {
 }
 
 template <int N>
-bool words_equal(const word (&a)[N], const word (&b)[N]) {
+bool words_equal(const word (&a)[N], const word (&b)[N])
+{
     word diff = 0;
     for (int i = 0; i < N; ++i) diff |= a[i] ^ b[i];
     return diff == 0;
 }
 
 template <int N>
-bool words_zero(const word (&a)[N]) {
+bool words_zero(const word (&a)[N])
+{
     word any = 0;
     for (int i = 0; i < N; ++i) any |= a[i];
     return any == 0;
@@ -69,7 +73,8 @@ bool words_zero(const word (&a)[N]) {
 
 // a >= b over N words.
 template <int N>
-bool words_at_least(const word* a, const word* b) {
+bool words_at_least(const word* a, const word* b)
+{
     for (int i = N - 1; i >= 0; --i) {
         if (a[i] != b[i]) return a[i] > b[i];
     }
@@ -78,7 +83,8 @@ bool words_at_least(const word* a, const word* b) {
 
 // a := a - b over N words; returns the borrow.
 template <int N>
-word subtract_words(word* a, const word* b) {
+word subtract_words(word* a, const word* b)
+{
     word borrow = 0;
     for (int i = 0; i < N; ++i) {
         const double_word d = static_cast<double_word>(a[i]) - b[i] - borrow;
@@ -90,7 +96,8 @@ word subtract_words(word* a, const word* b) {
 
 // a := a + b over N words; returns the carry.
 template <int N>
-word add_words(word* a, const word* b) {
+word add_words(word* a, const word* b)
+{
     word carry = 0;
     for (int i = 0; i < N; ++i) {
         const double_word s = static_cast<double_word>(a[i]) + b[i] + carry;
@@ -113,7 +120,8 @@ struct modulus {
     int shift;
     tal_words::reciprocal top;
 
-    explicit modulus(tal_cref mod) : shift(0), top(normalized_top(mod)) {
+    explicit modulus(tal_cref mod) : shift(0), top(normalized_top(mod))
+    {
         to_words(mod, m);
         shift = std::countl_zero(m[N - 1]);
         // Newton's iteration doubles the correct low bits of the inverse
@@ -138,7 +146,8 @@ struct modulus {
     }
 
     // The top 64 bits of m, from its highest set bit down.
-    static word normalized_top(tal_cref mod) {
+    static word normalized_top(tal_cref mod)
+    {
         word w[N];
         to_words(mod, w);
         const int s = std::countl_zero(w[N - 1]);
@@ -147,7 +156,8 @@ struct modulus {
     // Word N - 2 of w (0 for a one-word modulus): the bits that follow the
     // top word when it is shifted up.
     template <std::size_t Size>
-    static word word_below_top(const word (&w)[Size]) {
+    static word word_below_top(const word (&w)[Size])
+    {
         if constexpr (N > 1) {
             return w[N - 2];
         } else {
@@ -164,7 +174,8 @@ struct accumulator {
 
     // += x * y. Adding the whole double word at once lets the compiler use
     // one add-with-carry chain.
-    void add_product(word x, word y) {
+    void add_product(word x, word y)
+    {
         const double_word p = static_cast<double_word>(x) * y;
         double_word sum = (static_cast<double_word>(middle) << word_bits) | low;
         sum += p;
@@ -173,7 +184,8 @@ struct accumulator {
         middle = static_cast<word>(sum >> word_bits);
     }
     // += 2 * other.
-    void add_twice(const accumulator& other) {
+    void add_twice(const accumulator& other)
+    {
         const double_word twice = ((static_cast<double_word>(other.middle) << word_bits) | other.low) << 1;
         double_word sum = (static_cast<double_word>(middle) << word_bits) | low;
         sum += twice;
@@ -182,7 +194,8 @@ struct accumulator {
         middle = static_cast<word>(sum >> word_bits);
     }
     // Moves on to the next column: the low word has been used.
-    void next_column() {
+    void next_column()
+    {
         low = middle;
         middle = high;
         high = 0;
@@ -191,7 +204,8 @@ struct accumulator {
 
 // t (N words and a carry word, t < 2 m) reduced below m.
 template <int N>
-void reduce_once(const modulus<N>& md, word (&t)[N], word carry, word (&out)[N]) {
+void reduce_once(const modulus<N>& md, word (&t)[N], word carry, word (&out)[N])
+{
     if (carry != 0 || words_at_least<N>(t, md.m)) subtract_words<N>(t, md.m);
     for (int i = 0; i < N; ++i) out[i] = t[i];
 }
@@ -200,7 +214,8 @@ void reduce_once(const modulus<N>& md, word (&t)[N], word carry, word (&out)[N])
 // with the reduction interleaved column by column: the multiple q of m that
 // clears the low word of a column is chosen as soon as the column is summed.
 template <int N>
-void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word (&out)[N]) {
+void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word (&out)[N])
+{
     word q[N], t[N];
     accumulator acc;
 #pragma GCC unroll 16
@@ -232,7 +247,8 @@ void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word
 // a := a * a * R^-1 mod m; as multiply, but each cross product a[j] a[k]
 // (j < k) is formed once and doubled.
 template <int N>
-void square(const modulus<N>& md, word (&a)[N]) {
+void square(const modulus<N>& md, word (&a)[N])
+{
     word q[N], t[N];
     accumulator acc;
 #pragma GCC unroll 16
@@ -260,20 +276,23 @@ void square(const modulus<N>& md, word (&a)[N]) {
 
 // a := a + b mod m; a, b < m.
 template <int N>
-void add(const modulus<N>& md, word (&a)[N], const word (&b)[N]) {
+void add(const modulus<N>& md, word (&a)[N], const word (&b)[N])
+{
     const word carry = add_words<N>(a, b);
     if (carry != 0 || words_at_least<N>(a, md.m)) subtract_words<N>(a, md.m);
 }
 
 // a := a - b mod m; a, b < m.
 template <int N>
-void subtract(const modulus<N>& md, word (&a)[N], const word (&b)[N]) {
+void subtract(const modulus<N>& md, word (&a)[N], const word (&b)[N])
+{
     if (subtract_words<N>(a, b) != 0) add_words<N>(a, md.m);
 }
 
 // a := -a mod m.
 template <int N>
-void negate(const modulus<N>& md, word (&a)[N]) {
+void negate(const modulus<N>& md, word (&a)[N])
+{
     if (words_zero(a)) return;
     word t[N];
     for (int i = 0; i < N; ++i) t[i] = md.m[i];
@@ -283,7 +302,8 @@ void negate(const modulus<N>& md, word (&a)[N]) {
 
 // a := a / 2 mod m (m odd: an odd a is made even by adding m).
 template <int N>
-void halve(const modulus<N>& md, word (&a)[N]) {
+void halve(const modulus<N>& md, word (&a)[N])
+{
     word top = 0;
     if (a[0] & 1) top = add_words<N>(a, md.m);
     for (int i = 0; i < N - 1; ++i) a[i] = (a[i] >> 1) | (a[i + 1] << (word_bits - 1));
@@ -302,7 +322,8 @@ constexpr word word_factor_bound = word{1} << (word_bits - 1);
 // 2 (Knuth, TAOCP 4.3.1, Theorem B); a negative difference is mended by
 // adding m back.
 template <int N>
-void multiply_word(const modulus<N>& md, word (&a)[N], word c) {
+void multiply_word(const modulus<N>& md, word (&a)[N], word c)
+{
     word y[N + 1];
     word high = 0;
     for (int i = 0; i < N; ++i) y[i] = tal_words::multiply_add(a[i], c, high, high);
@@ -326,13 +347,15 @@ void multiply_word(const modulus<N>& md, word (&a)[N], word c) {
 
 // a := a * c mod m for a small factor c >= 1 (2, 13, the Lucas parameters).
 template <int N>
-void multiply_small(const modulus<N>& md, word (&a)[N], std::uint32_t c) {
+void multiply_small(const modulus<N>& md, word (&a)[N], std::uint32_t c)
+{
     multiply_word(md, a, c);
 }
 
 // The residue of a number x < m.
 template <int N>
-void to_residue(const modulus<N>& md, tal_cref x, word (&out)[N]) {
+void to_residue(const modulus<N>& md, tal_cref x, word (&out)[N])
+{
     word w[N];
     to_words(x, w);
     multiply(md, w, md.r_squared, out);
@@ -340,7 +363,8 @@ void to_residue(const modulus<N>& md, tal_cref x, word (&out)[N]) {
 
 // The number a residue stands for.
 template <int N>
-void from_residue(const modulus<N>& md, const word (&x)[N], tal_ref out) {
+void from_residue(const modulus<N>& md, const word (&x)[N], tal_ref out)
+{
     word unit[N] = {1};
     word w[N];
     multiply(md, x, unit, w);
@@ -350,7 +374,8 @@ void from_residue(const modulus<N>& md, const word (&x)[N], tal_ref out) {
 // f(std::integral_constant<int, N>{}) for N = words, searched upward from
 // N = First; a count beyond max_words takes max_words.
 template <int First, typename F>
-decltype(auto) dispatch_word_count(int words, F&& f) {
+decltype(auto) dispatch_word_count(int words, F&& f)
+{
     if constexpr (First == max_words) {
         return f(std::integral_constant<int, First>{});
     } else {
@@ -362,7 +387,8 @@ decltype(auto) dispatch_word_count(int words, F&& f) {
 // Calls f(std::integral_constant<int, N>{}) with the word count N of a
 // modulus of the given limb count (1 .. short_tal_capacity limbs).
 template <typename F>
-decltype(auto) with_word_count(int limbs, F&& f) {
+decltype(auto) with_word_count(int limbs, F&& f)
+{
     return dispatch_word_count<1>(words_for_limbs(limbs), std::forward<F>(f));
 }
 

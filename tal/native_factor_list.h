@@ -20,8 +20,7 @@ template <typename List, typename Number>
 bool divide_out_factor(List& w, Number f)
 {
     Number c = w.cofactor;
-    if (c % f != 0)
-        return false;
+    if (c % f != 0) return false;
     unsigned exponent = 0;
     do {
         c /= f;
@@ -36,8 +35,7 @@ bool divide_out_factor(List& w, Number f)
 template <typename List>
 void add_cofactor(List& w)
 {
-    if (w.cofactor == 1)
-        return;
+    if (w.cofactor == 1) return;
     append_entry(w, w.cofactor, 1);
     w.cofactor = 1;
 }
@@ -49,10 +47,8 @@ template <typename List>
 void sort_factors(List& w)
 {
     int ordered = 1;
-    while (ordered < w.count && w.factor[ordered - 1] < w.factor[ordered])
-        ++ordered;
-    if (ordered >= w.count)
-        return;
+    while (ordered < w.count && w.factor[ordered - 1] < w.factor[ordered]) ++ordered;
+    if (ordered >= w.count) return;
     for (int i = ordered; i < w.count; ++i) {
         const auto f = w.factor[i];
         const unsigned e = w.exponent[i];

@@ -29,7 +29,8 @@ using bpsw::selfridge_limit;
 using bpsw::small_odd_primes;
 using bpsw::square_check_after;
 
-int bit_length(tal_cref a) {
+int bit_length(tal_cref a)
+{
     const int n = tal_limbs(a);
     return limb_bits * (n - 1) + std::bit_width(static_cast<unsigned>(a.words[n]));
 }
@@ -48,13 +49,15 @@ struct exponent_bits {
 exponent_bits bits_of(tal_cref a, int low = 0) { return {a.words + 1, low, bit_length(a)}; }
 
 // The lowest set bit of a number that is not zero.
-int lowest_set_bit(tal_cref a) {
+int lowest_set_bit(tal_cref a)
+{
     int i = 0;
     while (a.words[1 + i / limb_bits] == 0) i += limb_bits;
     return i + std::countr_zero(static_cast<unsigned>(a.words[1 + i / limb_bits]));
 }
 
-void check_modulus_size(tal_cref m, const char* routine) {
+void check_modulus_size(tal_cref m, const char* routine)
+{
     if (tal_limbs(m) > max_modulus_limbs) tal_precondition_failed(routine, "modulus beyond a short slot");
 }
 
@@ -66,13 +69,15 @@ using u128 = montgomery::double_word;
 constexpr int exact_root_limbs = 2 * word_limbs;
 
 // The value of limbs from..n of a (from >= 1), at most eight of them.
-u128 top_limbs_value(tal_cref a, int from) {
+u128 top_limbs_value(tal_cref a, int from)
+{
     u128 v = 0;
     for (int i = tal_limbs(a); i >= from; --i) v = (v << limb_bits) | a.words[i];
     return v;
 }
 
-std::uint64_t isqrt128(u128 v) {
+std::uint64_t isqrt128(u128 v)
+{
     // The rounded root may reach 2^64, which does not convert.
     constexpr long double two_64 = 18446744073709551616.0L;
     const long double approx = std::sqrt(static_cast<long double>(v));
@@ -83,7 +88,8 @@ std::uint64_t isqrt128(u128 v) {
 }
 
 // t := v * 65536^offset.
-void set_shifted(std::uint64_t v, int offset, tal_ref t) {
+void set_shifted(std::uint64_t v, int offset, tal_ref t)
+{
     int n = offset;
     for (int i = 1; i <= offset; ++i) t.words[i] = 0;
     do {
@@ -110,7 +116,8 @@ struct scratch_tal {
 // x' = (x + a div x) div 2, never falls below floor(sqrt(a)) and stays
 // below sqrt(a) + (x - sqrt(a))^2 / (2 x) <= sqrt(a) + 2^(2 t + 1) / sqrt(a),
 // which is less than sqrt(a) + 1 when 4 t + 4 <= bit_length(a).
-void root_or_one_more(tal_cref a, int n, tal_ref s) {
+void root_or_one_more(tal_cref a, int n, tal_ref s)
+{
     if (n <= exact_root_limbs) {
         set_shifted(isqrt128(top_limbs_value(a, 1)), 0, s);
         return;
@@ -139,7 +146,8 @@ void root_or_one_more(tal_cref a, int n, tal_ref s) {
 
 // The widest window of exponent bits (at most window_bits) for which
 // base^(2^width - 1) stays below the bound of a product with one word.
-constexpr int small_base_window(std::uint32_t base) {
+constexpr int small_base_window(std::uint32_t base)
+{
     int width = 1;
     while (width < window_bits) {
         word power = 1;
@@ -153,7 +161,8 @@ constexpr int small_base_window(std::uint32_t base) {
 // x := the residue of base^e for a small base; e is not zero. Fixed windows
 // of exponent bits; each window's digit d multiplies by the one word base^d.
 template <int N, std::uint32_t Base>
-void power_small_base(const modulus<N>& md, exponent_bits e, word (&x)[N]) {
+void power_small_base(const modulus<N>& md, exponent_bits e, word (&x)[N])
+{
     constexpr int width = small_base_window(Base);
     constexpr int digits = 1 << width;
     constexpr auto powers = [] {
@@ -179,7 +188,8 @@ void power_small_base(const modulus<N>& md, exponent_bits e, word (&x)[N]) {
 
 // x := the residue of b^e (b a residue) by fixed windows of four bits.
 template <int N>
-void power_windowed(const modulus<N>& md, const word (&b)[N], exponent_bits e, word (&x)[N]) {
+void power_windowed(const modulus<N>& md, const word (&b)[N], exponent_bits e, word (&x)[N])
+{
     constexpr int table_size = 1 << window_bits;
     word table[table_size][N];
     for (int i = 0; i < N; ++i) {
@@ -207,7 +217,8 @@ void power_windowed(const modulus<N>& md, const word (&b)[N], exponent_bits e, w
 
 // base^e mod m by products and long divisions: for an even modulus, where
 // the Montgomery reduction does not apply. base < m.
-void power_by_division(tal_cref base, exponent_bits e, tal_cref m, tal_ref r) {
+void power_by_division(tal_cref base, exponent_bits e, tal_cref m, tal_ref r)
+{
     tal result, b, product, quotient;
     tal_set_small(1, result);
     tal_copy(base, b);
@@ -225,7 +236,8 @@ void power_by_division(tal_cref base, exponent_bits e, tal_cref m, tal_ref r) {
 
 // ---- the strong test -----------------------------------------------------
 
-bool small_is_prime(std::uint32_t v) {
+bool small_is_prime(std::uint32_t v)
+{
     if (v < 2) return false;
     if (v % 2 == 0) return v == 2;
     for (std::uint32_t d = 3; d * d <= v; d += 2) {
@@ -234,7 +246,8 @@ bool small_is_prime(std::uint32_t v) {
     return true;
 }
 
-bool has_small_factor(tal_cref n) {
+bool has_small_factor(tal_cref n)
+{
     if (!is_odd(n)) return true;
     for (std::uint16_t p : small_odd_primes) {
         if (tal_mod_small(n, p) == 0) return true;
@@ -242,14 +255,16 @@ bool has_small_factor(tal_cref n) {
     return false;
 }
 
-bool is_perfect_square(tal_cref n) {
+bool is_perfect_square(tal_cref n)
+{
     tal root, square;
     tal_isqrt(n, root);
     tal_mul(root, root, square);
     return tal_compare(square, n) == 0;
 }
 
-std::uint32_t gcd(std::uint32_t a, std::uint32_t b) {
+std::uint32_t gcd(std::uint32_t a, std::uint32_t b)
+{
     while (b != 0) {
         const std::uint32_t t = a % b;
         a = b;
@@ -259,7 +274,8 @@ std::uint32_t gcd(std::uint32_t a, std::uint32_t b) {
 }
 
 // The Jacobi symbol (a / n) for an odd n.
-int jacobi(std::uint32_t a, std::uint32_t n) {
+int jacobi(std::uint32_t a, std::uint32_t n)
+{
     int result = 1;
     a %= n;
     while (a != 0) {
@@ -275,7 +291,8 @@ int jacobi(std::uint32_t a, std::uint32_t n) {
 }
 
 // The Jacobi symbol (d / n) for a small odd d and an odd n, by reciprocity.
-int jacobi(std::int32_t d, tal_cref n) {
+int jacobi(std::int32_t d, tal_cref n)
+{
     const unsigned n_mod_4 = n.words[1] & 3;
     int result = 1;
     if (d < 0 && n_mod_4 == 3) result = -result;
@@ -287,7 +304,8 @@ int jacobi(std::int32_t d, tal_cref n) {
 // Strong probable prime to base 2: with n - 1 = d 2^s and d odd, 2^d = 1 or
 // 2^(d 2^r) = -1 for some r < s.
 template <int N>
-bool strong_base_2(const modulus<N>& md, tal_cref n) {
+bool strong_base_2(const modulus<N>& md, tal_cref n)
+{
     // n is odd, so n - 1 has the bits of n above bit 0.
     const exponent_bits n_bits = bits_of(n);
     int s = 1;
@@ -305,7 +323,8 @@ bool strong_base_2(const modulus<N>& md, tal_cref n) {
 
 // r := c * r mod m for a small signed c.
 template <int N>
-void multiply_signed(const modulus<N>& md, word (&r)[N], std::int32_t c) {
+void multiply_signed(const modulus<N>& md, word (&r)[N], std::int32_t c)
+{
     montgomery::multiply_small(md, r, static_cast<std::uint32_t>(std::abs(c)));
     if (c < 0) montgomery::negate(md, r);
 }
@@ -314,7 +333,8 @@ void multiply_signed(const modulus<N>& md, word (&r)[N], std::int32_t c) {
 // D) / 4, D the first of 5, -7, 9, -11, ... with (D / n) = -1): with n + 1 =
 // d 2^s and d odd, U_d = 0 or V_(d 2^r) = 0 for some r < s.
 template <int N>
-bool strong_lucas(const modulus<N>& md, tal_cref n) {
+bool strong_lucas(const modulus<N>& md, tal_cref n)
+{
     std::int32_t d_param = 5;
     for (int tries = 1;; ++tries) {
         const int j = jacobi(d_param, n);
@@ -372,7 +392,8 @@ bool strong_lucas(const modulus<N>& md, tal_cref n) {
 
 }  // namespace
 
-void tal_isqrt(tal_cref a, tal_ref s) {
+void tal_isqrt(tal_cref a, tal_ref s)
+{
     const int n = tal_limbs(a);
     if (n > max_sqrt_limbs) tal_precondition_failed("tal_isqrt", "operand beyond a full tal less one limb");
     scratch_tal x;
@@ -385,7 +406,8 @@ void tal_isqrt(tal_cref a, tal_ref s) {
     tal_copy(x, s);
 }
 
-void tal_power(tal_cref base, tal_cref e, tal_ref r) {
+void tal_power(tal_cref base, tal_cref e, tal_ref r)
+{
     tal result, b;
     tal_set_small(1, result);
     tal_copy(base, b);
@@ -399,7 +421,8 @@ void tal_power(tal_cref base, tal_cref e, tal_ref r) {
     tal_copy(result, r);
 }
 
-void tal_powmod(tal_cref base, tal_cref e, tal_cref m, tal_ref r) {
+void tal_powmod(tal_cref base, tal_cref e, tal_cref m, tal_ref r)
+{
     check_modulus_size(m, "tal_powmod");
     if (tal_is_zero(m)) tal_precondition_failed("tal_powmod", "zero modulus");
     if (tal_is_zero(e)) {
@@ -426,7 +449,8 @@ void tal_powmod(tal_cref base, tal_cref e, tal_cref m, tal_ref r) {
     });
 }
 
-bool primtest(tal_cref n) {
+bool primtest(tal_cref n)
+{
     check_modulus_size(n, "primtest");
     if (tal_mod_small(n, fermat_base) == 0) return false;
     tal n_minus_1;
@@ -446,7 +470,8 @@ bool primtest(tal_cref n) {
     });
 }
 
-bool strong_prime_test(tal_cref n) {
+bool strong_prime_test(tal_cref n)
+{
     check_modulus_size(n, "strong_prime_test");
     if (tal_limbs(n) == 1) return small_is_prime(n.words[1]);
     if (has_small_factor(n)) return false;

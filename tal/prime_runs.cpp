@@ -1,7 +1,7 @@
 #include "tal/prime_runs.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "tal/word_arithmetic.h"
@@ -17,13 +17,15 @@ constexpr int prime_bound = 65536;  // every prime of the table lies below it
 // five steps reach 96 bits.
 constexpr int inverse_steps = 5;
 
-constexpr word odd_inverse(word u) {
+constexpr word odd_inverse(word u)
+{
     word x = u;
     for (int i = 0; i < inverse_steps; ++i) x *= 2 - u * x;
     return x;
 }
 
-constexpr prime_divisor make_divisor(limb p) {
+constexpr prime_divisor make_divisor(limb p)
+{
     const int twos = std::countr_zero(p);
     const word odd = word{p} >> twos;
     return prime_divisor{odd_inverse(odd), ~word{0} / p, p, static_cast<std::uint8_t>(twos)};
@@ -31,7 +33,8 @@ constexpr prime_divisor make_divisor(limb p) {
 
 using prime_array = std::array<prime_divisor, prime_table_size>;
 
-constexpr prime_array make_primes() {
+constexpr prime_array make_primes()
+{
     std::array<bool, prime_bound> composite{};
     prime_array primes{};
     int found = 0;
@@ -50,13 +53,15 @@ constinit const prime_array prime_divisors = primes;
 
 namespace {
 
-constexpr std::array<prime_test, prime_table_size> make_tests() {
+constexpr std::array<prime_test, prime_table_size> make_tests()
+{
     std::array<prime_test, prime_table_size> tests{};
     for (std::size_t j = 0; j < tests.size(); ++j) tests[j] = prime_test{primes[j].inverse, primes[j].max_quotient};
     return tests;
 }
 
-constexpr std::array<limb, prime_table_size> make_values() {
+constexpr std::array<limb, prime_table_size> make_values()
+{
     std::array<limb, prime_table_size> values{};
     for (std::size_t j = 0; j < values.size(); ++j) values[j] = primes[j].prime;
     return values;
@@ -71,7 +76,8 @@ namespace {
 
 // Greedy runs: each takes primes while the product stays below 2^64.
 template <typename Visit>
-constexpr void for_each_run(Visit visit) {
+constexpr void for_each_run(Visit visit)
+{
     int first = 0;
     while (first < prime_table_size) {
         word product = 1;
@@ -83,7 +89,8 @@ constexpr void for_each_run(Visit visit) {
     }
 }
 
-constexpr int count_runs() {
+constexpr int count_runs()
+{
     int runs = 0;
     for_each_run([&](int, int, word) { ++runs; });
     return runs;
@@ -97,7 +104,8 @@ struct run_table {
     std::array<std::uint16_t, prime_table_size> run_of;
 };
 
-constexpr run_table make_runs() {
+constexpr run_table make_runs()
+{
     run_table t{};
     int k = 0;
     for_each_run([&](int first, int count, word product) {
@@ -116,7 +124,8 @@ constexpr run_table make_runs() {
 constexpr run_table runs = make_runs();
 
 // (u1 * 2^64 + u0) mod d for the run's normalized d; requires u1 < d.
-inline word remainder_2by1(word u1, word u0, const prime_run& run) {
+inline word remainder_2by1(word u1, word u0, const prime_run& run)
+{
     dword q = dword{run.reciprocal} * u1;
     q += make_dword(u1, u0);
     const word q1 = high_word(q) + 1;
@@ -124,7 +133,8 @@ inline word remainder_2by1(word u1, word u0, const prime_run& run) {
     // Taken about half the time: a mask, not a branch the processor would
     // mispredict.
     r += run.normalized_product & (word{0} - static_cast<word>(r > static_cast<word>(q)));
-    if (r >= run.normalized_product) [[unlikely]] r -= run.normalized_product;
+    if (r >= run.normalized_product) [[unlikely]]
+        r -= run.normalized_product;
     return r;
 }
 
@@ -134,7 +144,8 @@ inline word bits_shifted_out(word x, int s) { return (x >> 1) >> (word_bits - 1 
 // The odd part u of p and the exponent of u dividing w[0 .. n-1]: Hensel's
 // division from the low word, q := w / u exactly when the final carry is 0
 // (q * u = w + carry * 2^(64 n)).
-bool divide_exact_odd(const word* w, int n, word u, word inverse, word* q) {
+bool divide_exact_odd(const word* w, int n, word u, word inverse, word* q)
+{
     word carry = 0;
     for (int i = 0; i < n; ++i) {
         const word x = w[i] - carry;
@@ -146,7 +157,8 @@ bool divide_exact_odd(const word* w, int n, word u, word inverse, word* q) {
 }
 
 // w := w / 2^k for the k trailing zero bits of the nonzero w; returns k.
-unsigned remove_twos(word* w, int n) {
+unsigned remove_twos(word* w, int n)
+{
     int zero_words = 0;
     while (w[zero_words] == 0) ++zero_words;
     const int bits = std::countr_zero(w[zero_words]);
@@ -166,8 +178,10 @@ struct word_cofactor {
     int n;
 };
 
-void append_prime(limb p, unsigned exponent, factor_list& list) {
-    if (list.full()) tal_precondition_failed("tal_divide_out_primes", "more distinct primes than a number of a short slot has");
+void append_prime(limb p, unsigned exponent, factor_list& list)
+{
+    if (list.full())
+        tal_precondition_failed("tal_divide_out_primes", "more distinct primes than a number of a short slot has");
     const int entry = list.count++;
     list.factor[entry].words[0] = 2;
     list.factor[entry].words[1] = p;
@@ -175,7 +189,8 @@ void append_prime(limb p, unsigned exponent, factor_list& list) {
 }
 
 // x mod the run's product for the n-word x.
-word words_mod_run(const word* w, int nw, const prime_run& run) {
+word words_mod_run(const word* w, int nw, const prime_run& run)
+{
     const int s = run.shift;
     word r = bits_shifted_out(w[nw - 1], s);
     for (int i = nw - 1; i > 0; --i) r = remainder_2by1(r, (w[i] << s) | bits_shifted_out(w[i - 1], s), run);
@@ -191,7 +206,8 @@ constexpr int run_batch = 4;
 // the n-word x, k < run_batch, for odd run products m: Hensel's reduction
 // from the low word (as in divide_exact_odd) leaves c = -x 2^(-64 n) mod m,
 // 0 <= c <= m, and 2^64 is invertible modulo every odd prime.
-void words_reduce_runs(const word* w, int nw, const prime_run* batch, word* r) {
+void words_reduce_runs(const word* w, int nw, const prime_run* batch, word* r)
+{
     word c[run_batch] = {};
     for (int i = 0; i < nw; ++i) {
         const word x = w[i];
@@ -206,7 +222,8 @@ void words_reduce_runs(const word* w, int nw, const prime_run* batch, word* r) {
 
 // A value that a prime of the run divides exactly when it divides the n-word
 // x: Hensel's reduction for an odd product, the remainder for the first run.
-word run_residue(const word* w, int nw, const prime_run& run) {
+word run_residue(const word* w, int nw, const prime_run& run)
+{
     if (run.product_inverse == 0) return words_mod_run(w, nw, run);
     word c = 0;
     for (int i = 0; i < nw; ++i) {
@@ -221,7 +238,8 @@ word run_residue(const word* w, int nw, const prime_run& run) {
 // Whether a prime of the batch of runs from table index j (the first prime
 // of a run) divides the n-word x; false when the batch does not lie whole
 // below `end`, or is no whole batch, which the caller then tries run by run.
-bool batch_has_no_divisor(const word* w, int nw, int j, int end) {
+bool batch_has_no_divisor(const word* w, int nw, int j, int end)
+{
     const int k0 = prime_run_index[static_cast<std::size_t>(j)];
     // The first run, with the prime 2, has an even product.
     if (k0 == 0 || k0 + run_batch > prime_run_count) return false;
@@ -239,7 +257,8 @@ bool batch_has_no_divisor(const word* w, int nw, int j, int end) {
 
 // Divides the prime (which divides c) out of c as often as it goes; returns
 // how often.
-unsigned divide_out_words(word_cofactor& c, const prime_divisor& p) {
+unsigned divide_out_words(word_cofactor& c, const prime_divisor& p)
+{
     unsigned exponent = 0;
     if (p.twos != 0) {
         exponent = remove_twos(c.w, c.n);
@@ -260,7 +279,8 @@ unsigned divide_out_words(word_cofactor& c, const prime_divisor& p) {
 // The rest of a pass from table index j on, for a cofactor of one word:
 // divisibility and the quotient straight from the prime's inverse. Returns
 // whether it stopped at the square root.
-bool one_word_pass(word& c, int j, const prime_range& range, factor_list& list) {
+bool one_word_pass(word& c, int j, const prime_range& range, factor_list& list)
+{
     for (; j < range.end; ++j) {
         // Without the root stop a cofactor of 1 ends the pass; with it, the
         // next prime's square exceeds 1.
@@ -281,7 +301,8 @@ bool one_word_pass(word& c, int j, const prime_range& range, factor_list& list) 
     return false;
 }
 
-int valid_limbs(tal_cref a, const char* routine) {
+int valid_limbs(tal_cref a, const char* routine)
+{
     const limb L = a.words[0];
     if (L < 2 || L > 2 * tal_capacity || L % 2 != 0) tal_precondition_failed(routine, "invalid length word");
     return limb_count(L);
@@ -292,7 +313,8 @@ int valid_limbs(tal_cref a, const char* routine) {
 constinit const std::array<prime_run, prime_run_count> prime_runs = runs.runs;
 constinit const std::array<std::uint16_t, prime_table_size> prime_run_index = runs.run_of;
 
-std::uint64_t tal_mod_run(tal_cref a, const prime_run& run) {
+std::uint64_t tal_mod_run(tal_cref a, const prime_run& run)
+{
     const int n = valid_limbs(a, "tal_mod_run");
     word w[max_words];
     const int nw = load(a.words + 1, n, w);
@@ -304,7 +326,8 @@ std::uint64_t tal_mod_run(tal_cref a, const prime_run& run) {
     return r >> s;
 }
 
-unsigned tal_divide_out(tal_ref a, limb p) {
+unsigned tal_divide_out(tal_ref a, limb p)
+{
     static constexpr const char* routine = "tal_divide_out";
     const int n = valid_limbs(a, routine);
     if (n > a.capacity) tal_precondition_failed(routine, "length word beyond the slot's capacity");
@@ -333,7 +356,8 @@ unsigned tal_divide_out(tal_ref a, limb p) {
     return exponent;
 }
 
-bool tal_divide_out_primes(tal_ref a, const prime_range& range, factor_list& list) {
+bool tal_divide_out_primes(tal_ref a, const prime_range& range, factor_list& list)
+{
     static constexpr const char* routine = "tal_divide_out_primes";
     const int limbs = valid_limbs(a, routine);
     if (limbs > a.capacity) tal_precondition_failed(routine, "length word beyond the slot's capacity");

@@ -73,9 +73,7 @@ extern const std::array<std::uint16_t, prime_table_size> prime_run_index;
 // The prime of table index j (0 <= j < prime_table_size) prepared for tests.
 inline const prime_divisor& prime_divisor_at(int j) { return prime_divisors[static_cast<std::size_t>(j)]; }
 // The run that holds table entry j.
-inline const prime_run& prime_run_of(int j) {
-    return prime_runs[prime_run_index[static_cast<std::size_t>(j)]];
-}
+inline const prime_run& prime_run_of(int j) { return prime_runs[prime_run_index[static_cast<std::size_t>(j)]]; }
 
 // a mod the product of the run's primes; a may be any valid number.
 std::uint64_t tal_mod_run(tal_cref a, const prime_run& run);

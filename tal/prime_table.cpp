@@ -13,8 +13,7 @@
 
 std::array<limb, prime_table_size> prime_table;
 
-const std::array<std::string_view, prime_dir_count> prime_dirs = {"/kq7/", "./", "../", "/tal/",
-                                                                  SEQTOOLS_PRIME_DIR};
+const std::array<std::string_view, prime_dir_count> prime_dirs = {"/kq7/", "./", "../", "/tal/", SEQTOOLS_PRIME_DIR};
 
 namespace {
 
@@ -26,7 +25,8 @@ constexpr int report_tail = 5;      // and from its end
 
 // The primes below 65536 by the sieve of Eratosthenes: the reference against
 // which a loaded table is checked.
-prime_list sieve_prime_table() {
+prime_list sieve_prime_table()
+{
     std::bitset<prime_bound> composite;
     prime_list primes{};
     int found = 0;
@@ -42,11 +42,10 @@ prime_list sieve_prime_table() {
     return primes;
 }
 
-void write_number(text_writer& out, std::uint32_t v) {
-    out.write(std::to_string(v));
-}
+void write_number(text_writer& out, std::uint32_t v) { out.write(std::to_string(v)); }
 
-void write_prime_file(const std::string& path) {
+void write_prime_file(const std::string& path)
+{
     word_writer out(path);
     for (limb p : prime_table) {
         out.write_word(p);
@@ -55,7 +54,8 @@ void write_prime_file(const std::string& path) {
 }
 
 // Reads the first 13084 bytes of the file; a shorter file ends the program.
-prime_list read_prime_file(const std::string& path) {
+prime_list read_prime_file(const std::string& path)
+{
     prime_list loaded;
     word_reader in(path);
     for (limb& p : loaded) {
@@ -67,13 +67,15 @@ prime_list read_prime_file(const std::string& path) {
 
 }  // namespace
 
-void tal_init() {
+void tal_init()
+{
     channels[0] = &text_writer::screen();
     channel_count = 1;
     read_prime_table();
 }
 
-void read_prime_table() {
+void read_prime_table()
+{
     const std::string path = find_prime_table() + prime_table_file;
     text_writer& screen = text_writer::screen();
     screen.write("Primetable is being read now!    ");
@@ -86,13 +88,13 @@ void read_prime_table() {
     write_number(screen, prime_table[prime_table_size - 1]);
     screen.end_line();
     if (damaged) {
-        screen.write("*** Warning: " + path +
-                     " does not hold the primes below 65536; using computed table.");
+        screen.write("*** Warning: " + path + " does not hold the primes below 65536; using computed table.");
         screen.end_line();
     }
 }
 
-std::string find_prime_table() {
+std::string find_prime_table()
+{
     for (std::string_view dir : prime_dirs) {
         std::string path(dir);
         path += prime_table_file;
@@ -105,7 +107,8 @@ std::string find_prime_table() {
     return "";
 }
 
-void make_prime_table(int count) {
+void make_prime_table(int count)
+{
     if (count < report_head || count > prime_table_size) {
         tal_precondition_failed("make_prime_table", "count must be 10 .. 6542");
     }

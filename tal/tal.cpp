@@ -21,7 +21,8 @@ using namespace tal_words;
 
 namespace {
 
-constexpr tal_slot<1> one_limb_constant(limb v) {
+constexpr tal_slot<1> one_limb_constant(limb v)
+{
     tal_slot<1> t;
     t.words[1] = v;
     return t;
@@ -33,21 +34,24 @@ constexpr int max_right_shift = limb_bits;
 constexpr int chunk_bits = 2 * limb_bits;
 
 // The limb count a valid length word gives.
-inline int length_word_limbs(tal_cref a, const char* routine) {
+inline int length_word_limbs(tal_cref a, const char* routine)
+{
     const limb L = a.words[0];
     if (L < 2 || L > max_length_word || L % 2 != 0) [[unlikely]]
         tal_precondition_failed(routine, "invalid length word");
     return limb_count(L);
 }
 
-inline void check_top_limb(tal_cref a, int n, const char* routine) {
+inline void check_top_limb(tal_cref a, int n, const char* routine)
+{
     if (n > 1 && a.words[n] == 0) [[unlikely]]
         tal_precondition_failed(routine, "operand not in normal form");
 }
 
 // The limb count of an operand, after checking its length word and its
 // normal form.
-inline int operand_limbs(tal_cref a, const char* routine) {
+inline int operand_limbs(tal_cref a, const char* routine)
+{
     const int n = length_word_limbs(a, routine);
     check_top_limb(a, n, routine);
     return n;
@@ -55,7 +59,8 @@ inline int operand_limbs(tal_cref a, const char* routine) {
 
 // As operand_limbs, for a number changed in place: it must also lie within
 // its slot (checked before any limb is read).
-inline int in_out_limbs(tal_ref a, const char* routine) {
+inline int in_out_limbs(tal_ref a, const char* routine)
+{
     const int n = length_word_limbs(a, routine);
     if (n > a.capacity) [[unlikely]]
         tal_precondition_failed(routine, "length word beyond the slot's capacity");
@@ -63,25 +68,29 @@ inline int in_out_limbs(tal_ref a, const char* routine) {
     return n;
 }
 
-inline void check_fits(int limbs, tal_ref dst, const char* routine) {
+inline void check_fits(int limbs, tal_ref dst, const char* routine)
+{
     if (!tal_fits(limbs, dst)) [[unlikely]]
         tal_precondition_failed(routine, "result exceeds the destination's capacity");
 }
 
 // dst := the first n limbs of w, after checking that they fit.
-void store_result(const word* w, int n, tal_ref dst, const char* routine) {
+void store_result(const word* w, int n, tal_ref dst, const char* routine)
+{
     check_fits(n, dst, routine);
     store(w, n, dst.words);
 }
 
-void store_zero(tal_ref dst, const char* routine) {
+void store_zero(tal_ref dst, const char* routine)
+{
     check_fits(1, dst, routine);
     dst.words[0] = 2;
     dst.words[1] = 0;
 }
 
 // w[0 .. n-1] := w * 2^s, 0 <= s < 64; returns the bits shifted out.
-word shift_words_left(word* w, int n, int s) {
+word shift_words_left(word* w, int n, int s)
+{
     if (s == 0) return 0;
     word out = 0;
     for (int i = 0; i < n; ++i) {
@@ -93,7 +102,8 @@ word shift_words_left(word* w, int n, int s) {
 }
 
 // w[0 .. n-1] := w div 2^s, 0 <= s < 64.
-void shift_words_right(word* w, int n, int s) {
+void shift_words_right(word* w, int n, int s)
+{
     if (s == 0) return;
     for (int i = 0; i < n - 1; ++i) w[i] = (w[i] >> s) | (w[i + 1] << (word_bits - s));
     w[n - 1] >>= s;
@@ -110,7 +120,8 @@ struct small_divisor {
     explicit small_divisor(limb divisor) : d(divisor), c(~word{0} / divisor + 1) {}
 
     // Returns (r * 2^32 + chunk) div d, r := the remainder.
-    word step(word& r, word chunk) const {
+    word step(word& r, word chunk) const
+    {
         const word x = (r << chunk_bits) | chunk;
         const word q = high_word(dword{c} * x);
         r = x - q * d;
@@ -136,14 +147,16 @@ struct accumulator {
 
     // += x * y. Adding the whole double word at once lets the compilers use
     // one add-with-carry chain.
-    void add_product(word x, word y) {
+    void add_product(word x, word y)
+    {
         const dword p = dword{x} * y;
         const dword sum = make_dword(middle, low) + p;
         high += static_cast<word>(sum < p);
         low = static_cast<word>(sum);
         middle = high_word(sum);
     }
-    void next_column() {
+    void next_column()
+    {
         low = middle;
         middle = high;
         high = 0;
@@ -152,7 +165,8 @@ struct accumulator {
 
 // w[0 .. 2 N - 1] := x * y for N-word operands, the columns unrolled.
 template <int N>
-void multiply_square_words(const word* x, const word* y, word* w) {
+void multiply_square_words(const word* x, const word* y, word* w)
+{
     accumulator acc;
 #pragma GCC unroll 16
     for (int k = 0; k < 2 * N - 1; ++k) {
@@ -168,7 +182,8 @@ void multiply_square_words(const word* x, const word* y, word* w) {
 // summed column by column in registers and written once. Operands of equal
 // length from 2 to 8 words (factors of up to 32 limbs and their
 // cofactors) take the unrolled form.
-void multiply_words(const word* x, int nx, const word* y, int ny, word* w) {
+void multiply_words(const word* x, int nx, const word* y, int ny, word* w)
+{
     // A one-word operand (a small prime, a short power) is the common case
     // of building a number from its factors: one row of products.
     if (nx == 1 || ny == 1) {
@@ -209,7 +224,8 @@ void multiply_words(const word* x, int nx, const word* y, int ny, word* w) {
 namespace {
 
 // u[0 .. n-1] -= v * q; returns the word to subtract from u[n].
-word submul_1(word* u, const word* v, int n, word q) {
+word submul_1(word* u, const word* v, int n, word q)
+{
     word carry = 0;
     for (int i = 0; i < n; ++i) {
         word high;
@@ -222,7 +238,8 @@ word submul_1(word* u, const word* v, int n, word q) {
 }
 
 // u[0 .. n-1] += v; returns the carry (0 or 1).
-word add_n(word* u, const word* v, int n) {
+word add_n(word* u, const word* v, int n)
+{
     word carry = 0;
     for (int i = 0; i < n; ++i) u[i] = add_with_carry(u[i], v[i], carry);
     return carry;
@@ -233,7 +250,8 @@ word add_n(word* u, const word* v, int n) {
 // digit is the division of the top three words of the partial remainder by
 // the top two of v, which is exact or one too large, and the rare excess is
 // added back. q[0 .. m] := the quotient, u[0 .. n-1] := the remainder.
-void divide_normalized(word* u, int m, const word* v, int n, word* q) {
+void divide_normalized(word* u, int m, const word* v, int n, word* q)
+{
     const reciprocal_2 rc(v[n - 1], v[n - 2]);
     for (int j = m; j >= 0; --j) {
         word* window = u + j;
@@ -273,7 +291,8 @@ void divide_normalized(word* u, int m, const word* v, int n, word* q) {
 // `start`) gives r_s, one more chain gives 2^(32 L) mod d, and the result is
 // (sum of r_s * 2^(32 L s)) mod d.
 template <int K>
-word segmented_remainder(const limb* x, int pairs, word start, const small_divisor& sd) {
+word segmented_remainder(const limb* x, int pairs, word start, const small_divisor& sd)
+{
     const int length = pairs / K;
     word r[K] = {};
     r[K - 1] = start;
@@ -307,7 +326,8 @@ constinit const tal_slot<1> tal_four = one_limb_constant(4);
 constinit const tal_slot<1> tal_five = one_limb_constant(5);
 constinit const tal_slot<1> tal_ten = one_limb_constant(10);
 
-void tal_precondition_failed(const char* routine, const char* what) {
+void tal_precondition_failed(const char* routine, const char* what)
+{
     // What the program wrote before the fault stays in its files.
     text_writer::flush_all_quietly();
     std::fprintf(stderr, "tal: %s: %s\n", routine, what);
@@ -315,19 +335,22 @@ void tal_precondition_failed(const char* routine, const char* what) {
     std::abort();
 }
 
-void tal_set_small(limb v, tal_ref t) {
+void tal_set_small(limb v, tal_ref t)
+{
     check_fits(1, t, "tal_set_small");
     t.words[0] = 2;
     t.words[1] = v;
 }
 
-void tal_copy(tal_cref src, tal_ref dst) {
+void tal_copy(tal_cref src, tal_ref dst)
+{
     const int n = operand_limbs(src, "tal_copy");
     check_fits(n, dst, "tal_copy");
     if (src.words != dst.words) std::memmove(dst.words, src.words, sizeof(limb) * static_cast<std::size_t>(n + 1));
 }
 
-int tal_compare(tal_cref a, tal_cref b) {
+int tal_compare(tal_cref a, tal_cref b)
+{
     const int na = operand_limbs(a, "tal_compare");
     const int nb = operand_limbs(b, "tal_compare");
     if (na != nb) return na > nb ? 1 : -1;
@@ -343,7 +366,8 @@ int tal_compare(tal_cref a, tal_cref b) {
     return 0;
 }
 
-void tal_add(tal_cref a, tal_cref b, tal_ref c) {
+void tal_add(tal_cref a, tal_cref b, tal_ref c)
+{
     static constexpr const char* routine = "tal_add";
     int na = operand_limbs(a, routine);
     int nb = operand_limbs(b, routine);
@@ -360,7 +384,8 @@ void tal_add(tal_cref a, tal_cref b, tal_ref c) {
     store_result(x, significant_limbs(x, nwa + 1), c, routine);
 }
 
-void tal_sub(tal_cref a, tal_cref b, tal_ref c) {
+void tal_sub(tal_cref a, tal_cref b, tal_ref c)
+{
     static constexpr const char* routine = "tal_sub";
     const int na = operand_limbs(a, routine);
     const int nb = operand_limbs(b, routine);
@@ -374,7 +399,8 @@ void tal_sub(tal_cref a, tal_cref b, tal_ref c) {
     store_result(x, significant_limbs(x, nwa), c, routine);
 }
 
-void tal_mul_small(limb m, tal_cref a, tal_ref c) {
+void tal_mul_small(limb m, tal_cref a, tal_ref c)
+{
     static constexpr const char* routine = "tal_mul_small";
     const int na = operand_limbs(a, routine);
     if (m == 0) {
@@ -389,7 +415,8 @@ void tal_mul_small(limb m, tal_cref a, tal_ref c) {
     store_result(x, significant_limbs(x, nw + 1), c, routine);
 }
 
-void tal_mul(tal_cref a, tal_cref b, tal_ref c) {
+void tal_mul(tal_cref a, tal_cref b, tal_ref c)
+{
     static constexpr const char* routine = "tal_mul";
     const int na = operand_limbs(a, routine);
     const int nb = operand_limbs(b, routine);
@@ -404,7 +431,8 @@ void tal_mul(tal_cref a, tal_cref b, tal_ref c) {
     store_result(w, significant_limbs(w, nwa + nwb), c, routine);
 }
 
-limb tal_divmod_small(tal_ref a, limb d) {
+limb tal_divmod_small(tal_ref a, limb d)
+{
     static constexpr const char* routine = "tal_divmod_small";
     const int n = in_out_limbs(a, routine);
     if (d == 0) tal_precondition_failed(routine, "zero divisor");
@@ -428,7 +456,8 @@ limb tal_divmod_small(tal_ref a, limb d) {
     return static_cast<limb>(r);
 }
 
-limb tal_mod_small(tal_cref a, limb d) {
+limb tal_mod_small(tal_cref a, limb d)
+{
     static constexpr const char* routine = "tal_mod_small";
     const int n = operand_limbs(a, routine);
     if (d == 0) tal_precondition_failed(routine, "zero divisor");
@@ -453,7 +482,8 @@ limb tal_mod_small(tal_cref a, limb d) {
     return static_cast<limb>(r);
 }
 
-void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {
+void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r)
+{
     static constexpr const char* routine = "tal_divmod";
     const int na = operand_limbs(a, routine);
     const int nb = operand_limbs(b, routine);
@@ -500,7 +530,8 @@ void tal_divmod(tal_cref a, tal_cref b, tal_ref q, tal_ref r) {
     store(u, nr, r.words);
 }
 
-void tal_shift_left(tal_ref a, int k) {
+void tal_shift_left(tal_ref a, int k)
+{
     static constexpr const char* routine = "tal_shift_left";
     const int n = in_out_limbs(a, routine);
     if (k < 0 || k > max_left_shift) tal_precondition_failed(routine, "shift count out of range");
@@ -510,7 +541,8 @@ void tal_shift_left(tal_ref a, int k) {
     store_result(w, significant_limbs(w, nw + 1), a, routine);
 }
 
-void tal_shift_right(tal_ref a, int k) {
+void tal_shift_right(tal_ref a, int k)
+{
     static constexpr const char* routine = "tal_shift_right";
     const int n = in_out_limbs(a, routine);
     if (k < 0 || k > max_right_shift) tal_precondition_failed(routine, "shift count out of range");
@@ -521,14 +553,16 @@ void tal_shift_right(tal_ref a, int k) {
     store(w, significant_limbs(w, nw), a.words);
 }
 
-void divide_limb_pair(limb hi, limb lo, limb d, limb& q, limb& r) {
+void divide_limb_pair(limb hi, limb lo, limb d, limb& q, limb& r)
+{
     if (hi >= d) tal_precondition_failed("divide_limb_pair", "high limb not below the divisor");
     const std::uint32_t x = (std::uint32_t{hi} << limb_bits) | lo;
     q = static_cast<limb>(x / d);
     r = static_cast<limb>(x % d);
 }
 
-limb leading_zero_bits(limb w) {
+limb leading_zero_bits(limb w)
+{
     if (w == 0) tal_precondition_failed("leading_zero_bits", "zero word");
     return static_cast<limb>(std::countl_zero(w));
 }

@@ -38,7 +38,11 @@ struct tal_slot {
     // A fresh slot holds zero. The words above limb 1 are not significant
     // and are left as they are: clearing them would cost more than most
     // operations on the number (a full tal has 129 words).
-    constexpr tal_slot() { words[0] = 2; words[1] = 0; }
+    constexpr tal_slot()
+    {
+        words[0] = 2;
+        words[1] = 0;
+    }
 };
 
 using tal = tal_slot<tal_capacity>;
@@ -50,7 +54,8 @@ struct tal_ref {
     int capacity;
 
     template <int C>
-    constexpr tal_ref(tal_slot<C>& slot) : words(slot.words), capacity(C) {}
+    constexpr tal_ref(tal_slot<C>& slot) : words(slot.words), capacity(C)
+    {}
     constexpr tal_ref(limb* w, int cap) : words(w), capacity(cap) {}
 };
 
@@ -59,7 +64,8 @@ struct tal_cref {
     const limb* words;
 
     template <int C>
-    constexpr tal_cref(const tal_slot<C>& slot) : words(slot.words) {}
+    constexpr tal_cref(const tal_slot<C>& slot) : words(slot.words)
+    {}
     constexpr tal_cref(tal_ref r) : words(r.words) {}
     constexpr explicit tal_cref(const limb* w) : words(w) {}
 };

@@ -29,35 +29,39 @@ public:
     constexpr dword() = default;
     constexpr dword(word low) : lo_(low) {}
     constexpr explicit operator word() const { return lo_; }
-    constexpr explicit operator long double() const {
+    constexpr explicit operator long double() const
+    {
         constexpr long double two_64 = 18446744073709551616.0L;
         return static_cast<long double>(hi_) * two_64 + static_cast<long double>(lo_);
     }
 
-    friend constexpr dword operator+(dword a, dword b) {
+    friend constexpr dword operator+(dword a, dword b)
+    {
         const word lo = a.lo_ + b.lo_;
         return make(a.hi_ + b.hi_ + (lo < a.lo_), lo);
     }
-    friend constexpr dword operator-(dword a, dword b) {
-        return make(a.hi_ - b.hi_ - (a.lo_ < b.lo_), a.lo_ - b.lo_);
-    }
-    friend constexpr dword operator*(dword a, dword b) {
+    friend constexpr dword operator-(dword a, dword b) { return make(a.hi_ - b.hi_ - (a.lo_ < b.lo_), a.lo_ - b.lo_); }
+    friend constexpr dword operator*(dword a, dword b)
+    {
         dword p = wide_product(a.lo_, b.lo_);
         p.hi_ += a.lo_ * b.hi_ + a.hi_ * b.lo_;
         return p;
     }
     friend constexpr dword operator/(dword a, dword b) { return divide(a, b, nullptr); }
-    friend constexpr dword operator%(dword a, dword b) {
+    friend constexpr dword operator%(dword a, dword b)
+    {
         dword r;
         divide(a, b, &r);
         return r;
     }
-    friend constexpr dword operator<<(dword a, int s) {
+    friend constexpr dword operator<<(dword a, int s)
+    {
         if (s == 0) return a;
         if (s >= word_bits) return make(a.lo_ << (s - word_bits), 0);
         return make((a.hi_ << s) | (a.lo_ >> (word_bits - s)), a.lo_ << s);
     }
-    friend constexpr dword operator>>(dword a, int s) {
+    friend constexpr dword operator>>(dword a, int s)
+    {
         if (s == 0) return a;
         if (s >= word_bits) return make(0, a.hi_ >> (s - word_bits));
         return make(a.hi_ >> s, (a.lo_ >> s) | (a.hi_ << (word_bits - s)));
@@ -81,13 +85,15 @@ private:
     word hi_ = 0;
     word lo_ = 0;
 
-    static constexpr dword make(word hi, word lo) {
+    static constexpr dword make(word hi, word lo)
+    {
         dword d;
         d.hi_ = hi;
         d.lo_ = lo;
         return d;
     }
-    static constexpr dword wide_product(word x, word y) {
+    static constexpr dword wide_product(word x, word y)
+    {
         constexpr word half_mask = 0xFFFFFFFFu;
         const word x0 = x & half_mask, x1 = x >> 32, y0 = y & half_mask, y1 = y >> 32;
         const word p00 = x0 * y0, p01 = x0 * y1, p10 = x1 * y0, p11 = x1 * y1;
@@ -95,7 +101,8 @@ private:
         return make(p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32), (middle << 32) | (p00 & half_mask));
     }
     // Bit by bit: only the precomputations of a reciprocal divide.
-    static constexpr dword divide(dword a, dword b, dword* remainder) {
+    static constexpr dword divide(dword a, dword b, dword* remainder)
+    {
         dword q, r;
         for (int i = 2 * word_bits - 1; i >= 0; --i) {
             r = (r << 1) | ((a >> i) & dword{1});
@@ -127,7 +134,8 @@ constexpr dword make_dword(word hi, word lo) { return (dword{hi} << word_bits) |
 
 // x + y + carry (carry 0 or 1); carry := the carry out. Word-sized carries
 // keep the compilers' add-with-carry chains in registers.
-inline word add_with_carry(word x, word y, word& carry) {
+inline word add_with_carry(word x, word y, word& carry)
+{
     const word s = x + carry;
     const word r = s + y;
     carry = static_cast<word>(s < carry) + static_cast<word>(r < y);
@@ -135,7 +143,8 @@ inline word add_with_carry(word x, word y, word& carry) {
 }
 
 // x - y - borrow (borrow 0 or 1); borrow := the borrow out.
-inline word subtract_with_borrow(word x, word y, word& borrow) {
+inline word subtract_with_borrow(word x, word y, word& borrow)
+{
     const word d = x - y;
     const word r = d - borrow;
     borrow = static_cast<word>(x < y) + static_cast<word>(d < borrow);
@@ -144,7 +153,8 @@ inline word subtract_with_borrow(word x, word y, word& borrow) {
 
 // The low word of x * y + addend; high := the high word (no overflow:
 // (2^64 - 1)^2 + 2^64 - 1 < 2^128).
-inline word multiply_add(word x, word y, word addend, word& high) {
+inline word multiply_add(word x, word y, word addend, word& high)
+{
     const dword p = dword{x} * y;
     const word low = static_cast<word>(p) + addend;
     high = high_word(p) + static_cast<word>(low < addend);
@@ -152,7 +162,8 @@ inline word multiply_add(word x, word y, word addend, word& high) {
 }
 
 // The four limbs from p as a word.
-inline word word_at(const limb* p) {
+inline word word_at(const limb* p)
+{
     if constexpr (std::endian::native == std::endian::little) {
         word w;
         std::memcpy(&w, p, sizeof w);
@@ -163,7 +174,8 @@ inline word word_at(const limb* p) {
     }
 }
 
-inline void put_word_at(limb* p, word w) {
+inline void put_word_at(limb* p, word w)
+{
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(p, &w, sizeof w);
     } else {
@@ -181,7 +193,8 @@ inline void put_full_word(limb* limbs, int i, word w) { put_word_at(limbs + limb
 // as one 32-bit piece: top_word and put_top_word use the same pieces, so a
 // top word written by one call is read by the next straight from the store
 // buffer.
-inline word top_word(const limb* limbs, int n) {
+inline word top_word(const limb* limbs, int n)
+{
     const limb* p = limbs + n - top_limbs(n);
     switch (top_limbs(n)) {
         case 1: return p[0];
@@ -201,7 +214,8 @@ inline word top_word(const limb* limbs, int n) {
 }
 
 // Writes the limbs of an n-limb array above its last full word from w.
-inline void put_top_word(limb* limbs, int n, word w) {
+inline void put_top_word(limb* limbs, int n, word w)
+{
     limb* p = limbs + n - top_limbs(n);
     switch (top_limbs(n)) {
         case 1: p[0] = static_cast<limb>(w); break;
@@ -224,13 +238,13 @@ inline void put_top_word(limb* limbs, int n, word w) {
 // below 2^960. Words above them, of the longer numbers only, move in a loop.
 constexpr int unrolled_words = 15;
 
-
 // out[0 .. words_for(n) - 1] := the n limbs, the unused limbs of the top word
 // 0. Returns the number of words. One 8-byte move a word, each in a case of
 // its own: a loop would be turned into a string move or into 16-byte moves,
 // and a 16-byte load of words just written by 8-byte stores (or the other
 // way round) waits until the stores have reached the cache.
-inline int load(const limb* limbs, int n, word* out) {
+inline int load(const limb* limbs, int n, word* out)
+{
     const int full = full_words(n);
     int cased = full;
     if (full > unrolled_words) [[unlikely]] {
@@ -262,7 +276,8 @@ inline int load(const limb* limbs, int n, word* out) {
 
 // The length word and the first n limbs of w into the slot `words`; only
 // those n + 1 words are written, as load reads them.
-inline void store(const word* w, int n, limb* words) {
+inline void store(const word* w, int n, limb* words)
+{
     words[0] = static_cast<limb>(2 * n);
     limb* limbs = words + 1;
     const int full = full_words(n);
@@ -293,13 +308,15 @@ inline void store(const word* w, int n, limb* words) {
 }
 
 // Number of limbs of a word value (zero has one).
-inline int word_limbs(word w) {
+inline int word_limbs(word w)
+{
     const int bits = std::bit_width(w);
     return bits == 0 ? 1 : (bits + limb_bits - 1) / limb_bits;
 }
 
 // Number of limbs of the value in w[0 .. nw - 1] in normal form (zero has one).
-inline int significant_limbs(const word* w, int nw) {
+inline int significant_limbs(const word* w, int nw)
+{
     while (nw > 1 && w[nw - 1] == 0) --nw;
     return (nw - 1) * limbs_per_word + word_limbs(w[nw - 1]);
 }
@@ -313,12 +330,13 @@ struct reciprocal {
     word d;
     word v;
     explicit reciprocal(word normalized_divisor)
-        : d(normalized_divisor),
-          v(static_cast<word>(make_dword(~normalized_divisor, ~word{0}) / normalized_divisor)) {}
+        : d(normalized_divisor), v(static_cast<word>(make_dword(~normalized_divisor, ~word{0}) / normalized_divisor))
+    {}
 };
 
 // (u1 * 2^64 + u0) div d; r := the remainder. Requires u1 < d.
-inline word divide_2by1(word u1, word u0, const reciprocal& rc, word& r) {
+inline word divide_2by1(word u1, word u0, const reciprocal& rc, word& r)
+{
     dword q = dword{rc.v} * u1;
     q += make_dword(u1, u0);
     word q1 = high_word(q) + 1;
@@ -343,7 +361,8 @@ struct reciprocal_2 {
     word d1;
     word d0;
     word v;
-    reciprocal_2(word high, word low) : d1(high), d0(low), v(reciprocal(high).v) {
+    reciprocal_2(word high, word low) : d1(high), d0(low), v(reciprocal(high).v)
+    {
         word p = d1 * v + d0;
         if (p < d0) {
             --v;
@@ -365,7 +384,8 @@ struct reciprocal_2 {
 
 // (n2, n1, n0) div (d1, d0); (r1, r0) := the remainder. Requires
 // (n2, n1) < (d1, d0).
-inline word divide_3by2(word n2, word n1, word n0, const reciprocal_2& rc, word& r1, word& r0) {
+inline word divide_3by2(word n2, word n1, word n0, const reciprocal_2& rc, word& r1, word& r0)
+{
     const dword q = dword{n2} * rc.v + make_dword(n2, n1);
     word q1 = high_word(q);
     const word q0 = static_cast<word>(q);

@@ -5,7 +5,8 @@
 using namespace word_decimal_detail;
 
 #if defined(__SIZEOF_INT128__)
-char* append_double_word_digits(word_decimal_wide v, char* out) {
+char* append_double_word_digits(word_decimal_wide v, char* out)
+{
     if ((v >> 64) == 0) return append_word_digits(static_cast<std::uint64_t>(v), out);
     char text[double_word_max_digits];
     char* const end = text + double_word_max_digits;

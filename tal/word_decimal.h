@@ -14,10 +14,9 @@ constexpr int double_word_max_digits = 39;
 // Inline: every term, factor and index goes through these several times a
 // line.
 namespace word_decimal_detail {
-inline constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                      "8081828384858687888990919293949596979899";
 
 constexpr std::uint32_t hundred = 100;
 constexpr std::uint32_t ten = 10;
@@ -34,7 +33,8 @@ constexpr int nineteen_digits = 19;
 inline void put_pair(std::uint32_t pair, char* at) { std::memcpy(at, digit_pairs + 2 * pair, 2); }
 
 // Exactly eight digits of v < 10^8 ending at `end`, in 32-bit arithmetic.
-inline void put_eight(std::uint32_t v, char* end) {
+inline void put_eight(std::uint32_t v, char* end)
+{
     const std::uint32_t high = v / 10000, low = v % 10000;
     put_pair(low % hundred, end - 2);
     put_pair(low / hundred, end - 4);
@@ -43,7 +43,8 @@ inline void put_eight(std::uint32_t v, char* end) {
 }
 
 // The digits of v < 10^8 (at least one) ending at `end`; returns the first.
-inline char* put_short(std::uint32_t v, char* end) {
+inline char* put_short(std::uint32_t v, char* end)
+{
     char* p = end;
     while (v >= hundred) {
         put_pair(v % hundred, p - 2);
@@ -62,7 +63,8 @@ inline char* put_short(std::uint32_t v, char* end) {
 
 // Writes the digits of v (at least one) so that they end just before `end`;
 // returns the first digit.
-inline char* put_word_digits(std::uint64_t v, char* end) {
+inline char* put_word_digits(std::uint64_t v, char* end)
+{
     if (v < word_decimal_detail::ten_to_8) return word_decimal_detail::put_short(static_cast<std::uint32_t>(v), end);
     char* p = end;
     while (v >= word_decimal_detail::ten_to_8) {
@@ -74,21 +76,24 @@ inline char* put_word_digits(std::uint64_t v, char* end) {
 }
 
 // Writes exactly four digits of v < 10^4, with leading zeros, at `out`.
-inline void put_four_digits(std::uint32_t v, char* out) {
+inline void put_four_digits(std::uint32_t v, char* out)
+{
     word_decimal_detail::put_pair(v / word_decimal_detail::hundred, out);
     word_decimal_detail::put_pair(v % word_decimal_detail::hundred, out + 2);
 }
 
 // Writes exactly `width` digits of v (v < 10^width, width <= 19), with
 // leading zeros, so that they end just before `end`; returns the first.
-inline char* put_padded_word_digits(std::uint64_t v, char* end, int width) {
+inline char* put_padded_word_digits(std::uint64_t v, char* end, int width)
+{
     char* p = put_word_digits(v, end);
     while (end - p < width) *--p = '0';
     return p;
 }
 
 // The number of decimal digits of v (1 for 0).
-inline int word_digit_count(std::uint64_t v) {
+inline int word_digit_count(std::uint64_t v)
+{
     static constexpr std::uint64_t powers[word_max_digits] = {1ull,
                                                               10ull,
                                                               100ull,
@@ -110,12 +115,14 @@ inline int word_digit_count(std::uint64_t v) {
                                                               1000000000000000000ull,
                                                               10000000000000000000ull};
     // floor(log10(2^b)) from the bit width b, then one comparison.
-    const int estimate = (std::bit_width(v) * word_decimal_detail::log10_2_scaled) >> word_decimal_detail::log10_2_shift;
+    const int estimate =
+        (std::bit_width(v) * word_decimal_detail::log10_2_scaled) >> word_decimal_detail::log10_2_shift;
     return estimate + (estimate < word_max_digits && v >= powers[estimate] ? 1 : 0) + (v == 0 ? 1 : 0);
 }
 
 // Writes the digits of v at `out`; returns one past the last.
-inline char* append_word_digits(std::uint64_t v, char* out) {
+inline char* append_word_digits(std::uint64_t v, char* out)
+{
     char* const end = out + word_digit_count(v);
     put_word_digits(v, end);
     return end;

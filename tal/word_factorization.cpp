@@ -25,7 +25,8 @@ constexpr int mask_primes = 64;
 // divide c, as bits from first on. A prime divides the cofactor at every
 // stage exactly when it divides c, since the stages differ only by other
 // primes: one mask decides the whole pass, with no branch per prime.
-std::uint64_t dividing_primes(std::uint64_t c, int first, int end) {
+std::uint64_t dividing_primes(std::uint64_t c, int first, int end)
+{
     const prime_test* p = &prime_tests[static_cast<std::size_t>(first)];
     const int n = end - first;
     // Four chains of their own, so that the tests do not wait on each other.
@@ -43,7 +44,8 @@ std::uint64_t dividing_primes(std::uint64_t c, int first, int end) {
 
 // Divides the odd primes of table indexes first .. end - 1 out of c and
 // appends them, ascending; returns the rest.
-std::uint64_t divide_out_masked(word_factorization& w, std::uint64_t c, int first, int end) {
+std::uint64_t divide_out_masked(word_factorization& w, std::uint64_t c, int first, int end)
+{
     for (std::uint64_t mask = dividing_primes(c, first, end); mask != 0; mask &= mask - 1) {
         const prime_divisor& p = prime_divisor_at(first + std::countr_zero(mask));
         unsigned exponent = 0;
@@ -60,7 +62,8 @@ std::uint64_t divide_out_masked(word_factorization& w, std::uint64_t c, int firs
 
 }  // namespace
 
-bool word_divide_out_primes(word_factorization& w, const prime_range& range) {
+bool word_divide_out_primes(word_factorization& w, const prime_range& range)
+{
     std::uint64_t c = w.cofactor;
     if (c == 1 && !range.root_stop) return false;
     int j = range.begin;
@@ -138,7 +141,8 @@ void word_add_cofactor(word_factorization& w) { native_factors::add_cofactor(w);
 
 void sort_word_factors(word_factorization& w) { native_factors::sort_factors(w); }
 
-word_sums word_divisor_sum(const word_factorization& w) {
+word_sums word_divisor_sum(const word_factorization& w)
+{
     word_sums sums{1, 1};
     for (int i = 0; i < w.count; ++i) {
         const std::uint64_t p = w.factor[i];
@@ -161,7 +165,8 @@ word_sums word_divisor_sum(const word_factorization& w) {
     return sums;
 }
 
-char* put_word_factors(const word_factorization& w, char* out) {
+char* put_word_factors(const word_factorization& w, char* out)
+{
     for (int i = 0; i < w.count; ++i) {
         if (i != 0) {
             std::memcpy(out, factor_separator, separator_length);
@@ -176,7 +181,8 @@ char* put_word_factors(const word_factorization& w, char* out) {
     return out;
 }
 
-word_product tal_to_word_product(tal_cref t) {
+word_product tal_to_word_product(tal_cref t)
+{
     using namespace tal_words;
     const int n = tal_limbs(t);
     if (n < 1 || n > double_word_limbs) tal_precondition_failed("tal_to_word_product", "more than eight limbs");
@@ -185,7 +191,8 @@ word_product tal_to_word_product(tal_cref t) {
     return (word_product{high} << word_bits) | full_word(t.words + 1, 0);
 }
 
-void word_product_to_tal(word_product v, tal_ref t) {
+void word_product_to_tal(word_product v, tal_ref t)
+{
     using namespace tal_words;
     const word low = static_cast<word>(v), high = high_word(v);
     const int n = high == 0 ? word_limbs(low) : limbs_per_word + word_limbs(high);

@@ -7,7 +7,8 @@
 #include "platform/word_file.h"
 #include "tal/prime_table.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::fprintf(stderr, "usage: write_prime_table FILE\n");
         return 64;

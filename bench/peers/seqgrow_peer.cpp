@@ -50,7 +50,8 @@ constexpr int list_capacity = 80;
 std::vector<unsigned long> primes;  // the 6542 primes below 65536, ascending
 mpz_t upper_limit;
 
-void fill_primes() {
+void fill_primes()
+{
     std::vector<bool> composite(prime_bound, false);
     for (unsigned long p = 2; p < prime_bound; ++p) {
         if (composite[p]) continue;
@@ -59,7 +60,8 @@ void fill_primes() {
     }
 }
 
-[[noreturn]] void open_failed(const std::string& path) {
+[[noreturn]] void open_failed(const std::string& path)
+{
     std::perror(path.c_str());
     std::exit(open_fault_exit);
 }
@@ -67,7 +69,8 @@ void fill_primes() {
 // A text file written through a stdio stream with a large buffer.
 class out_file {
 public:
-    explicit out_file(const std::string& path) : f_(std::fopen(path.c_str(), "wb")) {
+    explicit out_file(const std::string& path) : f_(std::fopen(path.c_str(), "wb"))
+    {
         if (!f_) open_failed(path);
         std::setvbuf(f_, nullptr, _IOFBF, stream_buffer);
     }
@@ -82,7 +85,8 @@ private:
     std::FILE* f_;
 };
 
-void append_decimal(std::string& s, const mpz_t z) {
+void append_decimal(std::string& s, const mpz_t z)
+{
     const std::size_t old = s.size();
     s.resize(old + mpz_sizeinbase(z, 10) + 2);
     mpz_get_str(&s[old], 10, z);
@@ -92,7 +96,8 @@ void append_decimal(std::string& s, const mpz_t z) {
 // log2 as the number library forms it: the 16-bit limbs summed into a
 // double, lowest first, then ln / ln 2 in extended precision, rounded to a
 // double once.
-double log2_of(const mpz_t z) {
+double log2_of(const mpz_t z)
+{
     const std::size_t pieces = (mpz_sizeinbase(z, 2) + limb_bits - 1) / limb_bits;
     double s = 0.0, w = 1.0;
     for (std::size_t i = 0; i < pieces; ++i) {
@@ -107,14 +112,16 @@ double log2_of(const mpz_t z) {
 
 long double decimal_log(const mpz_t z) { return static_cast<long double>(log2_of(z)) * log10_of_2; }
 
-void log_line(out_file& log, std::uint32_t index, const mpz_t t) {
+void log_line(out_file& log, std::uint32_t index, const mpz_t t)
+{
     char line[64];
     const int n = std::snprintf(line, sizeof line, "%4u\t%8.4Lf", static_cast<unsigned>(index), decimal_log(t));
     log.put(line, static_cast<std::size_t>(n));
     log.end_line();
 }
 
-void append_index_prefix(std::string& s, std::uint32_t index) {
+void append_index_prefix(std::string& s, std::uint32_t index)
+{
     char field[24];
     auto n = static_cast<std::size_t>(std::snprintf(field, sizeof field, " %u .", static_cast<unsigned>(index)));
     while (n < index_prefix_width) field[n++] = ' ';
@@ -123,10 +130,12 @@ void append_index_prefix(std::string& s, std::uint32_t index) {
 
 // A term's prime factors with their exponents.
 struct factor_list {
-    factor_list() {
+    factor_list()
+    {
         for (auto& f : factor) mpz_init(f);
     }
-    ~factor_list() {
+    ~factor_list()
+    {
         for (auto& f : factor) mpz_clear(f);
     }
     factor_list(const factor_list&) = delete;
@@ -139,7 +148,8 @@ struct factor_list {
 // The .alq file in memory, read forward with one word of look-ahead.
 class alq_file {
 public:
-    explicit alq_file(const std::string& path) {
+    explicit alq_file(const std::string& path)
+    {
         std::FILE* f = std::fopen(path.c_str(), "rb");
         if (!f) open_failed(path);
         unsigned char b[2];
@@ -151,7 +161,8 @@ public:
     bool exhausted() const { return exhausted_; }
 
     // The stored factors of the term of this index, in file order.
-    void collect(std::uint32_t index, factor_list& stored) {
+    void collect(std::uint32_t index, factor_list& stored)
+    {
         stored.count = 0;
         while (!exhausted_ && (head_ >> alq_index_shift) == (index & alq_index_mask)) {
             const std::size_t limbs = head_ & alq_limbs_mask;
@@ -180,7 +191,8 @@ struct term_work {
     factor_list stored;
 };
 
-void add_small_factor(unsigned long p, term_work& w) {
+void add_small_factor(unsigned long p, term_work& w)
+{
     factor_list& l = w.list;
     mpz_set_ui(l.factor[l.count], p);
     unsigned long e = 0;
@@ -191,7 +203,8 @@ void add_small_factor(unsigned long p, term_work& w) {
     l.exponent[l.count++] = e;
 }
 
-void add_factor(const mpz_t f, term_work& w) {
+void add_factor(const mpz_t f, term_work& w)
+{
     factor_list& l = w.list;
     mpz_set(l.factor[l.count], f);
     l.exponent[l.count] = mpz_remove(w.cofactor, w.cofactor, l.factor[l.count]);
@@ -200,7 +213,8 @@ void add_factor(const mpz_t f, term_work& w) {
 
 enum class outcome { complete, not_factorable, non_factor_read };
 
-outcome guided_way(term_work& w) {
+outcome guided_way(term_work& w)
+{
     for (int j = 0; j < small_prime_count && mpz_cmp_ui(w.cofactor, 1) != 0; ++j)
         if (mpz_divisible_ui_p(w.cofactor, primes[j])) add_small_factor(primes[j], w);
     for (int i = 0; i < w.stored.count; ++i) {
@@ -217,14 +231,16 @@ outcome guided_way(term_work& w) {
     return outcome::complete;
 }
 
-bool probable_prime(const mpz_t n, term_work& w) {
+bool probable_prime(const mpz_t n, term_work& w)
+{
     mpz_set_ui(w.power, fermat_base);
     mpz_sub_ui(w.sum, n, 1);
     mpz_powm(w.power, w.power, w.sum, n);
     return mpz_cmp_ui(w.power, 1) == 0 && mpz_probab_prime_p(n, gmp_bpsw_reps) != 0;
 }
 
-outcome unguided_way(term_work& w) {
+outcome unguided_way(term_work& w)
+{
     mpz_sqrt(w.root, w.cofactor);
     bool proven = false;
     for (unsigned long d : primes) {
@@ -246,7 +262,8 @@ outcome unguided_way(term_work& w) {
     return outcome::complete;
 }
 
-void sort_and_merge(factor_list& l) {
+void sort_and_merge(factor_list& l)
+{
     for (int i = 1; i < l.count; ++i)
         for (int j = i; j > 0 && mpz_cmp(l.factor[j - 1], l.factor[j]) > 0; --j) {
             mpz_swap(l.factor[j - 1], l.factor[j]);
@@ -267,14 +284,16 @@ void sort_and_merge(factor_list& l) {
     l.count = kept;
 }
 
-bool verify(const mpz_t n, term_work& w) {
+bool verify(const mpz_t n, term_work& w)
+{
     mpz_set_ui(w.product, 1);
     for (int i = 0; i < w.list.count; ++i)
         for (unsigned long e = 0; e < w.list.exponent[i]; ++e) mpz_mul(w.product, w.product, w.list.factor[i]);
     return mpz_cmp(w.product, n) == 0;
 }
 
-void append_factor_list(std::string& s, const factor_list& l) {
+void append_factor_list(std::string& s, const factor_list& l)
+{
     char digits[24];
     for (int i = 0; i < l.count; ++i) {
         if (i > 0) s += " * ";
@@ -288,7 +307,8 @@ void append_factor_list(std::string& s, const factor_list& l) {
 
 // Factors n, appends the factor part to the line and replaces n by
 // sigma(n) - n.
-outcome advance_term(mpz_t n, bool exhausted, term_work& w, std::string& line) {
+outcome advance_term(mpz_t n, bool exhausted, term_work& w, std::string& line)
+{
     mpz_set(w.cofactor, n);
     w.list.count = 0;
     const bool guided = !exhausted || w.stored.count > 0;
@@ -311,19 +331,22 @@ outcome advance_term(mpz_t n, bool exhausted, term_work& w, std::string& line) {
     return o;
 }
 
-bool is_cycle_value(const mpz_t t) {
+bool is_cycle_value(const mpz_t t)
+{
     for (unsigned long v : cycle_values)
         if (mpz_cmp_ui(t, v) == 0) return true;
     return false;
 }
 
-void append_right_aligned(std::string& s, std::uint32_t v, int width) {
+void append_right_aligned(std::string& s, std::uint32_t v, int width)
+{
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%*u", width, static_cast<unsigned>(v));
     s.append(text, static_cast<std::size_t>(n));
 }
 
-void append_fixed(std::string& s, long double x, int width) {
+void append_fixed(std::string& s, long double x, int width)
+{
     char text[64];
     const int n = std::snprintf(text, sizeof text, "%*.2Lf", width, x);
     s.append(text, static_cast<std::size_t>(n));
@@ -342,7 +365,8 @@ struct expansion {
     ending end = ending::none;
 };
 
-std::string summary_line(expansion& x, std::uint32_t reported_index, mpz_srcptr reported_term) {
+std::string summary_line(expansion& x, std::uint32_t reported_index, mpz_srcptr reported_term)
+{
     std::string s;
     std::string digits;
     append_decimal(digits, x.start);
@@ -369,7 +393,8 @@ std::string summary_line(expansion& x, std::uint32_t reported_index, mpz_srcptr 
     return s;
 }
 
-std::string expand_sequence(const std::string& file, const std::string& name, term_work& w) {
+std::string expand_sequence(const std::string& file, const std::string& name, term_work& w)
+{
     expansion x;
     mpz_set_str(x.start, name.c_str(), 10);
     mpz_set(x.term, x.start);
@@ -426,9 +451,7 @@ std::string expand_sequence(const std::string& file, const std::string& name, te
     mpz_srcptr reported_term = x.term;
     line.clear();
     switch (x.end) {
-        case ending::reached_one:
-            reported_term = x.previous;
-            break;
+        case ending::reached_one: reported_term = x.previous; break;
         case ending::cycle:
             reported_index = x.index + 1;
             elf.end_line();
@@ -441,15 +464,15 @@ std::string expand_sequence(const std::string& file, const std::string& name, te
             break;
         case ending::none:
         case ending::index_bound:
-        case ending::not_factorable:
-            break;
+        case ending::not_factorable: break;
     }
     elf.put(line);
     elf.end_line();
     return summary_line(x, reported_index, reported_term);
 }
 
-bool has_alq_extension(const std::string& name) {
+bool has_alq_extension(const std::string& name)
+{
     if (name.size() < 4) return false;
     std::string ext = name.substr(name.size() - 4);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -457,13 +480,15 @@ bool has_alq_extension(const std::string& name) {
 }
 
 // Natural order for names of digits: shorter first, then by text.
-bool name_less(const std::string& a, const std::string& b) {
+bool name_less(const std::string& a, const std::string& b)
+{
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
 }  // namespace
 
-int main() {
+int main()
+{
     fill_primes();
     mpz_init_set_d(upper_limit, default_upper_limit);
     std::vector<std::string> files;

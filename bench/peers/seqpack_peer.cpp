@@ -30,12 +30,14 @@ constexpr int open_fault_exit = 2;
 constexpr int list_capacity = 80;
 constexpr const char* wrong_factorization = "   ***  Wrong factorization  --  nothing stored.";
 
-[[noreturn]] void open_failed(const std::string& path) {
+[[noreturn]] void open_failed(const std::string& path)
+{
     std::perror(path.c_str());
     std::exit(open_fault_exit);
 }
 
-std::string read_file(const std::string& path) {
+std::string read_file(const std::string& path)
+{
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) open_failed(path);
     std::string text;
@@ -49,7 +51,8 @@ std::string read_file(const std::string& path) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The next run of digits at or after pos; false at the end of the text.
-bool next_run(std::string_view text, std::size_t& pos, std::string_view& run) {
+bool next_run(std::string_view text, std::size_t& pos, std::string_view& run)
+{
     while (pos < text.size() && !is_digit(text[pos])) ++pos;
     if (pos >= text.size()) return false;
     const std::size_t first = pos;
@@ -58,25 +61,29 @@ bool next_run(std::string_view text, std::size_t& pos, std::string_view& run) {
     return true;
 }
 
-unsigned long small_value(std::string_view run) {
+unsigned long small_value(std::string_view run)
+{
     unsigned long v = 0;
     for (char c : run) v = v * 10 + static_cast<unsigned long>(c - '0');
     return v;
 }
 
 struct line_state {
-    line_state() {
+    line_state()
+    {
         mpz_inits(term, product, nullptr);
         for (auto& f : factor) mpz_init(f);
     }
-    ~line_state() {
+    ~line_state()
+    {
         mpz_clears(term, product, nullptr);
         for (auto& f : factor) mpz_clear(f);
     }
     line_state(const line_state&) = delete;
     line_state& operator=(const line_state&) = delete;
 
-    void set(mpz_t z, std::string_view run) {
+    void set(mpz_t z, std::string_view run)
+    {
         digits.assign(run);
         mpz_set_str(z, digits.c_str(), 10);
     }
@@ -88,7 +95,8 @@ struct line_state {
     std::string digits;
 };
 
-void sort_and_merge(line_state& l) {
+void sort_and_merge(line_state& l)
+{
     for (int i = 1; i < l.count; ++i)
         for (int j = i; j > 0 && mpz_cmp(l.factor[j - 1], l.factor[j]) > 0; --j) {
             mpz_swap(l.factor[j - 1], l.factor[j]);
@@ -109,7 +117,8 @@ void sort_and_merge(line_state& l) {
     l.count = kept;
 }
 
-void print_list(const line_state& l) {
+void print_list(const line_state& l)
+{
     for (int i = 0; i < l.count; ++i) {
         if (i > 0) std::fputs(" * ", stdout);
         mpz_out_str(stdout, 10, l.factor[i]);
@@ -119,7 +128,8 @@ void print_list(const line_state& l) {
 }
 
 // Appends the line's records to `words`.
-void store_difficult(line_state& l, unsigned offset, std::vector<std::uint16_t>& words) {
+void store_difficult(line_state& l, unsigned offset, std::vector<std::uint16_t>& words)
+{
     sort_and_merge(l);
     const int m = l.count > 0 && l.exponent[l.count - 1] == 1 ? l.count - 1 : l.count;
     const auto stamp = static_cast<std::uint16_t>(offset << alq_index_shift);
@@ -133,7 +143,8 @@ void store_difficult(line_state& l, unsigned offset, std::vector<std::uint16_t>&
     }
 }
 
-void elf_to_alq(const std::string& elf_path, const std::string& alq_path, line_state& l) {
+void elf_to_alq(const std::string& elf_path, const std::string& alq_path, line_state& l)
+{
     const std::string text = read_file(elf_path);
     std::vector<std::uint16_t> words;
     bool first = true;
@@ -196,7 +207,8 @@ void elf_to_alq(const std::string& elf_path, const std::string& alq_path, line_s
     std::fclose(f);
 }
 
-bool has_elf_extension(const std::string& name) {
+bool has_elf_extension(const std::string& name)
+{
     if (name.size() < 4) return false;
     std::string ext = name.substr(name.size() - 4);
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -204,13 +216,15 @@ bool has_elf_extension(const std::string& name) {
 }
 
 // Natural order for names of digits: shorter first, then by text.
-bool name_less(const std::string& a, const std::string& b) {
+bool name_less(const std::string& a, const std::string& b)
+{
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
 }  // namespace
 
-int main() {
+int main()
+{
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator("."))
         if (entry.is_regular_file() && has_elf_extension(entry.path().filename().string()))

@@ -23,16 +23,14 @@ std::string bytes_of(const std::vector<std::uint16_t>& words, bool stray_byte = 
         bytes += static_cast<char>(w & 0xFF);
         bytes += static_cast<char>(w >> 8);
     }
-    if (stray_byte)
-        bytes += '\x07';
+    if (stray_byte) bytes += '\x07';
     return bytes;
 }
 
 std::vector<std::uint32_t> terms(std::uint32_t first, std::uint32_t last)
 {
     std::vector<std::uint32_t> t;
-    for (std::uint32_t i = first; i <= last; ++i)
-        t.push_back(i);
+    for (std::uint32_t i = first; i <= last; ++i) t.push_back(i);
     return t;
 }
 
@@ -53,8 +51,7 @@ std::vector<std::uint16_t> extended(std::uint32_t term, std::uint16_t limbs)
 std::vector<std::uint16_t> join(std::initializer_list<std::vector<std::uint16_t>> parts)
 {
     std::vector<std::uint16_t> words;
-    for (const auto& p : parts)
-        words.insert(words.end(), p.begin(), p.end());
+    for (const auto& p : parts) words.insert(words.end(), p.begin(), p.end());
     return words;
 }
 
@@ -74,16 +71,22 @@ std::vector<survey_case> survey_cases()
         {"every record met at a held term", bytes_of(join({r3, r7})), terms(0, 10), 0, 0, 0, false, false},
         {"records after the last term", bytes_of(join({r3, r7, r9})), terms(0, 5), 0, 2, 2, false, false},
         {"nothing held: every record pending", bytes_of(join({r3, r7})), {}, 0, 2, 0, false, false},
-        {"a record met at a term that is not held", bytes_of(join({r3, r7})), {0, 1, 2, 4, 5, 6, 7}, 1, 0, 0, false,
+        {"a record met at a term that is not held",
+         bytes_of(join({r3, r7})),
+         {0, 1, 2, 4, 5, 6, 7},
+         1,
+         0,
+         0,
+         false,
          false},
         {"terms held from 5 on: the record of term 3 is met at 3", bytes_of(join({r3, r7})), terms(5, 8), 1, 0, 0,
          false, false},
         // The record of 4100 carries 4: below 4096 it is met at term 4.
         {"a record of term 4100 is met at term 4", bytes_of(join({record(4100)})), terms(0, 10), 0, 0, 0, false, false},
-        {"after a record of term 5, the record of 4100 waits", bytes_of(join({record(5), record(4100)})),
-         terms(0, 10), 0, 1, 2, false, false},
-        {"a record below the current term blocks the later ones",
-         bytes_of(join({record(6), record(2), record(8)})), terms(0, 10), 0, 2, 2, false, false},
+        {"after a record of term 5, the record of 4100 waits", bytes_of(join({record(5), record(4100)})), terms(0, 10),
+         0, 1, 2, false, false},
+        {"a record below the current term blocks the later ones", bytes_of(join({record(6), record(2), record(8)})),
+         terms(0, 10), 0, 2, 2, false, false},
         {"a stray byte behind records all met holds nothing", bytes_of(join({r3}), true), terms(0, 5), 0, 0, 0, true,
          false},
         {"a stray byte behind pending records is a damaged end", bytes_of(join({r3, r7}), true), terms(0, 5), 0, 1, 2,
@@ -94,28 +97,33 @@ std::vector<survey_case> survey_cases()
         {"a head word alone at a held term", bytes_of({0x0031}), terms(0, 5), 0, 0, 0, true, false},
         {"a head word alone after the last term", bytes_of({0x0091}), terms(0, 5), 0, 0, 0, true, true},
         {"a single byte", std::string("\x05", 1), terms(0, 5), 0, 0, 0, true, false},
-        {"a record with several limbs, then one pending",
-         bytes_of(join({{0x0033, 1, 2, 3}, r9})), terms(0, 5), 0, 1, 4, false, false},
-        {"extended records met at held terms", bytes_of(join({extended(3, 16), extended(3, 32), r7})), terms(0, 10),
-         0, 0, 0, false, false},
-        {"an extended record met at a term not held", bytes_of(join({r3, extended(4, 20), r7})), {0, 1, 2, 3, 7}, 1,
-         0, 0, false, false},
-        {"extended records after the last term", bytes_of(join({r3, extended(7, 16), extended(9, 32)})),
-         terms(0, 5), 0, 2, 2, false, false},
-        {"behind an extended record, one pending", bytes_of(join({extended(3, 17), r9})), terms(0, 5), 0, 1, 19,
+        {"a record with several limbs, then one pending", bytes_of(join({{0x0033, 1, 2, 3}, r9})), terms(0, 5), 0, 1, 4,
          false, false},
+        {"extended records met at held terms", bytes_of(join({extended(3, 16), extended(3, 32), r7})), terms(0, 10), 0,
+         0, 0, false, false},
+        {"an extended record met at a term not held",
+         bytes_of(join({r3, extended(4, 20), r7})),
+         {0, 1, 2, 3, 7},
+         1,
+         0,
+         0,
+         false,
+         false},
+        {"extended records after the last term", bytes_of(join({r3, extended(7, 16), extended(9, 32)})), terms(0, 5), 0,
+         2, 2, false, false},
+        {"behind an extended record, one pending", bytes_of(join({extended(3, 17), r9})), terms(0, 5), 0, 1, 19, false,
+         false},
         // A bad count: the words behind it cannot be read and are lost even
         // at a held term.
         {"a bad count at a held term", bytes_of(join({r3, extended(4, 15), r7})), terms(0, 10), 0, 0, 0, true, true},
         {"a bad count 33 at a held term", bytes_of(join({r3, extended(4, 33)})), terms(0, 10), 0, 0, 0, true, true},
-        {"a bad count after the last term", bytes_of(join({r3, r7, extended(9, 0)})), terms(0, 5), 0, 1, 2, true,
-         true},
-        {"an extended record cut off after its head word at a held term", bytes_of(join({r3, {0x0040}})),
-         terms(0, 10), 0, 0, 0, true, false},
-        {"an extended record cut off after its count at a held term", bytes_of(join({r3, {0x0040, 16}})),
-         terms(0, 10), 0, 0, 0, true, false},
-        {"an extended record cut off in its limbs after the last term",
-         bytes_of(join({r3, {0x0090, 16, 1, 2, 3}})), terms(0, 5), 0, 0, 2, true, true},
+        {"a bad count after the last term", bytes_of(join({r3, r7, extended(9, 0)})), terms(0, 5), 0, 1, 2, true, true},
+        {"an extended record cut off after its head word at a held term", bytes_of(join({r3, {0x0040}})), terms(0, 10),
+         0, 0, 0, true, false},
+        {"an extended record cut off after its count at a held term", bytes_of(join({r3, {0x0040, 16}})), terms(0, 10),
+         0, 0, 0, true, false},
+        {"an extended record cut off in its limbs after the last term", bytes_of(join({r3, {0x0090, 16, 1, 2, 3}})),
+         terms(0, 5), 0, 0, 2, true, true},
     };
 }
 
@@ -159,8 +167,7 @@ TEST(SurveyAlq, AgreesWithTheReader)
             } else {
                 words.push_back(static_cast<std::uint16_t>((term & 0xFFF) << 4 | limbs));
             }
-            for (int k = 0; k < limbs; ++k)
-                words.push_back(static_cast<std::uint16_t>(engine()));
+            for (int k = 0; k < limbs; ++k) words.push_back(static_cast<std::uint16_t>(engine()));
             // Now and then out of order, to exercise blocking.
             if (engine() % 5 == 0)
                 term = term > 30 ? term - 30 : term + 3;
@@ -170,10 +177,8 @@ TEST(SurveyAlq, AgreesWithTheReader)
         std::vector<std::uint32_t> held;
         std::uint32_t last = std::uniform_int_distribution<std::uint32_t>(0, 9000)(engine);
         for (std::uint32_t t = 0; t <= last; ++t)
-            if (engine() % 10 != 0 || t == last)
-                held.push_back(t);
-        if (round % 7 == 0)
-            held.clear();
+            if (engine() % 10 != 0 || t == last) held.push_back(t);
+        if (round % 7 == 0) held.clear();
 
         dir.write("old.alq", bytes_of(words));
         const alq_leftover r = survey_alq(dir.path("old.alq"), held);
@@ -184,18 +189,15 @@ TEST(SurveyAlq, AgreesWithTheReader)
         std::size_t h = 0;
         for (std::uint32_t t = 0; !held.empty() && t <= held.back(); ++t) {
             ASSERT_EQ(reader.collect_term(t, found), term_records::collected);
-            while (held[h] < t)
-                ++h;
+            while (held[h] < t) ++h;
             taken += static_cast<std::uint64_t>(found.count);
-            if (held[h] != t)
-                missing += static_cast<std::uint64_t>(found.count);
+            if (held[h] != t) missing += static_cast<std::uint64_t>(found.count);
         }
         reader.close();
         std::ostringstream replay;
         replay << "round " << round << ", last held " << (held.empty() ? -1 : static_cast<long>(held.back()))
                << ", words";
-        for (std::uint16_t w : words)
-            replay << ' ' << std::hex << w;
+        for (std::uint16_t w : words) replay << ' ' << std::hex << w;
         EXPECT_EQ(r.met_at_missing_terms, missing) << replay.str();
         EXPECT_EQ(r.pending_after_last, static_cast<std::uint64_t>(records) - taken) << replay.str();
         EXPECT_FALSE(r.damaged) << replay.str();

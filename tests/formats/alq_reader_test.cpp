@@ -16,17 +16,21 @@ namespace {
 
 class AlqReader : public ::testing::Test {
 protected:
-    AlqReader() {
+    AlqReader()
+    {
         static std::mt19937_64 names{std::random_device{}()};
-        path = (std::filesystem::temp_directory_path() / ("alq-reader-test-" + std::to_string(names()) + ".alq")).string();
+        path =
+            (std::filesystem::temp_directory_path() / ("alq-reader-test-" + std::to_string(names()) + ".alq")).string();
     }
     ~AlqReader() override { std::remove(path.c_str()); }
 
-    void write_bytes(const std::vector<unsigned char>& bytes) {
+    void write_bytes(const std::vector<unsigned char>& bytes)
+    {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    void write_words(const std::vector<std::uint16_t>& words) {
+    void write_words(const std::vector<std::uint16_t>& words)
+    {
         std::vector<unsigned char> bytes;
         for (std::uint16_t w : words) {
             bytes.push_back(static_cast<unsigned char>(w & 0xFF));
@@ -37,7 +41,8 @@ protected:
 
     // The stored factors of each term 0 .. last, as decimal text "a b" ("-"
     // for none), and whether the file counted as exhausted after the term.
-    std::vector<std::string> read_terms(alq_reader& reader, std::uint32_t last, std::vector<bool>* exhausted = nullptr) {
+    std::vector<std::string> read_terms(alq_reader& reader, std::uint32_t last, std::vector<bool>* exhausted = nullptr)
+    {
         std::vector<std::string> terms;
         stored_factors found;
         for (std::uint32_t i = 0; i <= last; ++i) {
@@ -56,10 +61,11 @@ protected:
     std::string path;
 };
 
-TEST_F(AlqReader, WorkedExample) {
+TEST_F(AlqReader, WorkedExample)
+{
     // Term 2 stores 257; term 3 stores 65539 and 4294967311 (exponent 2).
-    write_bytes({0x21, 0x00, 0x01, 0x01, 0x32, 0x00, 0x03, 0x00, 0x01, 0x00,
-                 0x33, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x01, 0x00});
+    write_bytes(
+        {0x21, 0x00, 0x01, 0x01, 0x32, 0x00, 0x03, 0x00, 0x01, 0x00, 0x33, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x01, 0x00});
     alq_reader reader(path);
     EXPECT_FALSE(reader.exhausted());
     std::vector<bool> exhausted;
@@ -69,14 +75,16 @@ TEST_F(AlqReader, WorkedExample) {
     reader.close();
 }
 
-TEST_F(AlqReader, EmptyFileIsExhaustedAtOnce) {
+TEST_F(AlqReader, EmptyFileIsExhaustedAtOnce)
+{
     write_bytes({});
     alq_reader reader(path);
     EXPECT_TRUE(reader.exhausted());
     EXPECT_EQ(read_terms(reader, 2), (std::vector<std::string>{"-", "-", "-"}));
 }
 
-TEST_F(AlqReader, IndexWrapsAtTwelveBits) {
+TEST_F(AlqReader, IndexWrapsAtTwelveBits)
+{
     // Term 4100 is stored as index 4 (head word 0x0041).
     // Preceded by a record of term 5, it reaches term 4100.
     write_words({0x0051, 7919, 0x0041, 1009});
@@ -97,7 +105,8 @@ TEST_F(AlqReader, IndexWrapsAtTwelveBits) {
     }
 }
 
-TEST_F(AlqReader, PendingRecordBlocksLaterOnes) {
+TEST_F(AlqReader, PendingRecordBlocksLaterOnes)
+{
     // Term 7, then a record numbered 3 and one numbered 9: the 3 waits for
     // term 4099 and holds back the 9, which then reaches term 4105.
     write_words({0x0071, 263, 0x0031, 269, 0x0091, 271});
@@ -110,7 +119,8 @@ TEST_F(AlqReader, PendingRecordBlocksLaterOnes) {
     EXPECT_TRUE(reader.exhausted());
 }
 
-TEST_F(AlqReader, TooManyRecordsForOneTerm) {
+TEST_F(AlqReader, TooManyRecordsForOneTerm)
+{
     std::vector<std::uint16_t> words;
     for (int k = 0; k < factor_list_capacity + 1; ++k) {
         words.push_back(0x0011);
@@ -125,7 +135,8 @@ TEST_F(AlqReader, TooManyRecordsForOneTerm) {
     EXPECT_EQ(found.factor[factor_list_capacity - 1].words[1], 300 + factor_list_capacity - 1);
 }
 
-TEST_F(AlqReader, DamagedRecordsGiveNormalNumbers) {
+TEST_F(AlqReader, DamagedRecordsGiveNormalNumbers)
+{
     // 3 limbs of which the top two are zero, then an extended record of 16
     // limbs of which the top fifteen are.
     std::vector<std::uint16_t> words = {0x0003, 0x0101, 0x0000, 0x0000, 0x0000, 16, 0x0107};
@@ -142,7 +153,8 @@ TEST_F(AlqReader, DamagedRecordsGiveNormalNumbers) {
     EXPECT_TRUE(reader.exhausted());
 }
 
-TEST_F(AlqReader, FifteenLimbFactor) {
+TEST_F(AlqReader, FifteenLimbFactor)
+{
     std::vector<std::uint16_t> words = {0x002F};
     for (int k = 0; k < 15; ++k) words.push_back(static_cast<std::uint16_t>(k == 14 ? 0x8000 : 0xFFFF));
     write_words(words);
@@ -158,14 +170,17 @@ TEST_F(AlqReader, FifteenLimbFactor) {
 }
 
 // The limbs of `value` as words, least significant first.
-std::vector<std::uint16_t> limbs_of(const mpz_class& value) {
+std::vector<std::uint16_t> limbs_of(const mpz_class& value)
+{
     std::vector<std::uint16_t> limbs;
-    for (mpz_class v = value; v != 0; v >>= 16) limbs.push_back(static_cast<std::uint16_t>(mpz_class(v & 0xFFFF).get_ui()));
+    for (mpz_class v = value; v != 0; v >>= 16)
+        limbs.push_back(static_cast<std::uint16_t>(mpz_class(v & 0xFFFF).get_ui()));
     return limbs;
 }
 
 // An extended record: head word with limb count 0, the count, the limbs.
-std::vector<std::uint16_t> extended_record(std::uint32_t term, const mpz_class& value) {
+std::vector<std::uint16_t> extended_record(std::uint32_t term, const mpz_class& value)
+{
     const std::vector<std::uint16_t> limbs = limbs_of(value);
     std::vector<std::uint16_t> words = {static_cast<std::uint16_t>((term & 0xFFF) << 4),
                                         static_cast<std::uint16_t>(limbs.size())};
@@ -177,14 +192,15 @@ std::vector<std::uint16_t> extended_record(std::uint32_t term, const mpz_class& 
 // extended counts, an extended record between two ordinary ones of the same
 // term, and one of a term beyond 4095 (behind a record of term 7, so that it
 // waits for term 4100).
-TEST_F(AlqReader, ExtendedRecords) {
-    const mpz_class sixteen = (mpz_class(1) << 240) + 7;                    // 16 limbs
-    const mpz_class thirty_two = (mpz_class(1) << 512) - 1;                 // 32 full limbs
+TEST_F(AlqReader, ExtendedRecords)
+{
+    const mpz_class sixteen = (mpz_class(1) << 240) + 7;                         // 16 limbs
+    const mpz_class thirty_two = (mpz_class(1) << 512) - 1;                      // 32 full limbs
     const mpz_class twenty = (mpz_class(0xBEEF) << 304) + (mpz_class(1) << 16);  // 20 limbs, zero limbs inside
     std::vector<std::uint16_t> words = {0x0011, 1009};
-    for (const auto& part : {extended_record(1, sixteen), std::vector<std::uint16_t>{0x0012, 3, 1},
-                             extended_record(2, thirty_two), std::vector<std::uint16_t>{0x0071, 263},
-                             extended_record(4100, twenty)})
+    for (const auto& part :
+         {extended_record(1, sixteen), std::vector<std::uint16_t>{0x0012, 3, 1}, extended_record(2, thirty_two),
+          std::vector<std::uint16_t>{0x0071, 263}, extended_record(4100, twenty)})
         words.insert(words.end(), part.begin(), part.end());
     write_words(words);
     alq_reader reader(path);
@@ -206,7 +222,8 @@ TEST_F(AlqReader, ExtendedRecords) {
 // An extended record whose limb count is out of range is reported with its
 // count; the term keeps the factors before it, and no later term gets any.
 // One cut off by the end of the file stays a read error.
-TEST_F(AlqReader, DamagedExtendedRecords) {
+TEST_F(AlqReader, DamagedExtendedRecords)
+{
     struct damaged_case {
         const char* what;
         std::vector<std::uint16_t> tail;  // behind a record of 1009 for term 1
@@ -256,7 +273,8 @@ TEST_F(AlqReader, DamagedExtendedRecords) {
     }
 }
 
-TEST_F(AlqReader, ReadPastTheEndIsReadError) {
+TEST_F(AlqReader, ReadPastTheEndIsReadError)
+{
     // A record of 2 limbs cut after one limb.
     write_words({0x0002, 0x0101});
     EXPECT_EXIT(

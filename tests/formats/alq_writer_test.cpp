@@ -37,8 +37,7 @@ std::vector<std::uint16_t> words_of(const record_buffer& records)
 std::string bytes_of(std::initializer_list<unsigned> bytes)
 {
     std::string s;
-    for (unsigned b : bytes)
-        s += static_cast<char>(b);
+    for (unsigned b : bytes) s += static_cast<char>(b);
     return s;
 }
 
@@ -62,8 +61,8 @@ TEST(AlqWriter, WorkedExampleByteForByte)
         append_records(records, file);
         file.close();
     }
-    EXPECT_EQ(dir.read("564.alq"), bytes_of({0x21, 0x00, 0x01, 0x01, 0x32, 0x00, 0x03, 0x00, 0x01,
-                                             0x00, 0x33, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(dir.read("564.alq"), bytes_of({0x21, 0x00, 0x01, 0x01, 0x32, 0x00, 0x03, 0x00, 0x01, 0x00, 0x33, 0x00,
+                                             0x0F, 0x00, 0x00, 0x00, 0x01, 0x00}));
 }
 
 TEST(CollectDifficult, TheRule)
@@ -105,12 +104,8 @@ TEST(CollectDifficult, ExtendedRecordsFromSixteenToThirtyTwoLimbs)
         std::vector<std::uint16_t> head;  // the words in front of the limbs
     };
     const size_case cases[] = {
-        {15, true, {0x000F}},
-        {16, true, {0x0000, 16}},
-        {17, true, {0x0000, 17}},
-        {32, true, {0x0000, 32}},
-        {33, false, {}},
-        {64, false, {}},
+        {15, true, {0x000F}},     {16, true, {0x0000, 16}}, {17, true, {0x0000, 17}},
+        {32, true, {0x0000, 32}}, {33, false, {}},          {64, false, {}},
     };
     record_buffer records;
     for (const size_case& c : cases) {
@@ -135,8 +130,7 @@ TEST(CollectDifficult, ExtendedRecordsFromSixteenToThirtyTwoLimbs)
 TEST(CollectDifficult, FullListFitsTheBuffer)
 {
     std::vector<std::pair<mpz_class, unsigned>> entries;
-    for (int i = 0; i < factor_list_capacity; ++i)
-        entries.emplace_back((mpz_class(1) << 511) + 2 * i + 1, 2);
+    for (int i = 0; i < factor_list_capacity; ++i) entries.emplace_back((mpz_class(1) << 511) + 2 * i + 1, 2);
     record_buffer records;
     ASSERT_TRUE(collect_difficult(make_list(entries), records));
     EXPECT_EQ(records.count, record_buffer::capacity);
@@ -152,8 +146,7 @@ TEST(StampTermIndex, ExtendedRecords)
     stamp_term_index(4100, records);
     std::vector<std::uint16_t> expected = {0x0041, 257};
     for (std::uint16_t low : {5, 7}) {
-        for (std::uint16_t w : {0x0040, 16})
-            expected.push_back(w);
+        for (std::uint16_t w : {0x0040, 16}) expected.push_back(w);
         expected.push_back(low);
         expected.resize(expected.size() + 14, 0);
         expected.push_back(0x0010);
@@ -179,8 +172,8 @@ TEST(StampTermIndex, KeepsTwelveBits)
         std::uint16_t offset;
         std::uint16_t first_head;
     };
-    for (auto [offset, head] : {stamp_case{0, 0x0001}, stamp_case{4100, 0x0041}, stamp_case{4095, 0xFFF1},
-                                stamp_case{65534, 0xFFE1}}) {
+    for (auto [offset, head] :
+         {stamp_case{0, 0x0001}, stamp_case{4100, 0x0041}, stamp_case{4095, 0xFFF1}, stamp_case{65534, 0xFFE1}}) {
         record_buffer records;
         ASSERT_TRUE(collect_difficult(make_list({{1009, 1}, {65539, 1}, {1 << 20, 1}}), records));
         stamp_term_index(offset, records);
@@ -221,7 +214,11 @@ TEST(CollectDifficultWide, SameRecordsAsFromSlots)
         {{7, 2}, {1009, 2}, {2003, 0}, {4001, 0}},
         {{257, 0}, {1009, 1}, {65537, 2}},
         {{1, 1}, {255, 3}, {256, 1}},
-        {{3, 1}, {65535, 1}, {65536, 2}, {(mpz_class(1) << 127) - 1, 2}, (std::pair<mpz_class, unsigned>{(mpz_class(1) << 128) - 1, 1})},
+        {{3, 1},
+         {65535, 1},
+         {65536, 2},
+         {(mpz_class(1) << 127) - 1, 2},
+         (std::pair<mpz_class, unsigned>{(mpz_class(1) << 128) - 1, 1})},
     };
     std::mt19937_64 rng(14);
     for (int round = 0; round < 2000; ++round) {
@@ -230,8 +227,7 @@ TEST(CollectDifficultWide, SameRecordsAsFromSlots)
         const int n = static_cast<int>(rng() % 10);
         for (int i = 0; i < n; ++i) {
             f += 1 + (mpz_class(1) << static_cast<int>(rng() % 20 == 0 ? rng() % 100 : rng() % 10));
-            if (f >= (mpz_class(1) << 128))
-                break;
+            if (f >= (mpz_class(1) << 128)) break;
             list.emplace_back(f, static_cast<unsigned>(rng() % 4 == 0 ? rng() % 3 : 1));
         }
         lists.push_back(list);

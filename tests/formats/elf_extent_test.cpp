@@ -17,8 +17,7 @@ namespace {
 std::optional<std::uint64_t> scan(const std::string& text, std::size_t piece)
 {
     elf_extent_scanner scanner;
-    for (std::size_t i = 0; i < text.size(); i += piece)
-        scanner.feed(std::string_view(text).substr(i, piece));
+    for (std::size_t i = 0; i < text.size(); i += piece) scanner.feed(std::string_view(text).substr(i, piece));
     scanner.finish();
     return scanner.last_factored();
 }
@@ -95,8 +94,7 @@ TEST(ElfExtent, ScansAFile)
         text += " .     6 = 2 * 3\r\n";
     }
     std::string factors;
-    while (factors.size() < (3u << 20))
-        factors += " * 2";
+    while (factors.size() < (3u << 20)) factors += " * 2";
     text += " 3000 .  1 = 1" + factors + "\r\n 3001 .  7\r\n";
     scratch_directory dir;
     dir.write("t.elf", text);
@@ -117,8 +115,7 @@ TEST(ElfExtent, SameExtentForEveryCut)
     for (int round = 0; round < 3000; ++round) {
         std::string text;
         const int length = static_cast<int>(random() % 200);
-        for (int i = 0; i < length; ++i)
-            text += alphabet[random() % sizeof alphabet];
+        for (int i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
         const std::optional<std::uint64_t> by_character = scan(text, 1);
         for (std::size_t piece : {std::size_t{3}, std::size_t{17}, text.size() + 1})
             ASSERT_EQ(scan(text, piece), by_character) << "round " << round << " piece " << piece;

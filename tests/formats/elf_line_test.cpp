@@ -22,8 +22,7 @@ std::string list_text(const factor_list& list)
 {
     std::string text;
     for (int i = 0; i < list.count; ++i) {
-        if (i > 0)
-            text += " * ";
+        if (i > 0) text += " * ";
         tal_append_decimal(list.factor[i], text);
         if (list.exponent[i] != 1) {
             text += '^';
@@ -39,8 +38,7 @@ std::string hex_dump(const std::string& bytes)
 {
     std::ostringstream out;
     out << std::hex;
-    for (unsigned char c : bytes)
-        out << static_cast<int>(c) << ' ';
+    for (unsigned char c : bytes) out << static_cast<int>(c) << ' ';
     return out.str();
 }
 
@@ -83,8 +81,7 @@ const std::string largest_slot = mpz_class(mpz_class(beyond_slot) - 1).get_str()
 std::string many_factors(int n)
 {
     std::string text = " 1 .     1 = ";
-    for (int i = 0; i < n; ++i)
-        text += i ? " * 1" : "1";
+    for (int i = 0; i < n; ++i) text += i ? " * 1" : "1";
     return text;
 }
 
@@ -115,8 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"the largest factor", " 1 .     1 = " + largest_slot, false, 1, "1", largest_slot, 0, ok},
         parse_case{"a factor beyond a short slot", " 1 .     1 = 3^70000 * " + beyond_slot, false, 1, "", "", 1,
                    factor_too_big},
-        parse_case{"a full factor list", many_factors(factor_list_capacity), false, 1, "1",
-                   list_text([] {
+        parse_case{"a full factor list", many_factors(factor_list_capacity), false, 1, "1", list_text([] {
                        factor_list l;
                        for (int i = 0; i < factor_list_capacity; ++i) {
                            tal_set_small(1, l.factor[i]);
@@ -164,8 +160,7 @@ TEST(ParseElfLine, HugeDigitRuns)
 TEST(ParseElfLine, MegabyteLines)
 {
     std::string text = "1 . 2 = ";
-    while (text.size() < (1u << 20))
-        text += "2 * ";
+    while (text.size() < (1u << 20)) text += "2 * ";
     elf_line line;
     parse_elf_line(text, line);
     EXPECT_EQ(line.outcome, too_many_factors);
@@ -234,7 +229,7 @@ TEST(MultiplyFactors, MatchesGmpUpToAFullTal)
         mpz_class expected = 1;
         for (int i = 0; i < list.count; ++i) {
             mpz_class f = source.between(0, 9) == 0 ? mpz_class(source.between(0, 3))
-                                                     : source.random_mpz(source.between(1, short_tal_capacity));
+                                                    : source.random_mpz(source.between(1, short_tal_capacity));
             gmp_reference::from_mpz(f, list.factor[i]);
             list.exponent[i] = static_cast<std::uint16_t>(source.between(0, 4));
             mpz_class power;
@@ -275,8 +270,7 @@ TEST(MultiplyFactors, NearTheLimit)
         mpz_class xy = x * y;
         auto rest = static_cast<unsigned>(full_tal_bits + 1 - mpz_sizeinbase(xy.get_mpz_t(), 2));
         mpz_class f = with_bits(rest);
-        if (round % 3 == 0)
-            f = (mpz_class(1) << rest) - 1;  // the largest of its length
+        if (round % 3 == 0) f = (mpz_class(1) << rest) - 1;  // the largest of its length
         for (const mpz_class* z : {&x, &y, &f}) {
             gmp_reference::from_mpz(*z, list.factor[list.count]);
             list.exponent[list.count++] = 1;
@@ -392,11 +386,11 @@ TEST(LeavesCofactor, PartOfTheTerm)
     const cofactor_case cases[] = {
         {"396", {{"2", 2}, {"3", 2}}, "11"},
         {"396", {{"2", 2}}, "99"},
-        {"396", {}, "396"},              // no factor listed: the term is the cofactor
-        {"396", {{"2", 2}, {"3", 1}, {"11", 1}}, "3"},   // a lost exponent looks the same
-        {"396", {{"2", 2}, {"3", 2}, {"11", 1}}, ""},    // complete
-        {"396", {{"2", 2}, {"3", 2}, {"13", 1}}, ""},    // above the term
-        {"396", {{"2", 3}}, ""},                         // does not divide
+        {"396", {}, "396"},                             // no factor listed: the term is the cofactor
+        {"396", {{"2", 2}, {"3", 1}, {"11", 1}}, "3"},  // a lost exponent looks the same
+        {"396", {{"2", 2}, {"3", 2}, {"11", 1}}, ""},   // complete
+        {"396", {{"2", 2}, {"3", 2}, {"13", 1}}, ""},   // above the term
+        {"396", {{"2", 3}}, ""},                        // does not divide
         {"396", {{"7", 1}}, ""},
         {"396", {{"1", 9}, {"2", 0}, {"3", 1}}, "132"},  // ones and exponents 0 count nothing
         {"396", {{"0", 1}}, ""},
@@ -405,7 +399,7 @@ TEST(LeavesCofactor, PartOfTheTerm)
         {mpz_class(mpz_class(c100) * 15).get_str(), {{"3", 1}, {"5", 1}}, c100},
         {top, {{"2", 1}}, mpz_class(mpz_class(top) / 2).get_str()},
         {top, {{"2", 1}, {largest_slot, 1}}, ""},  // a product beyond the term
-        {"6", {{largest_slot, 3}}, ""},           // a product beyond a full tal
+        {"6", {{largest_slot, 3}}, ""},            // a product beyond a full tal
     };
     for (const cofactor_case& c : cases) {
         factor_list list;
@@ -447,10 +441,8 @@ bool plain_by_parse(std::string_view text)
         line.factors.count == 0 || tal_is_zero(line.term) || to_mpz(line.term) >= limit)
         return false;
     for (int i = 0; i < line.factors.count; ++i) {
-        if (line.factors.exponent[i] == 0 || to_mpz(line.factors.factor[i]) >= limit)
-            return false;
-        if (i > 0 && to_mpz(line.factors.factor[i]) <= to_mpz(line.factors.factor[i - 1]))
-            return false;
+        if (line.factors.exponent[i] == 0 || to_mpz(line.factors.factor[i]) >= limit) return false;
+        if (i > 0 && to_mpz(line.factors.factor[i]) <= to_mpz(line.factors.factor[i - 1])) return false;
     }
     tal product;
     return multiply_factors(line.factors, product) && tal_compare(product, line.term) == 0;
@@ -463,8 +455,7 @@ void expect_plain_agrees(const std::string& text)
     plain_elf_line plain;
     const bool taken = read_plain_elf_line(text, plain);
     ASSERT_EQ(taken, plain_by_parse(text)) << '"' << text << '"';
-    if (!taken)
-        return;
+    if (!taken) return;
     elf_line line;
     parse_elf_line(text, line);
     EXPECT_EQ(plain.index, line.index) << text;
@@ -497,15 +488,15 @@ TEST(ReadPlainElfLine, TakesTheUsualLineAndNothingElse)
         {" 1 .     6\r= 2 *\t3", true},
         {" 65535 . 2 = 2", true},
         {" 1 .     2 = 1 * 2", true},
-        {" 3 .     9 = 3 ^2", false},          // "3 * 2": not the term
-        {" 3 .     9 = 3^ 2", true},           // "3^2"
-        {" 4 .     1009 = 1009^", false},      // exponent 0
+        {" 3 .     9 = 3 ^2", false},      // "3 * 2": not the term
+        {" 3 .     9 = 3^ 2", true},       // "3^2"
+        {" 4 .     1009 = 1009^", false},  // exponent 0
         {" 5 .     1009 = 1009^0 * 1009", false},
         {" 5 .     8 = 2^3^4", false},
         {" 65536 . 2 = 2", false},
         {" 1 .     6 = 2^65536 * 3", false},
-        {" 1 .     6 = 3 * 2", false},         // out of order: sorted the long way
-        {" 1 .     12 = 2 * 2 * 3", false},    // a repeat: merged the long way
+        {" 1 .     6 = 3 * 2", false},       // out of order: sorted the long way
+        {" 1 .     12 = 2 * 2 * 3", false},  // a repeat: merged the long way
         {" 1 .     0 = 0", false},
         {" 1 .     6 = 0 * 2 * 3", false},
         {" 1 .     7 = 2 * 3", false},
@@ -518,7 +509,8 @@ TEST(ReadPlainElfLine, TakesTheUsualLineAndNothingElse)
         {" 1 .     " + two_to_128 + " = 2^128", false},
         {" 1 .     " + mersenne_127 + " = " + mersenne_127, true},
         {" 1 .     " + std::string(50, '0') + "6 = " + std::string(45, '0') + "2 * 3", true},
-        {" 1 .     " + std::string(100, '0') + "6 = " + std::string(63, '0') + "2 * " + std::string(64, '0') + "3", true},
+        {" 1 .     " + std::string(100, '0') + "6 = " + std::string(63, '0') + "2 * " + std::string(64, '0') + "3",
+         true},
         {" 1 .     " + std::string(57, ' ') + "123456789012 = 2^2 * 3 * 7 * 13 * 37 * 333667", true},
         {" 1 .     " + std::string(55, ' ') + "6 = 2 * " + std::string(70, ' ') + "3", true},
     };
@@ -565,13 +557,11 @@ TEST(ReadPlainElfLine, AgreesWithTheLongWayOnRandomLines)
         for (int i = 0; i < count; ++i) {
             const int bits = static_cast<int>(rng() % 70);
             mpz_class step = (mpz_class(1) << bits) + rng() % 1000;
-            if (rng() % 8 == 0)
-                step = 0;  // a repeat
+            if (rng() % 8 == 0) step = 0;  // a repeat
             f += step;
             factors.push_back(f);
         }
-        if (rng() % 6 == 0)
-            std::swap(factors.front(), factors.back());
+        if (rng() % 6 == 0) std::swap(factors.front(), factors.back());
         mpz_class term = 1;
         std::string text = " ";
         text += std::to_string(rng() % 70000);
@@ -582,26 +572,20 @@ TEST(ReadPlainElfLine, AgreesWithTheLongWayOnRandomLines)
             mpz_class power;
             mpz_pow_ui(power.get_mpz_t(), factors[i].get_mpz_t(), e);
             term *= power;
-            if (i > 0)
-                list += rng() % 10 == 0 ? separators[rng() % separators.size()] : " * ";
-            if (rng() % 20 == 0)
-                list += "00";
+            if (i > 0) list += rng() % 10 == 0 ? separators[rng() % separators.size()] : " * ";
+            if (rng() % 20 == 0) list += "00";
             list += factors[i].get_str();
             if (e != 1 || rng() % 10 == 0) {
                 list += '^';
                 list += std::to_string(e);
             }
         }
-        if (rng() % 10 == 0)
-            term += 1;
-        if (term >= limit && rng() % 2 == 0)
-            term = 0;
+        if (rng() % 10 == 0) term += 1;
+        if (term >= limit && rng() % 2 == 0) term = 0;
         text += term.get_str();
-        if (rng() % 20 != 0)
-            text += " = ";
+        if (rng() % 20 != 0) text += " = ";
         text += list;
-        if (rng() % 15 == 0)
-            text.resize(rng() % (text.size() + 1));
+        if (rng() % 15 == 0) text.resize(rng() % (text.size() + 1));
         expect_plain_agrees(text);
         plain_elf_line plain;
         taken += read_plain_elf_line(text, plain) ? 1 : 0;

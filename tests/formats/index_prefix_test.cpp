@@ -16,12 +16,14 @@
 
 namespace {
 
-std::string field_of(std::uint32_t index) {
+std::string field_of(std::uint32_t index)
+{
     char field[index_prefix_capacity];
     return std::string(field, format_index_prefix(index, field));
 }
 
-TEST(IndexPrefix, NineCharactersForEveryIndex) {
+TEST(IndexPrefix, NineCharactersForEveryIndex)
+{
     EXPECT_EQ(field_of(0), " 0 .     ");
     EXPECT_EQ(field_of(3), " 3 .     ");
     EXPECT_EQ(field_of(10), " 10 .    ");
@@ -41,7 +43,8 @@ TEST(IndexPrefix, NineCharactersForEveryIndex) {
     }
 }
 
-TEST(IndexPrefix, WritesToEveryChannel) {
+TEST(IndexPrefix, WritesToEveryChannel)
+{
     static std::mt19937_64 names{std::random_device{}()};
     const auto dir = std::filesystem::temp_directory_path();
     const std::string a = (dir / ("index-prefix-a-" + std::to_string(names()))).string();
@@ -78,14 +81,16 @@ TEST(IndexPrefix, WritesToEveryChannel) {
 // The whole head of a line in one piece, byte for byte what the index
 // field, the term and " = " written one by one give: short and long terms,
 // the word boundaries, the widest term and an index beyond the field.
-TEST(IndexPrefix, TermHeadInOnePieceAsInThree) {
+TEST(IndexPrefix, TermHeadInOnePieceAsInThree)
+{
     static std::mt19937_64 names{std::random_device{}()};
     const auto dir = std::filesystem::temp_directory_path();
     const std::string whole = (dir / ("term-head-whole-" + std::to_string(names()))).string();
     const std::string pieces = (dir / ("term-head-pieces-" + std::to_string(names()))).string();
     std::string widest(static_cast<std::size_t>(tal_max_digits) - 1, '9');
-    const std::string terms[] = {"1", "9", "10", "18446744073709551615", "18446744073709551616",
-                                 "340282366920938463463374607431768211456", widest};
+    const std::string terms[] = {
+        "1",   "9", "10", "18446744073709551615", "18446744073709551616", "340282366920938463463374607431768211456",
+        widest};
     const std::uint32_t indexes[] = {0, 7, 65535, largest_line_index, 1234567};
     {
         text_writer one(whole), three(pieces);

@@ -24,11 +24,11 @@ TEST(UnreadBytes, LastReadByTheSizeSeen)
         std::vector<bool> last;          // whether it was the last by the size
     };
     const case_t cases[] = {
-        {0, {5, 3}, {false, false}},              // no size known: read to the end read
-        {8, {8}, {true}},                         // read whole at once
-        {8, {5, 3}, {false, true}},               // in pieces
+        {0, {5, 3}, {false, false}},  // no size known: read to the end read
+        {8, {8}, {true}},             // read whole at once
+        {8, {5, 3}, {false, true}},   // in pieces
         {8, {5, 2, 1}, {false, false, true}},
-        {8, {10, 4}, {false, false}},             // grown: the size no longer counts
+        {8, {10, 4}, {false, false}},  // grown: the size no longer counts
         {8, {5, 4, 9}, {false, false, false}},
     };
     for (const case_t& c : cases) {
@@ -75,8 +75,7 @@ TEST(ByteReader, ReadToTheEndWhateverTheSizeSaid)
         EXPECT_EQ(read_rest(in, 1000, whole).size() > 1000, true);
         EXPECT_FALSE(whole) << "beyond the limit";
     }
-    if (!std::filesystem::exists("/proc/self/status"))
-        GTEST_SKIP() << "no /proc";
+    if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
     byte_reader in("/proc/self/status");
     EXPECT_EQ(read_rest(in, 1 << 20, whole).rfind("Name:", 0), 0u) << "a size of 0 is not an empty file";
 }

@@ -13,17 +13,14 @@ namespace {
 enum : int { help, quiet, append, jobs, format };
 
 constexpr option_spec known[] = {
-    {help, 'h', "help"},
-    {quiet, 'q', "quiet"},
-    {append, 'a', ""},
-    {jobs, 'j', "jobs", true},
-    {format, '\0', "format", true},
+    {help, 'h', "help"},       {quiet, 'q', "quiet"},          {append, 'a', ""},
+    {jobs, 'j', "jobs", true}, {format, '\0', "format", true},
 };
 
 struct line_case {
     std::vector<std::string_view> arguments;
-    std::vector<int> options;                 // the ids given, in order
-    std::vector<std::string> values;          // their values, in order
+    std::vector<int> options;         // the ids given, in order
+    std::vector<std::string> values;  // their values, in order
     std::vector<std::string> parameters;
     std::string problem;
 };
@@ -67,8 +64,7 @@ TEST(CommandOptions, ReadsTheLine)
             values.push_back(o.value);
         }
         std::string line;
-        for (std::string_view a : c.arguments)
-            line += std::string(a) + ' ';
+        for (std::string_view a : c.arguments) line += std::string(a) + ' ';
         EXPECT_EQ(ids, c.options) << line;
         EXPECT_EQ(values, c.values) << line;
         EXPECT_EQ(got.parameters, c.parameters) << line;
@@ -102,8 +98,7 @@ TEST(CommandOptions, ExitCodeTableFitsTheScreen)
     constexpr std::size_t screen_width = 80;
     ASSERT_FALSE(exit_code_lines().empty());
     EXPECT_EQ(exit_code_lines().front(), "Exit codes:");
-    for (std::string_view line : exit_code_lines())
-        EXPECT_LT(line.size(), screen_width) << line;
+    for (std::string_view line : exit_code_lines()) EXPECT_LT(line.size(), screen_width) << line;
 }
 
 }  // namespace

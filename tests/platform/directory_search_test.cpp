@@ -21,8 +21,8 @@ class DirectorySearch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"564.ALQ", "12.alq", "138.Alq", "1064.alq", "0564.alq", "X564.alq",
-                                 "a.b.alq", "564.elf", "564.alqx", "564alq", "README"})
+        for (const char* name : {"564.ALQ", "12.alq", "138.Alq", "1064.alq", "0564.alq", "X564.alq", "a.b.alq",
+                                 "564.elf", "564.alqx", "564alq", "README"})
             dir.write(name, "");
         std::filesystem::create_directory(dir.path("dir.alq"));
         std::filesystem::create_symlink("nowhere", dir.path("broken.alq"));
@@ -30,17 +30,14 @@ protected:
         dir.write("seqs/9.ELF", "");
         dir.write("seqs/10.elf", "");
     }
-    names_t search(const std::string& name_pattern) const
-    {
-        return search_directory(dir.path("") + name_pattern);
-    }
+    names_t search(const std::string& name_pattern) const { return search_directory(dir.path("") + name_pattern); }
     scratch_directory dir;
 };
 
 TEST_F(DirectorySearch, ExtensionIgnoresCaseAndEveryKindOfEntryIsFound)
 {
-    EXPECT_EQ(search("*.alq"), (names_t{"12.alq", "138.Alq", "564.ALQ", "0564.alq", "1064.alq",
-                                        "X564.alq", "a.b.alq", "broken.alq", "dir.alq"}));
+    EXPECT_EQ(search("*.alq"), (names_t{"12.alq", "138.Alq", "564.ALQ", "0564.alq", "1064.alq", "X564.alq", "a.b.alq",
+                                        "broken.alq", "dir.alq"}));
     EXPECT_EQ(search("*.ELF"), (names_t{"564.elf"}));
     EXPECT_EQ(search("seqs/*.elf"), (names_t{"9.ELF", "10.elf"}));
 }
@@ -55,8 +52,7 @@ TEST_F(DirectorySearch, AMissingDirectoryOrAFileInItsPlaceIsEmpty)
 // ends the program with the run-time error instead of finding nothing.
 TEST_F(DirectorySearch, AnUnreadableDirectoryIsAnError)
 {
-    if (running_as_root())
-        GTEST_SKIP() << "permission bits do not stop the superuser";
+    if (running_as_root()) GTEST_SKIP() << "permission bits do not stop the superuser";
     std::filesystem::permissions(dir.path("seqs"), std::filesystem::perms::none);
     EXPECT_EXIT(search("seqs/*.elf"), ::testing::ExitedWithCode(5), "Run-time error 5: .*seqs/: Permission denied");
     std::filesystem::permissions(dir.path("seqs"), std::filesystem::perms::owner_all);
@@ -104,14 +100,14 @@ TEST_F(DirectorySearch, PatternsAndWildcards)
         {"564*", {"564.ALQ", "564.alqx", "564.elf", "564alq"}},  // no '.': the whole name is exact
         {"readme", {}},
         {"README", {"README"}},
-        {"*", {"12.alq", "138.Alq", "564.ALQ", "0564.alq", "564.alqx", "564.elf", "564alq", "1064.alq",
-               "README", "X564.alq", "a.b.alq", "broken.alq", "dir.alq", "seqs"}},
+        {"*",
+         {"12.alq", "138.Alq", "564.ALQ", "0564.alq", "564.alqx", "564.elf", "564alq", "1064.alq", "README", "X564.alq",
+          "a.b.alq", "broken.alq", "dir.alq", "seqs"}},
         {"", {}},
         {"missing/*.alq", {}},
         {"README/*", {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(search(c.pattern), c.names) << "pattern \"" << c.pattern << '"';
+    for (const auto& c : cases) EXPECT_EQ(search(c.pattern), c.names) << "pattern \"" << c.pattern << '"';
 }
 
 TEST(NaturalOrder, Table)
@@ -161,8 +157,7 @@ TEST(NaturalOrder, IsATotalOrderOnRandomNames)
     names_t names;
     for (int i = 0; i < 300; ++i) {
         std::string s;
-        for (std::size_t n = length(rng); n > 0; --n)
-            s += alphabet[pick(rng)];
+        for (std::size_t n = length(rng); n > 0; --n) s += alphabet[pick(rng)];
         names.push_back(s);
     }
     for (const auto& a : names)
@@ -176,8 +171,7 @@ TEST(NaturalOrder, IsATotalOrderOnRandomNames)
               [](const std::string& a, const std::string& b) { return natural_less(a, b); });
     for (std::size_t i = 0; i < sorted.size(); ++i)
         for (std::size_t j = i + 1; j < sorted.size(); ++j)
-            ASSERT_FALSE(natural_less(sorted[j], sorted[i]))
-                << '"' << sorted[i] << "\" before \"" << sorted[j] << '"';
+            ASSERT_FALSE(natural_less(sorted[j], sorted[i])) << '"' << sorted[i] << "\" before \"" << sorted[j] << '"';
 }
 
 TEST(EntryExists, AnyKindOfEntry)

@@ -76,15 +76,13 @@ TEST(FileSystem, TemporaryBesideALongName)
 TEST(FileSystem, StaleTemporariesOfTheTargetAreRemoved)
 {
     scratch_directory dir;
-    const std::filesystem::file_time_type an_hour_ago = std::filesystem::file_time_type::clock::now()
-                                                        - std::chrono::hours(1);
+    const std::filesystem::file_time_type an_hour_ago =
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     const char* const stale[] = {"564.alq.tmpAAAAAA", "564.alq.tmpAAAAAD", "564.alq.tmpAAAAAE"};
     const char* const kept[] = {"564.alq.tmpAAAAAB", "564.alq.tmpAAAAAC", "564.alq.tmpAAAAAG",
-                                "564.alq.tmpDDDDD", "565.alq.tmpAAAAAF", "564.alq"};
-    for (const char* name : stale)
-        dir.write(name, "x");
-    for (const char* name : kept)
-        dir.write(name, "x");
+                                "564.alq.tmpDDDDD",  "565.alq.tmpAAAAAF", "564.alq"};
+    for (const char* name : stale) dir.write(name, "x");
+    for (const char* name : kept) dir.write(name, "x");
     for (const char* name : {"564.alq.tmpAAAAAA", "564.alq.tmpAAAAAB", "564.alq.tmpAAAAAD", "564.alq.tmpAAAAAE",
                              "564.alq.tmpAAAAAG", "564.alq.tmpDDDDD", "565.alq.tmpAAAAAF"})
         std::filesystem::last_write_time(dir.path(name), an_hour_ago);
@@ -157,22 +155,22 @@ TEST(FileSystemDeathTest, FailuresNameTheFiles)
                 "Run-time error 3: .*none/x\\.alq: No such file or directory");
     EXPECT_EXIT(replace_file(dir.path("gone.tmp"), a, replacement_contents::regenerable), ::testing::ExitedWithCode(2),
                 "Run-time error 2: .*gone\\.tmp");
-    EXPECT_EXIT(replace_file(a, dir.path("none/a.alq"), replacement_contents::regenerable), ::testing::ExitedWithCode(3),
+    EXPECT_EXIT(replace_file(a, dir.path("none/a.alq"), replacement_contents::regenerable),
+                ::testing::ExitedWithCode(3),
                 "Run-time error 3: .*a\\.alq -> .*none/a\\.alq: No such file or directory");
     EXPECT_EXIT(replace_file(a, dir.path("d.alq"), replacement_contents::sole_copy), ::testing::ExitedWithCode(5),
                 "Run-time error 5: .*a\\.alq -> .*d\\.alq: ");
-    EXPECT_EXIT(remove_file(dir.path("d.alq")), ::testing::ExitedWithCode(5),
-                "Run-time error 5: .*d\\.alq: ");
+    EXPECT_EXIT(remove_file(dir.path("d.alq")), ::testing::ExitedWithCode(5), "Run-time error 5: .*d\\.alq: ");
     EXPECT_EQ(dir.read("a.alq"), "keep");
 }
 
 TEST(FileSystemDeathTest, UnwritableDirectoryIsError5)
 {
-    if (running_as_root())
-        GTEST_SKIP() << "permission bits do not stop the superuser";
+    if (running_as_root()) GTEST_SKIP() << "permission bits do not stop the superuser";
     scratch_directory dir;
     std::filesystem::create_directory(dir.path("ro"));
-    std::filesystem::permissions(dir.path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path("ro"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EXIT(create_temporary_beside(dir.path("ro/x.alq")), ::testing::ExitedWithCode(5),
                 "Run-time error 5: .*ro/x\\.alq: Permission denied");
 }
@@ -195,8 +193,7 @@ TEST(FileSystemDeathTest, ErrorExitRemovesOnlyTheTemporaries)
             const created_file temporary = create_temporary_beside(dir.path("564.alq"));
             ::close(temporary.fd);
             word_writer out(temporary.path);
-            for (int i = 0; i < 10000; ++i)
-                out.write_word(1);
+            for (int i = 0; i < 10000; ++i) out.write_word(1);
             run_time_error(101, temporary.path, "No space left on device");
         },
         ::testing::ExitedWithCode(101), "Run-time error 101: .*564\\.alq\\.tmp");

@@ -55,7 +55,8 @@ constexpr reading readings[] = {
     {"0x10", false, 0},
 };
 
-TEST(ReadNumberParameter, Table) {
+TEST(ReadNumberParameter, Table)
+{
     for (const reading& r : readings) {
         std::int32_t value = 4711;
         const bool ok = read_number_parameter(r.text, value);

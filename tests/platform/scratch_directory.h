@@ -15,15 +15,14 @@ public:
     scratch_directory()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "platform-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            std::abort();
+        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         root_ = pattern;
     }
     ~scratch_directory()
     {
         std::error_code ignored;
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ignored);
         std::filesystem::remove_all(root_, ignored);
     }
     scratch_directory(const scratch_directory&) = delete;
@@ -48,8 +47,7 @@ public:
     std::vector<std::string> entries() const
     {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(root_))
-            names.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(root_)) names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -60,7 +58,4 @@ private:
 
 // Permission bits do not stop the superuser (CI containers often run as
 // root), so tests that rely on them are skipped there.
-inline bool running_as_root()
-{
-    return ::geteuid() == 0;
-}
+inline bool running_as_root() { return ::geteuid() == 0; }

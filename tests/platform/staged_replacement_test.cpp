@@ -26,8 +26,7 @@ ino_t inode(const std::string& path)
 
 void write_words(staged_replacement& staged, int count)
 {
-    for (int i = 0; i < count; ++i)
-        staged.write_word(static_cast<std::uint16_t>(0x6100 + i));  // "\0a", "\1a", ...
+    for (int i = 0; i < count; ++i) staged.write_word(static_cast<std::uint16_t>(0x6100 + i));  // "\0a", "\1a", ...
 }
 
 std::string words_text(int count)

@@ -21,8 +21,7 @@ std::vector<std::string> read_all_lines(const std::string& path)
     text_reader in(path);
     std::vector<std::string> lines;
     std::string line;
-    while (in.read_line(line))
-        lines.push_back(line);
+    while (in.read_line(line)) lines.push_back(line);
     EXPECT_FALSE(in.read_line(line)) << "the end stays the end";
     in.close();
     return lines;
@@ -43,9 +42,9 @@ TEST(TextReader, LineEndsAndLastLine)
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\nb\n", {"a", "b"}},
         {"a\r\nb", {"a", "b"}},
-        {"a\nb\r", {"a", "b"}},      // a lone CR at the end is a line end too
-        {"a\r\r\n", {"a\r"}},        // only the CR right before LF belongs to the line end
-        {"a\rb\n", {"a\rb"}},        // a CR inside a line is kept
+        {"a\nb\r", {"a", "b"}},  // a lone CR at the end is a line end too
+        {"a\r\r\n", {"a\r"}},    // only the CR right before LF belongs to the line end
+        {"a\rb\n", {"a\rb"}},    // a CR inside a line is kept
         {std::string("x\0y\n\x01\xff", 6), {std::string("x\0y", 3), "\x01\xff"}},
     };
     scratch_directory dir;
@@ -62,8 +61,7 @@ TEST(TextReader, LongLinesAreWholeAcrossBuffers)
     // than any buffer.
     for (std::size_t length : {65534u, 65535u, 65536u, 65537u, 1u << 20}) {
         std::string line(length, 'x');
-        for (std::size_t i = 0; i < length; i += 997)
-            line[i] = static_cast<char>('0' + i % 10);
+        for (std::size_t i = 0; i < length; i += 997) line[i] = static_cast<char>('0' + i % 10);
         dir.write("t.elf", line + "\r\n" + line + "\nend");
         EXPECT_EQ(read_all_lines(dir.path("t.elf")), (lines_t{line, line, "end"})) << "length " << length;
     }
@@ -87,8 +85,7 @@ TEST(TextReader, LinesAsViewsAcrossBuffers)
     for (int i = 0; i < 20000; ++i) {
         const std::size_t length = i % 5000 == 4999 ? 70000 + next() % 70000 : next() % 90;
         std::string line(length, 'a');
-        for (char& c : line)
-            c = static_cast<char>('0' + next() % 12);  // digits and two other characters
+        for (char& c : line) c = static_cast<char>('0' + next() % 12);  // digits and two other characters
         lines.push_back(line);
         bytes += line + (next() % 3 == 0 ? "\r\n" : "\n");
     }
@@ -98,8 +95,7 @@ TEST(TextReader, LinesAsViewsAcrossBuffers)
     text_reader in(dir.path("t.elf"));
     lines_t read;
     std::string_view view;
-    while (in.read_line(view))
-        read.emplace_back(view);
+    while (in.read_line(view)) read.emplace_back(view);
     EXPECT_FALSE(in.read_line(view));
     in.close();
     EXPECT_EQ(read, lines);
@@ -121,20 +117,17 @@ TEST(TextReader, FilesWhoseSizeChanges)
         }
         lines_t lines;
         std::string line;
-        while (grown.read_line(line))
-            lines.push_back(line);
+        while (grown.read_line(line)) lines.push_back(line);
         EXPECT_EQ(lines, (lines_t{first, "more", "last"})) << "length " << length;
 
         dir.write("t.elf", first + "\n" + first + "\n");
         text_reader shrunk(dir.path("t.elf"));
         std::filesystem::resize_file(dir.path("t.elf"), length + 1);
         lines.clear();
-        while (shrunk.read_line(line))
-            lines.push_back(line);
+        while (shrunk.read_line(line)) lines.push_back(line);
         EXPECT_EQ(lines, lines_t{first}) << "length " << length;
     }
-    if (!std::filesystem::exists("/proc/self/status"))
-        GTEST_SKIP() << "no /proc";
+    if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no /proc";
     const lines_t status = read_all_lines("/proc/self/status");
     ASSERT_FALSE(status.empty()) << "a size of 0 is not an empty file";
     EXPECT_EQ(status[0].rfind("Name:", 0), 0u) << status[0];
@@ -238,8 +231,7 @@ TEST(TextFileDeathTest, OnlyRegularFiles)
 void redirect_output_to(const std::string& path)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0)
-        std::abort();
+    if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) std::abort();
     ::close(fd);
 }
 
@@ -288,8 +280,7 @@ TEST(ScreenDeathTest, FullStandardOutputIsError101)
     EXPECT_EXIT(
         {
             int fd = ::open("/dev/full", O_WRONLY);
-            if (fd < 0 || ::dup2(fd, 1) < 0)
-                std::abort();
+            if (fd < 0 || ::dup2(fd, 1) < 0) std::abort();
             text_writer::screen().write("lost");
             text_writer::screen().end_line();
             std::exit(0);

@@ -20,14 +20,14 @@ namespace {
 // file systems cannot); where not, the way must stay closed cleanly.
 bool makes_unnamed_files(const scratch_directory& dir)
 {
-    return link_new_file(dir.path("probe"), "") == unnamed_file_outcome::linked && ::unlink(dir.path("probe").c_str()) == 0;
+    return link_new_file(dir.path("probe"), "") == unnamed_file_outcome::linked &&
+           ::unlink(dir.path("probe").c_str()) == 0;
 }
 
 TEST(UnnamedFile, LinkedWholeUnderAFreeName)
 {
     scratch_directory dir;
-    if (!makes_unnamed_files(dir))
-        GTEST_SKIP() << "no files without names here";
+    if (!makes_unnamed_files(dir)) GTEST_SKIP() << "no files without names here";
     const std::string bytes("\x01\x00\xf1\x03", 4);
     EXPECT_EQ(link_new_file(dir.path("1009.alq"), bytes), unnamed_file_outcome::linked);
     EXPECT_EQ(dir.read("1009.alq"), bytes);
@@ -45,8 +45,7 @@ TEST(UnnamedFile, LinkedWholeUnderAFreeName)
 TEST(UnnamedFile, NeverOverAnExistingEntry)
 {
     scratch_directory dir;
-    if (!makes_unnamed_files(dir))
-        GTEST_SKIP() << "no files without names here";
+    if (!makes_unnamed_files(dir)) GTEST_SKIP() << "no files without names here";
     dir.write("old.alq", "old records");
     std::filesystem::create_symlink(dir.path("elsewhere"), dir.path("link.alq"));
     std::filesystem::create_directory(dir.path("dir.alq"));

@@ -15,8 +15,7 @@ namespace {
 std::vector<std::uint16_t> sample_words()
 {
     std::vector<std::uint16_t> words = {0x0000, 0x0001, 0x1234, 0xFFFF, 0x8000, 0x00FF, 0xFF00};
-    for (unsigned i = 0; i < 10000; ++i)
-        words.push_back(static_cast<std::uint16_t>(i * 40503u));
+    for (unsigned i = 0; i < 10000; ++i) words.push_back(static_cast<std::uint16_t>(i * 40503u));
     return words;
 }
 
@@ -25,8 +24,7 @@ TEST(WordFile, RoundTripIsLittleEndianWhateverTheHost)
     scratch_directory dir;
     auto words = sample_words();
     word_writer out(dir.path("x.alq"));
-    for (auto w : words)
-        out.write_word(w);
+    for (auto w : words) out.write_word(w);
     out.close();
 
     std::string bytes = dir.read("x.alq");
@@ -79,8 +77,7 @@ TEST(WordFileDeathTest, ReadPastTheEndIsError100)
         word_reader in(dir.path("cut.bin"));
         EXPECT_EXIT(
             {
-                for (int i = 0; i < 6542; ++i)
-                    in.read_word();
+                for (int i = 0; i < 6542; ++i) in.read_word();
             },
             ::testing::ExitedWithCode(100), "Run-time error 100: .*cut\\.bin: read past end of file");
     }
@@ -122,8 +119,7 @@ TEST(WordFileDeathTest, FullDiskIsError101)
         {
             leave_no_room_to_write();
             word_writer out(dir.path("full.alq"));
-            for (std::size_t words = 0; words <= room_to_write / 2; ++words)
-                out.write_word(1);
+            for (std::size_t words = 0; words <= room_to_write / 2; ++words) out.write_word(1);
             out.close();
         },
         ::testing::ExitedWithCode(101), "Run-time error 101: .*full\\.alq: File too large");
@@ -131,11 +127,11 @@ TEST(WordFileDeathTest, FullDiskIsError101)
 
 TEST(WordFileDeathTest, UnwritableDirectoryIsError5)
 {
-    if (running_as_root())
-        GTEST_SKIP() << "permission bits do not stop the superuser";
+    if (running_as_root()) GTEST_SKIP() << "permission bits do not stop the superuser";
     scratch_directory dir;
     std::filesystem::create_directory(dir.path("ro"));
-    std::filesystem::permissions(dir.path("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(dir.path("ro"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_EXIT(word_writer{dir.path("ro/x.alq")}, ::testing::ExitedWithCode(5),
                 "Run-time error 5: .*ro/x\\.alq: Permission denied");
     std::filesystem::permissions(dir.path("ro"), std::filesystem::perms::owner_all);

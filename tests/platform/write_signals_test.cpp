@@ -24,8 +24,7 @@ TEST(WriteSignalsDeathTest, AClosedPipeAndTheFileSizeLimitGiveErrors)
         {
             refuse_writes_without_signals();
             int pipe_ends[2];
-            if (::pipe(pipe_ends) != 0)
-                ::_exit(10);
+            if (::pipe(pipe_ends) != 0) ::_exit(10);
             ::close(pipe_ends[0]);
             const bool broken_pipe = ::write(pipe_ends[1], "x", 1) < 0 && errno == EPIPE;
             rlimit limit;

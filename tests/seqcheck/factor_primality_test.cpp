@@ -27,13 +27,13 @@ TEST(FactorPrimality, SmallNumbersAndTheEdgesOfTheProvedRange)
         {"65521", primality::proved_prime},
         {"65535", primality::composite},
         {"65537", primality::proved_prime},
-        {"4294967297", primality::composite},  // 641 * 6700417
+        {"4294967297", primality::composite},               // 641 * 6700417
         {"18446744073709551557", primality::proved_prime},  // the largest prime below 2^64
         {"99999999999999999989", primality::proved_prime},  // the largest of 20 digits
         {"99999999999999999999", primality::composite},
         // Primes whose n - 1 has many factors 2: long chains of squares.
-        {"3221225473", primality::proved_prime},                // 3 * 2^30 + 1
-        {"46043073207979040833537", primality::proved_prime},   // 39 * 2^70 + 1
+        {"3221225473", primality::proved_prime},               // 3 * 2^30 + 1
+        {"46043073207979040833537", primality::proved_prime},  // 39 * 2^70 + 1
         {"46043073207979040833539", primality::composite},
         // Strong pseudoprimes to the first 9 and 12 prime bases: the 13th
         // base is what decides them.
@@ -44,8 +44,7 @@ TEST(FactorPrimality, SmallNumbersAndTheEdgesOfTheProvedRange)
         {"3317044064679887385962123", primality::probable_prime},  // the next prime above the bound
         {"3317044064679887385961813", primality::proved_prime},    // the last prime below it
     };
-    for (const known& c : cases)
-        EXPECT_EQ(of(c.n), c.expected) << c.n;
+    for (const known& c : cases) EXPECT_EQ(of(c.n), c.expected) << c.n;
 }
 
 TEST(FactorPrimality, AgreesWithGmpAcrossTheSizes)
@@ -54,10 +53,8 @@ TEST(FactorPrimality, AgreesWithGmpAcrossTheSizes)
     for (int limbs = 1; limbs <= short_tal_capacity; ++limbs) {
         for (int k = 0; k < 4; ++k) {
             mpz_class n = source.random_mpz(limbs) | 1;
-            if (k % 2 == 1)
-                mpz_nextprime(n.get_mpz_t(), mpz_class(n >> 1).get_mpz_t());
-            if (gmp_reference::limbs_needed(n) > short_tal_capacity)
-                continue;
+            if (k % 2 == 1) mpz_nextprime(n.get_mpz_t(), mpz_class(n >> 1).get_mpz_t());
+            if (gmp_reference::limbs_needed(n) > short_tal_capacity) continue;
             bool prime = mpz_probab_prime_p(n.get_mpz_t(), 30) != 0;
             EXPECT_EQ(factor_primality(make_tal(n)) != primality::composite, prime) << n.get_str();
         }

@@ -28,8 +28,7 @@ TEST(JsonString, EscapesAndKeepsValidUtf8)
         {"\xed\xa0\x80", "\"\\u00ed\\u00a0\\u0080\""},
         {"\xf4\x90\x80\x80", "\"\\u00f4\\u0090\\u0080\\u0080\""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(json_string(c.text), c.json) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(json_string(c.text), c.json) << c.text;
 }
 
 TEST(TsvField, NoFieldSplitsItsLine)

@@ -16,11 +16,9 @@ namespace {
 sequence_report check(const std::vector<std::string>& lines, std::vector<check_problem>* listed = nullptr)
 {
     problem_listing listing;
-    if (listed)
-        listing = [listed](const check_problem& p) { listed->push_back(p); };
+    if (listed) listing = [listed](const check_problem& p) { listed->push_back(p); };
     sequence_checker checker(listing);
-    for (const std::string& line : lines)
-        checker.check_line(line);
+    for (const std::string& line : lines) checker.check_line(line);
     return checker.finish();
 }
 
@@ -31,16 +29,14 @@ std::vector<std::string> problem_lines(const std::vector<std::string>& lines)
     std::vector<check_problem> listed;
     check(lines, &listed);
     std::vector<std::string> texts;
-    for (const check_problem& p : listed)
-        texts.push_back("  " + problem_text(p));
+    for (const check_problem& p : listed) texts.push_back("  " + problem_text(p));
     return texts;
 }
 
 std::string joined(const std::vector<std::string>& lines)
 {
     std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
+    for (const std::string& line : lines) text += line + "\n";
     return text;
 }
 
@@ -58,10 +54,18 @@ TEST(SequenceChecker, SoundSequencesAndTheirEndings)
 {
     const ending_case cases[] = {
         {{" 0 .     276 = 2^2 * 3 * 23", " 1 .     396 = 2^2 * 3^2 * 11", " 2 .     696 = 2^3 * 3 * 29"},
-         3, "2", 3, sequence_ending::open, ""},
+         3,
+         "2",
+         3,
+         sequence_ending::open,
+         ""},
         {{" 0 .     10 = 2 * 5", " 1 .     8 = 2^3", " 2 .     7 = 7"}, 3, "2", 1, sequence_ending::one, ""},
         {{" 0 .     1064 = 2^3 * 7 * 19", " 1 .     1336 = 2^3 * 167", " 2 .     1184"},
-         3, "2", 4, sequence_ending::cycle, "1184"},
+         3,
+         "2",
+         4,
+         sequence_ending::cycle,
+         "1184"},
         // Other writers go on to the cycle's term line, or stop just before.
         {{" 0 .     2620 = 2^2 * 5 * 131"}, 1, "0", 4, sequence_ending::cycle, "2620"},
         {{" 0 .     1210 = 2 * 5 * 11^2"}, 1, "0", 4, sequence_ending::cycle, "1184"},
@@ -102,8 +106,7 @@ std::string two_to(int k) { return mpz_class(mpz_class(1) << k).get_str(); }
 std::string many_factors(int n)
 {
     std::string text = " 3 .     2 = 2";
-    for (int i = 1; i < n; ++i)
-        text += " * 1";
+    for (int i = 1; i < n; ++i) text += " * 1";
     return text;
 }
 
@@ -133,7 +136,8 @@ TEST(SequenceChecker, EachFaultOnItsLineWithItsMessage)
         // the product is wrong, reported ahead of the factors' problems.
         {"a partly factored line before the last",
          {" 0 .     276 = 1 * 2^2 * 3", " 1 .     396 = 2^2 * 3^2 * 11"},
-         {"  line 1: error: the factors multiply to 12, not to the term", "  line 1: error: the factor 1 is not prime"}},
+         {"  line 1: error: the factors multiply to 12, not to the term",
+          "  line 1: error: the factor 1 is not prime"}},
         {"a partly factored last line keeps the factors' problems",
          {" 0 .     276 = 1 * 2^2 * 3"},
          {"  line 1: error: the factor 1 is not prime"}},
@@ -175,8 +179,7 @@ TEST(SequenceChecker, EachFaultOnItsLineWithItsMessage)
           many_factors(factor_list_capacity + 1), " 4 .     " + huge_value},
          {"  line 1: error: a term of " + huge_digits + " digits, at or above 2^1024",
           "  line 2: error: a factor of " + huge_digits + " digits, at or above 2^1024",
-          "  line 3: error: an exponent above 65535",
-          "  line 4: error: more than 131 factors",
+          "  line 3: error: an exponent above 65535", "  line 4: error: more than 131 factors",
           "  line 5: error: a value of " + std::to_string(huge_value.size()) + " digits, at or above 2^2048"}},
         {"product beyond a full tal",
          {" 0 .     6 = 2^2048 * 3"},
@@ -235,14 +238,14 @@ TEST(SequenceChecker, LongNumbersInMessagesAreShortened)
     sequence_report r = check({" 0 .     " + n + " = " + n}, &listed);
     ASSERT_EQ(listed.size(), 1u);
     EXPECT_EQ(r.first_error.text, listed[0].text);
-    EXPECT_EQ(listed[0].text, "the factor " + n.substr(0, 12) + "..." + n.substr(n.size() - 12) + " (61 digits) is not prime");
+    EXPECT_EQ(listed[0].text,
+              "the factor " + n.substr(0, 12) + "..." + n.substr(n.size() - 12) + " (61 digits) is not prime");
 }
 
 std::string shown(const mpz_class& z)
 {
     const std::string s = z.get_str();
-    if (s.size() <= 40)
-        return s;
+    if (s.size() <= 40) return s;
     return s.substr(0, 12) + "..." + s.substr(s.size() - 12) + " (" + std::to_string(s.size()) + " digits)";
 }
 
@@ -272,8 +275,10 @@ TEST(SequenceChecker, TermsNearTwoToThe1024AreCheckedInFull)
     EXPECT_EQ(r.digits, top_next.get_str().size());
     EXPECT_EQ(joined(problem_lines({top_line, " 1 .     " + mpz_class(top_next + 1).get_str()})),
               "  line 2: error: the term does not follow from the previous one, expected " + shown(top_next) + "\n");
-    EXPECT_EQ(joined(problem_lines({top_line, " 1 .     " + top_next.get_str() + " = 2^2 * " + mpz_class(top_next / 4).get_str()})), "  line 2: error: a term of " + std::to_string(top_next.get_str().size()) +
-                                            " digits, at or above 2^1024\n");
+    EXPECT_EQ(joined(problem_lines(
+                  {top_line, " 1 .     " + top_next.get_str() + " = 2^2 * " + mpz_class(top_next / 4).get_str()})),
+              "  line 2: error: a term of " + std::to_string(top_next.get_str().size()) +
+                  " digits, at or above 2^1024\n");
 }
 
 // The last line of a download lists the factors known so far: the file is
@@ -291,9 +296,11 @@ TEST(SequenceChecker, PartlyFactoredLastLine)
     const partial_case cases[] = {
         {{" 0 .     276 = 2^2 * 3 * 23", " 1 .     396 = 2^2 * 3^2"}, 2, primality::proved_prime},
         {{" 0 .     276 = 2^2 * 3 * 23", " 1 .     396 = 2^2"}, 2, primality::composite},
-        {{" 7 .     " + mpz_class(mpz_class(fermat_7) * 6).get_str() + " = 2 * 3"}, fermat_7.size(),
+        {{" 7 .     " + mpz_class(mpz_class(fermat_7) * 6).get_str() + " = 2 * 3"},
+         fermat_7.size(),
          primality::composite},
-        {{" 7 .     " + mpz_class(mpz_class(big_prime) * 10).get_str() + " = 2 * 5"}, big_prime.size(),
+        {{" 7 .     " + mpz_class(mpz_class(big_prime) * 10).get_str() + " = 2 * 5"},
+         big_prime.size(),
          primality::probable_prime},
         // Blank lines and text after it leave it the last line.
         {{" 0 .     276 = 2^2 * 3", "", "(unfinished)"}, 2, primality::proved_prime},
@@ -307,9 +314,9 @@ TEST(SequenceChecker, PartlyFactoredLastLine)
         EXPECT_EQ(r.partial.cofactor, c.cofactor) << joined(c.lines);
     }
     // A complete last line, or one not factored at all, is no partial one.
-    for (const std::vector<std::string>& lines : {std::vector<std::string>{" 0 .     276 = 2^2 * 3 * 23"},
-                                                   std::vector<std::string>{" 0 .     276 = "},
-                                                   std::vector<std::string>{" 0 .     276"}}) {
+    for (const std::vector<std::string>& lines :
+         {std::vector<std::string>{" 0 .     276 = 2^2 * 3 * 23"}, std::vector<std::string>{" 0 .     276 = "},
+          std::vector<std::string>{" 0 .     276"}}) {
         EXPECT_FALSE(check(lines).partial.present) << joined(lines);
     }
 }
@@ -320,9 +327,10 @@ TEST(ReportText, SummaryLines)
               "276.elf: 2 terms, last index 1, 3 digits, open: ok");
     EXPECT_EQ(summary_line("7.elf", check({" 0 .     7 = 7"})), "7.elf: 1 term, last index 0, 1 digit, ends in 1: ok");
     EXPECT_EQ(summary_line("0.elf", check({""})), "0.elf: 0 terms, empty: ok");
-    EXPECT_EQ(summary_line("x.elf", check({" 0 .     1064 = 2^3 * 19 * 7", " 1 .     1336 = 2^3 * 167", " 2 .     1184"})),
-              "x.elf: 3 terms, last index 2, 4 digits, cycle 1184: ok (1 warning in line 1: the factors are not in "
-              "ascending order: 7 after 19)");
+    EXPECT_EQ(
+        summary_line("x.elf", check({" 0 .     1064 = 2^3 * 19 * 7", " 1 .     1336 = 2^3 * 167", " 2 .     1184"})),
+        "x.elf: 3 terms, last index 2, 4 digits, cycle 1184: ok (1 warning in line 1: the factors are not in "
+        "ascending order: 7 after 19)");
     EXPECT_EQ(summary_line("y.elf", check({" 0 .     12 = 3 * 2^2", " 1 .     16 = 2^2 * 2^2"})),
               "y.elf: 2 terms, last index 1, 2 digits, open: ok (2 warnings, the first in line 1: the factors are not "
               "in ascending order: 2 after 3)");

@@ -26,7 +26,8 @@ protected:
 };
 pari_session* Factoring::session_ = nullptr;
 
-TEST_F(Factoring, EcmFindsATwelveDigitFactor) {
+TEST_F(Factoring, EcmFindsATwelveDigitFactor)
+{
     const mpz_class n = p12 * p30a;
     bool found = false;
     for (int curve = 0; curve < 200 && !found; ++curve) {
@@ -39,14 +40,16 @@ TEST_F(Factoring, EcmFindsATwelveDigitFactor) {
     EXPECT_TRUE(found);
 }
 
-TEST_F(Factoring, ScheduleRisesWithTheSize) {
+TEST_F(Factoring, ScheduleRisesWithTheSize)
+{
     EXPECT_TRUE(ecm_schedule(50).empty());
     ASSERT_EQ(ecm_schedule(95).size(), 3u);
     EXPECT_EQ(ecm_schedule(95).back().digits, 25);
     EXPECT_EQ(ecm_schedule(200).back().digits, 55);
 }
 
-TEST_F(Factoring, PrimesProvenOrProbable) {
+TEST_F(Factoring, PrimesProvenOrProbable)
+{
     const factoring_rules rules;
     bool proven = false;
     EXPECT_TRUE(accepted_prime(p30a, rules, proven));
@@ -60,12 +63,14 @@ TEST_F(Factoring, PrimesProvenOrProbable) {
     EXPECT_FALSE(proven);
 }
 
-std::vector<mpz_class> sorted(std::vector<mpz_class> v) {
+std::vector<mpz_class> sorted(std::vector<mpz_class> v)
+{
     std::sort(v.begin(), v.end());
     return v;
 }
 
-TEST_F(Factoring, CofactorSplitCompletely) {
+TEST_F(Factoring, CofactorSplitCompletely)
+{
     engine_results results;
     std::vector<mpz_class> kept;
     factoring_reports reports;
@@ -76,7 +81,8 @@ TEST_F(Factoring, CofactorSplitCompletely) {
     EXPECT_EQ(sorted(kept), sorted(work.primes));
 }
 
-TEST_F(Factoring, TooLargeForTheSieve) {
+TEST_F(Factoring, TooLargeForTheSieve)
+{
     engine_results results;
     factoring_rules rules;
     rules.max_cofactor_digits = 50;
@@ -86,7 +92,8 @@ TEST_F(Factoring, TooLargeForTheSieve) {
     EXPECT_EQ(work.composite, p30a * p30b);
 }
 
-TEST_F(Factoring, AWrongResultIsRefused) {
+TEST_F(Factoring, AWrongResultIsRefused)
+{
     ::setenv("SEQEXTEND_TEST_WRONG_FACTOR", "1", 1);
     engine_results results;
     ::unsetenv("SEQEXTEND_TEST_WRONG_FACTOR");
@@ -100,7 +107,8 @@ TEST_F(Factoring, AWrongResultIsRefused) {
     EXPECT_NE(refused[0].find("no proper factor of C41: 100000000004"), std::string::npos) << refused[0];
 }
 
-TEST(FactorCheck, ProperDivisors) {
+TEST(FactorCheck, ProperDivisors)
+{
     EXPECT_TRUE(is_proper_divisor(15, 3));
     EXPECT_FALSE(is_proper_divisor(15, 1));
     EXPECT_FALSE(is_proper_divisor(15, 15));

@@ -6,14 +6,14 @@
 
 namespace {
 
-TEST(RunLimits, Durations) {
+TEST(RunLimits, Durations)
+{
     const struct {
         const char* text;
         double seconds;  // 0: refused
     } cases[] = {
-        {"90", 90}, {"90s", 90}, {"2m", 120}, {"1.5h", 5400}, {"2d", 172800}, {"0.25", 0.25},
-        {"", 0},    {"s", 0},    {"0", 0},    {"-5", 0},      {"5x", 0},     {"5 m", 0},
-        {"m5", 0},  {"inf", 0},  {"nan", 0},  {"1e400", 0},
+        {"90", 90}, {"90s", 90}, {"2m", 120}, {"1.5h", 5400}, {"2d", 172800}, {"0.25", 0.25}, {"", 0},    {"s", 0},
+        {"0", 0},   {"-5", 0},   {"5x", 0},   {"5 m", 0},     {"m5", 0},      {"inf", 0},     {"nan", 0}, {"1e400", 0},
     };
     for (const auto& c : cases) {
         const std::optional<double> got = read_duration(c.text);
@@ -24,7 +24,8 @@ TEST(RunLimits, Durations) {
     }
 }
 
-TEST(RunLimits, Counts) {
+TEST(RunLimits, Counts)
+{
     EXPECT_EQ(read_count("95", 1, 309), 95u);
     EXPECT_EQ(read_count("309", 1, 309), 309u);
     EXPECT_FALSE(read_count("310", 1, 309));

@@ -9,7 +9,8 @@
 
 namespace {
 
-std::string hex(const std::string& bytes) {
+std::string hex(const std::string& bytes)
+{
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (unsigned char b : bytes) {
@@ -19,7 +20,8 @@ std::string hex(const std::string& bytes) {
     return out;
 }
 
-TEST(TermOutput, ElfLines) {
+TEST(TermOutput, ElfLines)
+{
     const prime_powers f{{2, 2}, {3, 1}, {23, 1}};
     EXPECT_EQ(elf_term_line(0, 276, f), " 0 .     276 = 2^2 * 3 * 23\r\n");
     EXPECT_EQ(elf_term_line(12345, 276, f), " 12345 . 276 = 2^2 * 3 * 23\r\n");
@@ -29,7 +31,8 @@ TEST(TermOutput, ElfLines) {
 
 // The worked example of the format: term 2 = 2^2 * 3 * 257^2 * 4294967311,
 // term 3 = 2 * 65539 * 4294967311^2.
-TEST(TermOutput, RecordsOfTheWorkedExample) {
+TEST(TermOutput, RecordsOfTheWorkedExample)
+{
     std::string bytes;
     ASSERT_TRUE(term_record_bytes(2, {{2, 2}, {3, 1}, {257, 2}, {mpz_class("4294967311"), 1}}, 0, bytes));
     EXPECT_EQ(hex(bytes), "21000101");
@@ -45,13 +48,15 @@ TEST(TermOutput, RecordsOfTheWorkedExample) {
     EXPECT_EQ(hex(bytes), "4100f103");
 }
 
-TEST(TermOutput, ExtendedRecordAndSlotConversion) {
+TEST(TermOutput, ExtendedRecordAndSlotConversion)
+{
     // 2^255 + 95 has 16 limbs: an extended record, the count behind the head word.
     const mpz_class p = (mpz_class(1) << 255) + 95;
     std::string bytes;
     ASSERT_TRUE(term_record_bytes(1, {{p, 2}}, 0, bytes));
     ASSERT_EQ(bytes.size(), 2u * 18);
-    EXPECT_EQ(hex(bytes.substr(0, 6)), "10001000" "5f00");
+    EXPECT_EQ(hex(bytes.substr(0, 6)), "10001000"
+                                       "5f00");
     short_tal slot;
     ASSERT_TRUE(to_short_tal(p, slot));
     EXPECT_EQ(from_tal(slot), p);

@@ -16,7 +16,8 @@ using seqgrow_test::channel_capture;
 using seqgrow_test::decimal;
 using seqgrow_test::number;
 
-stored_factors stored_of(const std::vector<const char*>& factors) {
+stored_factors stored_of(const std::vector<const char*>& factors)
+{
     stored_factors s;
     for (const char* f : factors) s.factor[s.count++] = number(f);
     return s;
@@ -28,7 +29,8 @@ protected:
 
     // Runs advance_term on n; returns the outcome, sets factor_text to what
     // the channel received and next to the new n.
-    factor_outcome run(const char* n, const stored_factors& stored, bool exhausted) {
+    factor_outcome run(const char* n, const stored_factors& stored, bool exhausted)
+    {
         term = number<tal_capacity>(n);
         channel_capture capture;
         const factor_outcome outcome = advance_term(term, stored, exhausted, work);
@@ -51,7 +53,8 @@ struct term_case {
     const char* next;
 };
 
-TEST_F(AdvanceTerm, Cases) {
+TEST_F(AdvanceTerm, Cases)
+{
     const term_case cases[] = {
         // Guided, nothing stored: the remainder is the largest prime.
         {"276", {}, false, factor_outcome::complete, "2^2 * 3 * 23", "396"},
@@ -62,8 +65,12 @@ TEST_F(AdvanceTerm, Cases) {
         // Guided with stored factors, also on the last term of the file.
         {"1039569517032", {"257"}, false, factor_outcome::complete, "2^3 * 3 * 257^2 * 655807", "1569510146328"},
         {"1039569517032", {"257"}, true, factor_outcome::complete, "2^3 * 3 * 257^2 * 655807", "1569510146328"},
-        {"2417962336582972332967238", {"65539", "4294967311"}, false, factor_outcome::complete,
-         "2 * 65539 * 4294967311^2", "1209036509368570315081222"},
+        {"2417962336582972332967238",
+         {"65539", "4294967311"},
+         false,
+         factor_outcome::complete,
+         "2 * 65539 * 4294967311^2",
+         "1209036509368570315081222"},
         // Unguided: the square-root stop proves the rest prime.
         {"393222", {}, true, factor_outcome::complete, "2 * 3 * 65537", "393234"},
         {"7", {}, true, factor_outcome::complete, "7", "1"},
@@ -74,7 +81,12 @@ TEST_F(AdvanceTerm, Cases) {
         // test but not the strong test.
         {"3426578417185202", {}, true, factor_outcome::not_factorable, "", "3426578417185202"},
         // Unguided: a rest above 65521^2 that is prime.
-        {"36893488147419103258", {}, true, factor_outcome::complete, "2 * 18446744073709551629", "18446744073709551632"},
+        {"36893488147419103258",
+         {},
+         true,
+         factor_outcome::complete,
+         "2 * 18446744073709551629",
+         "18446744073709551632"},
         // Stored factors that are no factors of the term.
         {"276", {"257"}, false, factor_outcome::non_factor_read, "", "276"},
         {"1039569517032", {"257", "257"}, false, factor_outcome::non_factor_read, "", "1039569517032"},
@@ -96,7 +108,8 @@ TEST_F(AdvanceTerm, Cases) {
 // The product of the first factor_list_capacity primes, the most distinct
 // primes a term below 2^short_tal_bits can have: 54 from the short pass, the
 // others above 256 stored, the largest left over.
-TEST_F(AdvanceTerm, AsManyPrimesAsTheListHolds) {
+TEST_F(AdvanceTerm, AsManyPrimesAsTheListHolds)
+{
     mpz_class n = 1, sigma = 1;
     std::vector<std::string> primes;
     stored_factors stored;
@@ -120,7 +133,8 @@ TEST_F(AdvanceTerm, AsManyPrimesAsTheListHolds) {
     EXPECT_EQ(next, mpz_class(sigma - n).get_str());
 }
 
-TEST(VerifyFactorization, ProductMustEqualTheTerm) {
+TEST(VerifyFactorization, ProductMustEqualTheTerm)
+{
     factor_list list;
     list.count = 2;
     list.factor[0] = number("2");
@@ -139,7 +153,8 @@ TEST(VerifyFactorization, ProductMustEqualTheTerm) {
 // Random terms made of known primes, factored with their difficult factors
 // stored (guided) or with their large prime small enough for the full pass
 // and primtest (unguided); GMP gives the expected text and successor.
-TEST_F(AdvanceTerm, RandomTermsAgainstGmp) {
+TEST_F(AdvanceTerm, RandomTermsAgainstGmp)
+{
     std::mt19937_64 random(20240611);
     gmp_randclass gmp_random(gmp_randinit_default);
     gmp_random.seed(20240611);

@@ -14,7 +14,8 @@ using seqgrow_test::number;
 // Feeds the terms in order, as the expansion does: each new term is checked
 // against those before it, then noted. Returns the index and length of the
 // first cycle closed, or {0, 0}.
-std::pair<std::uint32_t, std::uint32_t> first_cycle(const std::vector<const char*>& terms) {
+std::pair<std::uint32_t, std::uint32_t> first_cycle(const std::vector<const char*>& terms)
+{
     cycle_watch watch;
     for (std::uint32_t i = 0; i < terms.size(); ++i) {
         const tal t = number<tal_capacity>(terms[i]);
@@ -24,7 +25,8 @@ std::pair<std::uint32_t, std::uint32_t> first_cycle(const std::vector<const char
     return {0, 0};
 }
 
-TEST(CycleWatch, FindsTheFirstRepeatedTerm) {
+TEST(CycleWatch, FindsTheFirstRepeatedTerm)
+{
     EXPECT_EQ(first_cycle({"6", "6"}), std::make_pair(1u, 1u));
     EXPECT_EQ(first_cycle({"220", "284", "220"}), std::make_pair(2u, 2u));
     EXPECT_EQ(first_cycle({"562", "284", "220", "284"}), std::make_pair(3u, 2u));
@@ -35,7 +37,8 @@ TEST(CycleWatch, FindsTheFirstRepeatedTerm) {
     EXPECT_EQ(first_cycle({"18446744073709551617", "1"}), std::make_pair(0u, 0u));
 }
 
-TEST(CycleWatch, RemembersExactlyTheLastSixtyFourTerms) {
+TEST(CycleWatch, RemembersExactlyTheLastSixtyFourTerms)
+{
     cycle_watch watch;
     for (std::uint32_t i = 0; i < cycle_watch_terms + 10; ++i) {
         tal t;
@@ -50,7 +53,8 @@ TEST(CycleWatch, RemembersExactlyTheLastSixtyFourTerms) {
     EXPECT_EQ(watch.closed_length(forgotten, next), 0u);
 }
 
-TEST(CycleWatch, NamesTheCycle) {
+TEST(CycleWatch, NamesTheCycle)
+{
     EXPECT_EQ(cycle_line(1), "Cycle: perfect (length 1)");
     EXPECT_EQ(cycle_line(2), "Cycle: amicable (length 2)");
     EXPECT_EQ(cycle_line(28), "Cycle: sociable of length 28");

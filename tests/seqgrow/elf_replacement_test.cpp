@@ -67,13 +67,10 @@ TEST_F(ElfReplacement, Cases)
         {"written by this run", up_to_2, true, 0, false},
     };
     for (const replacement_case& c : cases) {
-        for (const std::string& name : dir.entries())
-            std::filesystem::remove(dir.path(name));
-        if (c.old_elf)
-            dir.write("t.elf", *c.old_elf);
+        for (const std::string& name : dir.entries()) std::filesystem::remove(dir.path(name));
+        if (c.old_elf) dir.write("t.elf", *c.old_elf);
         written_elf_files written;
-        if (c.written_this_run)
-            written.add(target());
+        if (c.written_this_run) written.add(target());
         const std::string screen = replace(c, written);
         EXPECT_TRUE(written.contains(target())) << c.what;
         EXPECT_EQ(dir.read("t.elf"), c.new_text) << c.what;
@@ -111,8 +108,7 @@ TEST_F(ElfReplacement, UnchangedFileStays)
 {
     const std::string line = " 1 .     8 = 2^3\r\n";
     std::string big;
-    while (big.size() <= (std::size_t{1} << 20))
-        big += line;
+    while (big.size() <= (std::size_t{1} << 20)) big += line;
     struct unchanged_case {
         const char* what;
         std::string old_text, new_text;
@@ -126,8 +122,7 @@ TEST_F(ElfReplacement, UnchangedFileStays)
         {"beyond memory, the last byte differs", big, big.substr(0, big.size() - 1) + "\t", 1, false},
     };
     for (const unchanged_case& c : cases) {
-        for (const std::string& name : dir.entries())
-            std::filesystem::remove(dir.path(name));
+        for (const std::string& name : dir.entries()) std::filesystem::remove(dir.path(name));
         dir.write("t.elf", c.old_text);
         struct stat before {};
         ASSERT_EQ(::stat(target().c_str(), &before), 0);

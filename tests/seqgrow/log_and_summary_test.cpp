@@ -12,13 +12,15 @@ namespace {
 
 using seqgrow_test::number;
 
-std::string log_text(std::uint32_t index, const char* t) {
+std::string log_text(std::uint32_t index, const char* t)
+{
     std::string s;
     format_log_line(s, index, number<tal_capacity>(t));
     return s;
 }
 
-TEST(LogLine, Layout) {
+TEST(LogLine, Layout)
+{
     EXPECT_EQ(log_text(0, "276"), "   0\t  2.4409");
     EXPECT_EQ(log_text(1, "396"), "   1\t  2.5977");
     EXPECT_EQ(log_text(3, "1"), "   3\t  0.0000");
@@ -38,7 +40,8 @@ TEST(LogLine, Layout) {
 }
 
 // The logarithm field as the extended-precision logarithm gives it.
-std::string reference_log_text(std::uint32_t index, const tal& t) {
+std::string reference_log_text(std::uint32_t index, const tal& t)
+{
     std::string s;
     append_right_aligned(s, index, 4);
     s += '\t';
@@ -50,14 +53,26 @@ std::string reference_log_text(std::uint32_t index, const tal& t) {
 // digits: it must print what the extended-precision one prints, also next to
 // a rounding boundary (each pair straddles a logarithm ending in 5 at the
 // fifth decimal) and for random numbers of every size.
-TEST(LogLine, SameDigitsAsTheExtendedLogarithm) {
-    const char* near_boundary[] = {
-        "132877", "132878", "9719635979434", "9719635979435", "31626417517967866615", "31626417517967866616",
-        "1000115135882276682526748338400", "1000115135882276682526748338401",
-        "599445908114643667304757497359528115655", "599445908114643667304757497359528115656",
-        "2061341752551283625523448582242479385067779612422591079058183",
-        "2061341752551283625523448582242479385067779612422591079058184", "1", "2", "10", "100000000000000000000",
-        "18446744073709551615", "18446744073709551616"};
+TEST(LogLine, SameDigitsAsTheExtendedLogarithm)
+{
+    const char* near_boundary[] = {"132877",
+                                   "132878",
+                                   "9719635979434",
+                                   "9719635979435",
+                                   "31626417517967866615",
+                                   "31626417517967866616",
+                                   "1000115135882276682526748338400",
+                                   "1000115135882276682526748338401",
+                                   "599445908114643667304757497359528115655",
+                                   "599445908114643667304757497359528115656",
+                                   "2061341752551283625523448582242479385067779612422591079058183",
+                                   "2061341752551283625523448582242479385067779612422591079058184",
+                                   "1",
+                                   "2",
+                                   "10",
+                                   "100000000000000000000",
+                                   "18446744073709551615",
+                                   "18446744073709551616"};
     for (const char* n : near_boundary) {
         const tal t = number<tal_capacity>(n);
         std::string s;
@@ -77,7 +92,8 @@ TEST(LogLine, SameDigitsAsTheExtendedLogarithm) {
     }
 }
 
-TEST(LogLine, WritesCrLfLines) {
+TEST(LogLine, WritesCrLfLines)
+{
     const std::string path = seqgrow_test::scratch_path("log");
     {
         text_writer log(path);
@@ -99,7 +115,8 @@ struct summary_case {
     const char* line;
 };
 
-TEST(SummaryLine, Layout) {
+TEST(SummaryLine, Layout)
+{
     const summary_case cases[] = {
         {"10", 2, "7", true, 1, "8", "    10    2   0.85       1   0.90  7"},
         {"276", 26, "1026060", false, 26, "1026060", "   276   26   6.01                 1026060"},
@@ -123,7 +140,8 @@ TEST(SummaryLine, Layout) {
     }
 }
 
-TEST(SummaryLine, LongNumbersAreNeverCut) {
+TEST(SummaryLine, LongNumbersAreNeverCut)
+{
     const std::string start_digits = "1" + std::string(144, '7');  // 145 digits, padded to 150
     const std::string term_digits = "3" + std::string(145, '1');   // 146 digits, beyond 2^480
     const tal start = number<tal_capacity>(start_digits.c_str()), term = number<tal_capacity>(term_digits.c_str());

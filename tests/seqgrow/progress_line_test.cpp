@@ -12,7 +12,8 @@ using std::chrono::milliseconds;
 
 const progress_clock::time_point start{};
 
-TEST(ProgressThrottle, NothingBeforeTheFirstDelayThenAtMostTenASecond) {
+TEST(ProgressThrottle, NothingBeforeTheFirstDelayThenAtMostTenASecond)
+{
     progress_throttle throttle(start);
     EXPECT_FALSE(throttle.due(start));
     EXPECT_FALSE(throttle.due(start + progress_first_delay - milliseconds(1)));
@@ -20,20 +21,21 @@ TEST(ProgressThrottle, NothingBeforeTheFirstDelayThenAtMostTenASecond) {
     // A term every millisecond for ten seconds: about ten redraws a second.
     int redraws = 0;
     const auto from = start + progress_first_delay + milliseconds(1);
-    for (milliseconds t{0}; t < milliseconds(10000); t += milliseconds(1))
-        redraws += throttle.due(from + t) ? 1 : 0;
+    for (milliseconds t{0}; t < milliseconds(10000); t += milliseconds(1)) redraws += throttle.due(from + t) ? 1 : 0;
     EXPECT_GE(redraws, 95);
     EXPECT_LE(redraws, 100);
 }
 
 struct drawn {
     std::vector<std::string> pieces;
-    progress_line::sink sink() {
+    progress_line::sink sink()
+    {
         return [this](std::string_view text) { pieces.emplace_back(text); };
     }
 };
 
-TEST(ProgressLine, DrawsOverItselfAndErasesWhatItShowed) {
+TEST(ProgressLine, DrawsOverItselfAndErasesWhatItShowed)
+{
     drawn out;
     progress_line line(true, true, out.sink(), start);
     line.clear();  // nothing shown: nothing written
@@ -51,7 +53,8 @@ TEST(ProgressLine, DrawsOverItselfAndErasesWhatItShowed) {
     EXPECT_EQ(out.pieces[2], "\r" + std::string(36, ' ') + "\r");
 }
 
-TEST(ProgressLine, StaysWhenTheScreenIsElsewhere) {
+TEST(ProgressLine, StaysWhenTheScreenIsElsewhere)
+{
     drawn out;
     progress_line line(true, false, out.sink(), start);
     ASSERT_TRUE(line.due(start + progress_first_delay));
@@ -62,7 +65,8 @@ TEST(ProgressLine, StaysWhenTheScreenIsElsewhere) {
     EXPECT_EQ(out.pieces.size(), 2u);
 }
 
-TEST(ProgressLine, HiddenLineIsNeverDue) {
+TEST(ProgressLine, HiddenLineIsNeverDue)
+{
     drawn out;
     progress_line line(false, true, out.sink(), start);
     EXPECT_FALSE(line.due(start + std::chrono::hours(1)));

@@ -19,7 +19,8 @@
 namespace seqgrow_test {
 
 // The table of all 6542 primes, computed once (its report goes to the screen).
-inline void ensure_prime_table() {
+inline void ensure_prime_table()
+{
     static const bool done = [] {
         make_prime_table(prime_table_size);
         return true;
@@ -28,19 +29,22 @@ inline void ensure_prime_table() {
 }
 
 template <int C = short_tal_capacity>
-inline tal_slot<C> number(const char* decimal) {
+inline tal_slot<C> number(const char* decimal)
+{
     return gmp_reference::make_tal<C>(mpz_class(decimal));
 }
 
 inline std::string decimal(tal_cref t) { return gmp_reference::to_mpz(t).get_str(); }
 
 // A fresh name in the system's temporary directory.
-inline std::string scratch_path(const std::string& what) {
+inline std::string scratch_path(const std::string& what)
+{
     static std::mt19937_64 names{std::random_device{}()};
     return (std::filesystem::temp_directory_path() / ("seqgrow-test-" + what + "-" + std::to_string(names()))).string();
 }
 
-inline std::string file_contents(const std::string& path) {
+inline std::string file_contents(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream all;
     all << in.rdbuf();
@@ -51,7 +55,8 @@ inline std::string file_contents(const std::string& path) {
 // closes it and returns what was written.
 class channel_capture {
 public:
-    channel_capture() {
+    channel_capture()
+    {
         path_ = scratch_path("channel");
         writer_ = new text_writer(path_);
         saved_ = channels[0];
@@ -59,20 +64,23 @@ public:
         channels[0] = writer_;
         channel_count = 1;
     }
-    ~channel_capture() {
+    ~channel_capture()
+    {
         finish();
         std::remove(path_.c_str());
     }
     channel_capture(const channel_capture&) = delete;
     channel_capture& operator=(const channel_capture&) = delete;
 
-    std::string text() {
+    std::string text()
+    {
         finish();
         return file_contents(path_);
     }
 
 private:
-    void finish() {
+    void finish()
+    {
         if (writer_ == nullptr) return;
         writer_->close();
         delete writer_;

@@ -14,7 +14,8 @@ using seqgrow_test::decimal;
 using seqgrow_test::number;
 
 // The list as "2^3 3 23" in the order found, and the cofactor left.
-std::string describe(const term_factorization& work) {
+std::string describe(const term_factorization& work)
+{
     std::string s;
     for (int i = 0; i < work.list.count; ++i) {
         if (i > 0) s += ' ';
@@ -24,7 +25,8 @@ std::string describe(const term_factorization& work) {
     return s + " | " + decimal(work.cofactor);
 }
 
-void start(term_factorization& work, const char* n) {
+void start(term_factorization& work, const char* n)
+{
     work.list.count = 0;
     work.cofactor = number(n);
 }
@@ -35,7 +37,8 @@ protected:
     term_factorization work;
 };
 
-TEST_F(TrialDivision, FillSmallPrimesWritesOnlyTheFirstEntries) {
+TEST_F(TrialDivision, FillSmallPrimesWritesOnlyTheFirstEntries)
+{
     std::vector<limb> expected(prime_table.begin(), prime_table.end());
     for (int j = 0; j < 60; ++j) prime_table[j] = 1;
     fill_small_primes(small_prime_count);
@@ -53,7 +56,8 @@ struct pass_case {
     const char* after;  // factors in the order found, then " | " and the cofactor
 };
 
-TEST_F(TrialDivision, ShortPass) {
+TEST_F(TrialDivision, ShortPass)
+{
     const pass_case cases[] = {
         {"1024", "2^10 | 1"},
         {"64507", "251 | 257"},  // 251 * 257: 251 is the last prime tried
@@ -79,9 +83,10 @@ struct full_pass_case {
     const char* after;
 };
 
-TEST_F(TrialDivision, FullPass) {
+TEST_F(TrialDivision, FullPass)
+{
     const full_pass_case cases[] = {
-        {"65537", true, "65537 | 1"},  // stops after 257 > 256 = isqrt(65537)
+        {"65537", true, "65537 | 1"},         // stops after 257 > 256 = isqrt(65537)
         {"4293001441", true, "65521^2 | 1"},  // 65521^2: the last table prime divides twice
         {"393222", true, "2 3 65537 | 1"},
         {"7", true, "7 | 1"},
@@ -90,7 +95,7 @@ TEST_F(TrialDivision, FullPass) {
         // Powers of 2 above a word: the cofactor shrinks to one word.
         {"1267650600228229401496703205376", true, "2^100 | 1"},
         {"3802951800684688204490109616128", true, "2^100 3 | 1"},
-        {"4295098369", false, " | 4295098369"},  // 65537^2: the table ends below its root
+        {"4295098369", false, " | 4295098369"},   // 65537^2: the table ends below its root
         {"8590458886", false, "2 | 4295229443"},  // 65537 * 65539 has no prime factor below 65536
         {"4295229443", false, " | 4295229443"},
     };
@@ -101,7 +106,8 @@ TEST_F(TrialDivision, FullPass) {
     }
 }
 
-TEST_F(TrialDivision, AddFactorCountsTheExponent) {
+TEST_F(TrialDivision, AddFactorCountsTheExponent)
+{
     // 65539^3 * 7: a multi-limb divisor divided out three times.
     start(work, "1970595432300733");
     EXPECT_EQ(decimal(work.cofactor), "1970595432300733");

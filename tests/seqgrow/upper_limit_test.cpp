@@ -10,13 +10,15 @@ namespace {
 
 using seqgrow_test::decimal;
 
-mpz_class power(unsigned long base, unsigned long e) {
+mpz_class power(unsigned long base, unsigned long e)
+{
     mpz_class r;
     mpz_ui_pow_ui(r.get_mpz_t(), base, e);
     return r;
 }
 
-TEST(UpperLimit, DefaultIsTheDoubleNearestTenToThe144) {
+TEST(UpperLimit, DefaultIsTheDoubleNearestTenToThe144)
+{
     set_default_upper_limit();
     EXPECT_EQ(decimal(upper_limit), mpz_class(5770611636116085 * power(2, 426)).get_str());
     EXPECT_EQ(tal_limbs(upper_limit), 30);
@@ -27,7 +29,8 @@ struct limit_case {
     mpz_class limit;
 };
 
-TEST(UpperLimit, LimitMode) {
+TEST(UpperLimit, LimitMode)
+{
     const mpz_class largest = power(2, short_tal_bits);
     const limit_case cases[] = {
         {"7", "59", 7 * power(10, 59)},
@@ -58,8 +61,9 @@ TEST(UpperLimit, LimitMode) {
     }
 }
 
-TEST(UpperLimit, RejectsWhatIsNotADigitRun) {
-    const char* bad[][2] = {{"", "5"}, {"7", ""}, {"7x", "59"}, {"7", "5 9"}, {"+7", "59"},
+TEST(UpperLimit, RejectsWhatIsNotADigitRun)
+{
+    const char* bad[][2] = {{"", "5"},   {"7", ""},    {"7x", "59"}, {"7", "5 9"}, {"+7", "59"},
                             {"7", "-1"}, {" 7", "59"}, {"7", "$10"}, {"7.5", "2"}};
     for (const auto& b : bad) {
         set_default_upper_limit();

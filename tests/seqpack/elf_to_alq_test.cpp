@@ -2,9 +2,9 @@
 
 #include "seqpack/elf_to_alq.h"
 
+#include <gmpxx.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <gmpxx.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -43,8 +43,7 @@ protected:
     conversion_result convert(const std::string& elf_bytes, bool keep_old_alq = false,
                               alq_listing listing = alq_listing::unknown)
     {
-        if (!keep_old_alq)
-            std::filesystem::remove(dir.path("t.alq"));
+        if (!keep_old_alq) std::filesystem::remove(dir.path("t.alq"));
         dir.write("t.elf", elf_bytes);
         index_display display(text_writer::screen(), false);
         testing::internal::CaptureStdout();
@@ -82,8 +81,7 @@ struct conversion_case {
 std::vector<std::uint16_t> limbs_of(mpz_class v)
 {
     std::vector<std::uint16_t> limbs;
-    for (; v > 0; v >>= 16)
-        limbs.push_back(static_cast<std::uint16_t>(mpz_class(v & 0xFFFF).get_ui()));
+    for (; v > 0; v >>= 16) limbs.push_back(static_cast<std::uint16_t>(mpz_class(v & 0xFFFF).get_ui()));
     return limbs;
 }
 
@@ -162,8 +160,7 @@ const mpz_class wide_cofactor = next_prime(mpz_class(1) << 900) * next_prime(mpz
 std::string ones(int count)
 {
     std::string s = "1";
-    for (int i = 1; i < count; ++i)
-        s += " * 1";
+    for (int i = 1; i < count; ++i) s += " * 1";
     return s;
 }
 
@@ -178,49 +175,76 @@ std::vector<conversion_case> conversion_cases()
          {0x0021, 0x0101, 0x0032, 0x0003, 0x0001, 0x0033, 0x000F, 0x0000, 0x0001},
          "t : 3  \n"},
         {"an empty file", "", {}, "t : \n"},
-        {"LF line ends and no final line end", " 0 .     49885969 = 7^2 * 1009^2\n 1 .     6054 = 2 * 3 * 1009",
+        {"LF line ends and no final line end",
+         " 0 .     49885969 = 7^2 * 1009^2\n 1 .     6054 = 2 * 3 * 1009",
          {0x0001, 1009},
          "t : 1  \n"},
         {"a closing line without factorization, last in the file, is no fault",
-         " 0 .     1064 = 2^3 * 7 * 19\r\n 1 .     1336 = 2^3 * 167\r\n 2 .     1184\r\n", {},
+         " 0 .     1064 = 2^3 * 7 * 19\r\n 1 .     1336 = 2^3 * 167\r\n 2 .     1184\r\n",
+         {},
          "t : 2  \n"},
         {"a closing line of 1 passes", " 0 .     7 = 7\r\n 1 .     1\r\n", {}, "t : 1  \n"},
         {"an empty line, the whole file of 0", "\r\n", {}, "t : 0  \n\n" + std::string(wrong)},
         {"3 ^2 gives a factor 2, 3^ 2 the exponent 2",
-         " 0 .     9 = 3 ^2\r\n 1 .     9 = 3^ 2\r\n", {},
-         "t : 0  \n3 * 2\n" + std::string(wrong) + "t : 1  \n", 1},
+         " 0 .     9 = 3 ^2\r\n 1 .     9 = 3^ 2\r\n",
+         {},
+         "t : 0  \n3 * 2\n" + std::string(wrong) + "t : 1  \n",
+         1},
         {"a trailing caret gives the exponent 0",
-         " 0 .     1009 = 1009^\r\n 1 .     4 = 2^2\r\n", {},
-         "t : 0  \n1009^0\n" + std::string(wrong) + "t : 1  \n", 1},
+         " 0 .     1009 = 1009^\r\n 1 .     4 = 2^2\r\n",
+         {},
+         "t : 0  \n1009^0\n" + std::string(wrong) + "t : 1  \n",
+         1},
         {"a factor of exponent 0 is no factor of the term and is not stored",
-         " 0 .     2 = 2 * 1009^0\r\n 1 .     2018 = 2 * 1009 * 2000003^\r\n", {}, "t : 1  \n"},
+         " 0 .     2 = 2 * 1009^0\r\n 1 .     2018 = 2 * 1009 * 2000003^\r\n",
+         {},
+         "t : 1  \n"},
         {"a term 0 has no factorization, even with a factor 0",
-         " 0 .     0 = 0 * 257^2 * 263\r\n", {}, "t : 0  \n0 * 257^2 * 263\n" + std::string(wrong)},
+         " 0 .     0 = 0 * 257^2 * 263\r\n",
+         {},
+         "t : 0  \n0 * 257^2 * 263\n" + std::string(wrong)},
         {"the list of a failed line is shown as read",
-         " 0 .     30 = 5 * 3 * 2 * 1\r\n 1 .     31 = 5 * 3 * 2 * 1\r\n 2 .     1 = 1\r\n", {},
-         "t : 1  \n5 * 3 * 2 * 1\n" + std::string(wrong) + "t : 2  \n", 1},
-        {"duplicates are merged: 1009 * 1009 stores 1009", " 0 .     1018081 = 1009 * 1009\r\n", {0x0001, 1009},
+         " 0 .     30 = 5 * 3 * 2 * 1\r\n 1 .     31 = 5 * 3 * 2 * 1\r\n 2 .     1 = 1\r\n",
+         {},
+         "t : 1  \n5 * 3 * 2 * 1\n" + std::string(wrong) + "t : 2  \n",
+         1},
+        {"duplicates are merged: 1009 * 1009 stores 1009",
+         " 0 .     1018081 = 1009 * 1009\r\n",
+         {0x0001, 1009},
          "t : 0  \n"},
         {"the largest factor squared is stored, alone it is not",
-         " 0 .     49885969 = 7^2 * 1009^2\r\n 1 .     6054 = 2 * 3 * 1009\r\n", {0x0001, 1009}, "t : 1  \n"},
-        {"a long line: the factor across column 255 is read whole", long_line_file(), long_line_records(),
+         " 0 .     49885969 = 7^2 * 1009^2\r\n 1 .     6054 = 2 * 3 * 1009\r\n",
+         {0x0001, 1009},
          "t : 1  \n"},
+        {"a long line: the factor across column 255 is read whole", long_line_file(), long_line_records(), "t : 1  \n"},
         {"a first index of 5: offsets count from it",
-         " 5 .     1018081 = 1009^2\r\n 6 .     66049 = 257^2\r\n", {0x0001, 1009, 0x0011, 257}, "t : 1  \n"},
+         " 5 .     1018081 = 1009^2\r\n 6 .     66049 = 257^2\r\n",
+         {0x0001, 1009, 0x0011, 257},
+         "t : 1  \n"},
         {"an index below the first: the offset wraps, the records cannot be placed",
-         " 5 .     1018081 = 1009^2\r\n 3 .     66049 = 257^2\r\n 6 .     66049 = 257^2\r\n", {0x0001, 1009},
+         " 5 .     1018081 = 1009^2\r\n 3 .     66049 = 257^2\r\n 6 .     66049 = 257^2\r\n",
+         {0x0001, 1009},
          "t : 65534  \n"
          "   *** E R R O R   aliquot index out of order  --  no further factors stored.\n"
-         "t : 1  \n", 2},
-        {"the same index twice", " 1 .     66049 = 257^2\r\n 1 .     66049 = 257^2\r\n", {0x0001, 257},
-         "t : 0  \n   *** E R R O R   aliquot index out of order  --  no further factors stored.\n", 1},
+         "t : 1  \n",
+         2},
+        {"the same index twice",
+         " 1 .     66049 = 257^2\r\n 1 .     66049 = 257^2\r\n",
+         {0x0001, 257},
+         "t : 0  \n   *** E R R O R   aliquot index out of order  --  no further factors stored.\n",
+         1},
         {"records 4095 terms apart still reach their terms",
-         " 0 .     66049 = 257^2\r\n 4095 .  66049 = 257^2\r\n", {0x0001, 257, 0xFFF1, 257}, "t : 4095  \n"},
+         " 0 .     66049 = 257^2\r\n 4095 .  66049 = 257^2\r\n",
+         {0x0001, 257, 0xFFF1, 257},
+         "t : 4095  \n"},
         {"records 4096 terms apart cannot be told from the same term",
-         " 0 .     66049 = 257^2\r\n 4096 .  66049 = 257^2\r\n 4097 .  66049 = 257^2\r\n", {0x0001, 257},
-         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\nt : 4097  \n", 2},
+         " 0 .     66049 = 257^2\r\n 4096 .  66049 = 257^2\r\n 4097 .  66049 = 257^2\r\n",
+         {0x0001, 257},
+         "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\nt : 4097  \n",
+         2},
         {"a first record at 4096 or beyond; a later line without records loses nothing",
-         " 0 .     6 = 2 * 3\r\n 4096 .  66049 = 257^2\r\n 4097 .  6 = 2 * 3\r\n", {},
+         " 0 .     6 = 2 * 3\r\n 4096 .  66049 = 257^2\r\n 4097 .  6 = 2 * 3\r\n",
+         {},
          "t : 4096  \n   *** E R R O R   gap of 4096 or more terms  --  no further factors stored.\nt : 4097  \n",
          1},
         {"an index too big takes the offset behind the previous line",
@@ -228,20 +252,30 @@ std::vector<conversion_case> conversion_cases()
          {0x0001, 257, 0x0011, 1009},
          "t : 0  \n   *** E R R O R   aliquot index too big.\nt : 2  \n"},
         {"an index too big on the first line",
-         " 99999 . 66049 = 257^2\r\n 7 .     1018081 = 1009^2\r\n", {0x0001, 257, 0x0011, 1009},
+         " 99999 . 66049 = 257^2\r\n 7 .     1018081 = 1009^2\r\n",
+         {0x0001, 257, 0x0011, 1009},
          "t : \n   *** E R R O R   aliquot index too big.\nt : 1  \n"},
         {"an exponent too big counts 1 and the line goes on to the check",
-         " 0 .     6 = 2^65536 * 3\r\n 1 .     6 = 2^65536 * 3^65537 * 1\r\n", {},
+         " 0 .     6 = 2^65536 * 3\r\n 1 .     6 = 2^65536 * 3^65537 * 1\r\n",
+         {},
          "t : 0  \n   *** E R R O R   aliquot exponent too big.\n"
          "t : 1  \n   *** E R R O R   aliquot exponent too big.\n   *** E R R O R   aliquot exponent too big.\n"},
-        {"a term beyond the slot", " 0 .     " + beyond_slot + " = 2^1024\r\n 1 .     4 = 2^2\r\n", {},
-         "t : 0  \n   *** E R R O R   aliquot term too big  --  nothing stored.\nt : 1  \n", 1},
-        {"a factor beyond the slot", " 0 .     2 = " + beyond_slot + "\r\n", {},
-         "t : 0  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n", 1},
+        {"a term beyond the slot",
+         " 0 .     " + beyond_slot + " = 2^1024\r\n 1 .     4 = 2^2\r\n",
+         {},
+         "t : 0  \n   *** E R R O R   aliquot term too big  --  nothing stored.\nt : 1  \n",
+         1},
+        {"a factor beyond the slot",
+         " 0 .     2 = " + beyond_slot + "\r\n",
+         {},
+         "t : 0  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n",
+         1},
         {"the largest term and factor of a slot are read and checked",
          " 0 .     " + largest_in_slot + " = 3 * 5\r\n 1 .     2 = " + largest_in_slot + "\r\n 2 .     1 = 1\r\n",
-         {}, "t : 0  \n3 * 5\n" + std::string(wrong) + "t : 1  \n" + largest_in_slot + "\n" + std::string(wrong) +
-             "t : 2  \n", 2},
+         {},
+         "t : 0  \n3 * 5\n" + std::string(wrong) + "t : 1  \n" + largest_in_slot + "\n" + std::string(wrong) +
+             "t : 2  \n",
+         2},
         {"a term of 1000 bits stores its difficult factor",
          " 0 .     66049 = 257^2\r\n 1 .     " + mpz_class(wide_p * wide_p * wide_q).get_str() + " = " +
              wide_p.get_str() + "^2 * " + wide_q.get_str() + "\r\n",
@@ -253,15 +287,23 @@ std::vector<conversion_case> conversion_cases()
          }(),
          "t : 1  \n"},
         {"a term too big on a closing line is reported, but nothing of it is lost",
-         " 0 .     6 = 2 * 3\r\n 1 .     " + beyond_slot + "\r\n", {},
+         " 0 .     6 = 2 * 3\r\n 1 .     " + beyond_slot + "\r\n",
+         {},
          "t : 1  \n   *** E R R O R   aliquot term too big  --  nothing stored.\n"},
-        {"more factors than the list holds", " 0 .     1 = " + ones(factor_list_capacity + 1) + "\r\n", {},
-         "t : 0  \n   *** E R R O R   too many factors  --  nothing stored.\n", 1},
+        {"more factors than the list holds",
+         " 0 .     1 = " + ones(factor_list_capacity + 1) + "\r\n",
+         {},
+         "t : 0  \n   *** E R R O R   too many factors  --  nothing stored.\n",
+         1},
         {"a full list is checked", " 0 .     1 = " + ones(factor_list_capacity) + "\r\n", {}, "t : 0  \n"},
-        {"a product beyond a full tal", " 0 .     6 = 2 * 3 * 2^2048\r\n", {},
-         "t : 0  \n2 * 3 * 2^2048\n   *** E R R O R   product of the factors too big  --  nothing stored.\n", 1},
+        {"a product beyond a full tal",
+         " 0 .     6 = 2 * 3 * 2^2048\r\n",
+         {},
+         "t : 0  \n2 * 3 * 2^2048\n   *** E R R O R   product of the factors too big  --  nothing stored.\n",
+         1},
         {"a term 0 has no factorization, however big its factors",
-         " 0 .     0 = 0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\r\n", {},
+         " 0 .     0 = 0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\r\n",
+         {},
          "t : 0  \n0 * " + mpz_class((mpz_class(1) << 240) + 1).get_str() + "^2\n" + std::string(wrong)},
         {"100000-digit numbers are refused by their length",
          " 0 .     " + std::string(100000, '7') + " = 7\r\n 1 .     6 = 2 * " + std::string(100000, '3') +
@@ -269,37 +311,54 @@ std::vector<conversion_case> conversion_cases()
          {0x0031, 257},
          "t : 0  \n   *** E R R O R   aliquot term too big  --  nothing stored.\n"
          "t : 1  \n   *** E R R O R   aliquot factor too big  --  nothing stored.\n"
-         "t : 2  \n   *** E R R O R   aliquot exponent too big.\nt : 3  \n", 2},
+         "t : 2  \n   *** E R R O R   aliquot exponent too big.\nt : 3  \n",
+         2},
 
         // Downloads: the last line may list only part of its term's factors,
         // or none. It stores nothing and is no fault; anywhere else such a
         // line is a wrong factorization.
         {"a download: the last line lists part of the factors",
-         " 0 .     66049 = 257^2\r\n" + partial_line(1, small_cofactor), {0x0001, 257}, "t : 1  \n"},
+         " 0 .     66049 = 257^2\r\n" + partial_line(1, small_cofactor),
+         {0x0001, 257},
+         "t : 1  \n"},
         {"a download: a partial last line of 300 digits",
-         " 0 .     66049 = 257^2\r\n" + partial_line(1, wide_cofactor), {0x0001, 257}, "t : 1  \n"},
+         " 0 .     66049 = 257^2\r\n" + partial_line(1, wide_cofactor),
+         {0x0001, 257},
+         "t : 1  \n"},
         {"a download: the last line has index and term and '='",
-         " 0 .     66049 = 257^2\r\n 1 .     1733 =\r\n", {0x0001, 257}, "t : 1  \n"},
+         " 0 .     66049 = 257^2\r\n 1 .     1733 =\r\n",
+         {0x0001, 257},
+         "t : 1  \n"},
         {"a download: the last line has index and term, without a line end",
-         " 0 .     66049 = 257^2\r\n 1 .     1733", {0x0001, 257}, "t : 1  \n"},
+         " 0 .     66049 = 257^2\r\n 1 .     1733",
+         {0x0001, 257},
+         "t : 1  \n"},
         {"a partial line that is not the last is wrong",
-         partial_line(0, small_cofactor) + " 1 .     66049 = 257^2\r\n", {0x0011, 257},
-         "t : 0  \n2 * 3 * 7 * 3187\n" + std::string(wrong) + "t : 1  \n", 1},
+         partial_line(0, small_cofactor) + " 1 .     66049 = 257^2\r\n",
+         {0x0011, 257},
+         "t : 0  \n2 * 3 * 7 * 3187\n" + std::string(wrong) + "t : 1  \n",
+         1},
         {"a line with index and term that is not the last is wrong, but holds no factor",
-         " 0 .     1733 =\r\n 1 .     66049 = 257^2\r\n", {0x0011, 257},
+         " 0 .     1733 =\r\n 1 .     66049 = 257^2\r\n",
+         {0x0011, 257},
          "t : 0  \n\n" + std::string(wrong) + "t : 1  \n"},
         {"a partial line held back, then an index too big",
          partial_line(0, small_cofactor) + " 65536 . 6 = 2 * 3\r\n",
-         {}, "t : 0  \n2 * 3 * 7 * 3187\n" + std::string(wrong) + "   *** E R R O R   aliquot index too big.\nt : 1  \n",
+         {},
+         "t : 0  \n2 * 3 * 7 * 3187\n" + std::string(wrong) + "   *** E R R O R   aliquot index too big.\nt : 1  \n",
          1},
         {"a last line whose factors do not divide the term is wrong, but not counted",
-         " 0 .     66049 = 257^2\r\n 1 .     31 = 2 * 3 * 5\r\n", {0x0001, 257},
+         " 0 .     66049 = 257^2\r\n 1 .     31 = 2 * 3 * 5\r\n",
+         {0x0001, 257},
          "t : 1  \n2 * 3 * 5\n" + std::string(wrong)},
         {"the same line before another one is counted",
-         " 0 .     66049 = 257^2\r\n 1 .     31 = 2 * 3 * 5\r\n 2 .     1 = 1\r\n", {0x0001, 257},
-         "t : 1  \n2 * 3 * 5\n" + std::string(wrong) + "t : 2  \n", 1},
+         " 0 .     66049 = 257^2\r\n 1 .     31 = 2 * 3 * 5\r\n 2 .     1 = 1\r\n",
+         {0x0001, 257},
+         "t : 1  \n2 * 3 * 5\n" + std::string(wrong) + "t : 2  \n",
+         1},
         {"a last line whose product is a multiple of the term is wrong, but not counted",
-         " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3 * 2\r\n", {0x0001, 257},
+         " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3 * 2\r\n",
+         {0x0001, 257},
          "t : 1  \n2 * 3 * 2\n" + std::string(wrong)},
     };
 }
@@ -330,7 +389,8 @@ TEST_F(ElfToAlq, UnchangedAlqStays)
 {
     const std::string elf = " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3\r\n";
     const std::string same("\x01\x00\x01\x01", 4);
-    struct stat before {}, after {};
+    struct stat before {
+    }, after{};
     dir.write("t.alq", same);
     ASSERT_EQ(::stat(dir.path("t.alq").c_str(), &before), 0);
     EXPECT_EQ(convert(elf, true).words, (std::vector<std::uint16_t>{0x0001, 257}));
@@ -352,8 +412,7 @@ TEST_F(ElfToAlq, ListingIsOnlyAGuess)
     const std::string elf = " 0 .     66049 = 257^2\r\n 1 .     6 = 2 * 3\r\n";
     for (alq_listing listing : {alq_listing::unknown, alq_listing::listed, alq_listing::not_listed}) {
         for (bool old_there : {false, true}) {
-            if (old_there)
-                dir.write("t.alq", std::string("\x01\x00\x03\x01", 4));
+            if (old_there) dir.write("t.alq", std::string("\x01\x00\x03\x01", 4));
             conversion_result r = convert(elf, old_there, listing);
             const std::string what = "listing " + std::to_string(static_cast<int>(listing)) +
                                      (old_there ? ", old file there" : ", no old file");
@@ -370,22 +429,20 @@ TEST_F(ElfToAlq, GarbageGivesMessagesNoCrash)
     std::mt19937 engine(9001);
     std::vector<std::pair<std::string, std::string>> inputs;
     std::string binary(1 << 16, '\0');
-    for (char& c : binary)
-        c = static_cast<char>(engine());
+    for (char& c : binary) c = static_cast<char>(engine());
     inputs.emplace_back("64 KiB of random bytes", binary);
     inputs.emplace_back("a megabyte digit run, no line end", std::string(1 << 20, '9'));
-    inputs.emplace_back("a megabyte line of factors", " 0 .     8 = " + [] {
-        std::string s;
-        while (s.size() < (1u << 20))
-            s += "2^3 * ";
-        return s;
-    }());
-    inputs.emplace_back("a megabyte run inside a valid-looking line",
-                        " 0 .     6 = 2 * 3^" + std::string(1 << 20, '7') + "\r\n 1 .     " +
-                            std::string(1 << 20, '5') + " = 5\r\n");
+    inputs.emplace_back(
+        "a megabyte line of factors", " 0 .     8 = " + [] {
+            std::string s;
+            while (s.size() < (1u << 20)) s += "2^3 * ";
+            return s;
+        }());
+    inputs.emplace_back("a megabyte run inside a valid-looking line", " 0 .     6 = 2 * 3^" +
+                                                                          std::string(1 << 20, '7') + "\r\n 1 .     " +
+                                                                          std::string(1 << 20, '5') + " = 5\r\n");
     std::string lines;
-    for (int i = 0; i < 20000; ++i)
-        lines += "\r\n";
+    for (int i = 0; i < 20000; ++i) lines += "\r\n";
     inputs.emplace_back("20000 empty lines", lines);
     for (const auto& [what, bytes] : inputs) {
         conversion_result r = convert(bytes);
@@ -453,8 +510,7 @@ TEST_F(ElfToAlq, UsualLinesReadLikeAnyOther)
                 }
                 parts.push_back(part);
             }
-            if (engine() % 25 == 0)
-                term += 2;  // a wrong factorization
+            if (engine() % 25 == 0) term += 2;  // a wrong factorization
             std::string head = " ";
             head += std::to_string(i);
             head += " .     ";
@@ -516,9 +572,8 @@ TEST_F(IndexDisplay, WithoutTerminalWritesOnlyFinalValues)
 
 TEST_F(IndexDisplay, OnTerminalRedrawsInPlace)
 {
-    EXPECT_EQ(run(true),
-              "564 : \r564 : 0  \r564 : 12  \r564 : 3  \n   *** message\n\r564 : 4  \n1064 : \n"
-              "7 : \r7 : 1  \n   *** last\n");
+    EXPECT_EQ(run(true), "564 : \r564 : 0  \r564 : 12  \r564 : 3  \n   *** message\n\r564 : 4  \n1064 : \n"
+                         "7 : \r7 : 1  \n   *** last\n");
 }
 
 }  // namespace

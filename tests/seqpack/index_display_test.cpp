@@ -54,7 +54,7 @@ TEST_F(PacedDisplay, NothingHeldIsDrawnTwice)
     display.begin("10");
     display.show(0);
     display.message("   *** first");  // 0 stands: no redraw before it
-    display.begin_message();           // nothing open: nothing written
+    display.begin_message();          // nothing open: nothing written
     display.end();
     EXPECT_EQ(screen(), "10 : \r10 : 0  \n   *** first\n");
 }
@@ -70,8 +70,7 @@ TEST_F(PacedDisplay, ALongFileCostsAboutTenRedrawsASecond)
     display.end();
     const std::string out = screen();
     std::size_t redraws = 0;
-    for (char c : out)
-        redraws += c == '\r';
+    for (char c : out) redraws += c == '\r';
     // 3.28 s at ten a second, the first value and the final one.
     EXPECT_LE(redraws, 35u);
     EXPECT_GE(redraws, 30u);

@@ -94,8 +94,7 @@ std::string line(std::uint32_t index, const std::string& rest)
 std::string elf(std::uint32_t first, std::uint32_t last)
 {
     std::string text;
-    for (std::uint32_t i = first; i <= last; ++i)
-        text += line(i, "66049 = 257^2");
+    for (std::uint32_t i = first; i <= last; ++i) text += line(i, "66049 = 257^2");
     return text;
 }
 
@@ -106,8 +105,7 @@ std::string elf_storing(std::uint32_t first, std::uint32_t last, const std::vect
     std::string text;
     for (std::uint32_t i = first; i <= last; ++i) {
         bool stores = false;
-        for (std::uint32_t s : stored)
-            stores = stores || s == i;
+        for (std::uint32_t s : stored) stores = stores || s == i;
         text += line(i, stores ? "66049 = 257^2" : "6 = 2 * 3");
     }
     return text;
@@ -167,20 +165,19 @@ TEST_F(KeepOldRecords, Cases)
     const std::string closing = line(5, "66049");
     const std::string cut_record = bytes({0x0082, 0x0101});  // term 8, 2 limbs, 1 there
     const keep_case cases[] = {
-        {"an .elf that covers the whole old file", bytes(records_from(0, 4)), elf(0, 4), records_from(0, 4), "",
-         false},
+        {"an .elf that covers the whole old file", bytes(records_from(0, 4)), elf(0, 4), records_from(0, 4), "", false},
         {"an old file of 0 bytes", "", elf(0, 2), records_from(0, 2), "", false},
         {"an .elf that goes further", bytes(records_from(0, 2)), elf(0, 4), records_from(0, 4), "", false},
-        {"records after the last line are appended", bytes(records_from(0, 9)), elf(0, 4), records_from(0, 9),
-         kept(5), false},
+        {"records after the last line are appended", bytes(records_from(0, 9)), elf(0, 4), records_from(0, 9), kept(5),
+         false},
         {"behind a closing line, its own term's record too", bytes(records_from(0, 9)), elf(0, 4) + closing,
          records_from(0, 9), kept(5), false},
-        {"behind an unfinished line", bytes(records_from(0, 9)), elf(0, 4) + line(5, "66049 = "),
-         records_from(0, 9), kept(5), false},
+        {"behind an unfinished line", bytes(records_from(0, 9)), elf(0, 4) + line(5, "66049 = "), records_from(0, 9),
+         kept(5), false},
         {"terms without records at the end of the .elf", bytes(records({0, 2, 7})), elf_storing(0, 5, {0, 2}),
          records({0, 2, 7}), kept(1), false},
-        {"records that wrap the 12-bit index", bytes(records({0, 3000, 6000, 9000})),
-         elf_storing(0, 4500, {0, 3000}), records({0, 3000, 6000, 9000}), kept(2), false},
+        {"records that wrap the 12-bit index", bytes(records({0, 3000, 6000, 9000})), elf_storing(0, 4500, {0, 3000}),
+         records({0, 3000, 6000, 9000}), kept(2), false},
         {"a .elf that begins at index 5", bytes(records_from(0, 9)), elf(5, 9), records_from(0, 4),
          backed_up("5 records for terms the .elf does not hold"), true},
         {"a refused line whose term had a record", bytes(records_from(0, 4)),
@@ -197,16 +194,23 @@ TEST_F(KeepOldRecords, Cases)
          backed_up("1 record for terms the .elf does not hold, and a damaged end"), true},
         {"only a damaged end beyond the .elf", bytes(records({0, 1})) + cut_record, elf(0, 4), records_from(0, 4),
          backed_up("a damaged end beyond the .elf"), true},
-        {"a stray byte behind records all covered", bytes(records({0, 1})) + "x", elf(0, 4), records_from(0, 4),
-         "", false},
+        {"a stray byte behind records all covered", bytes(records({0, 1})) + "x", elf(0, 4), records_from(0, 4), "",
+         false},
         {"a stray byte behind records after the last line", bytes(records({0, 1, 7})) + "x", elf(0, 4),
          records_from(0, 4), backed_up("1 record for terms the .elf does not hold, and a damaged end"), true},
         // In the old file the record of 4099 (index 3) waits behind the one
         // of term 5; behind the new records it would be met at term 3.
-        {"a pending record that the new file would meet too early", bytes(record(5, 1009) + record(4099)),
-         elf_storing(0, 10, {}), {},
-         backed_up("1 record for terms the .elf does not hold"), true},
-        {"an empty .elf", bytes(records_from(0, 2)), "", {}, backed_up("3 records for terms the .elf does not hold"),
+        {"a pending record that the new file would meet too early",
+         bytes(record(5, 1009) + record(4099)),
+         elf_storing(0, 10, {}),
+         {},
+         backed_up("1 record for terms the .elf does not hold"),
+         true},
+        {"an empty .elf",
+         bytes(records_from(0, 2)),
+         "",
+         {},
+         backed_up("3 records for terms the .elf does not hold"),
          true},
         {"an extended record of a line, the same again", bytes(records({0}) + extended_record(1) + records({2})),
          elf(0, 0) + line(1, std::string(sixteen_limbs_squared) + " = " + sixteen_limbs + "^2") + elf(2, 2),
@@ -268,17 +272,14 @@ namespace {
 TEST_F(KeepOldRecords, AtTheIndexBound)
 {
     std::vector<std::uint32_t> stored;
-    for (std::uint32_t t = 0; t < 65535; t += 4000)
-        stored.push_back(t);
+    for (std::uint32_t t = 0; t < 65535; t += 4000) stored.push_back(t);
     stored.push_back(65535);
     words old_records;
-    for (std::uint32_t t : stored)
-        old_records = old_records + record(t);
+    for (std::uint32_t t : stored) old_records = old_records + record(t);
     const std::string text = elf_storing(0, 65535, stored) + line(65536, "1184");
     const std::string screen = convert(bytes(old_records + record(65536, 1009)), text);
     EXPECT_EQ(dir.read("t.alq"), bytes(old_records + record(65536, 1009)));
-    EXPECT_TRUE(screen.ends_with("   *** E R R O R   aliquot index too big.\nt : 0  \n" + kept(1)))
-        << screen;
+    EXPECT_TRUE(screen.ends_with("   *** E R R O R   aliquot index too big.\nt : 0  \n" + kept(1))) << screen;
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.alq", "t.elf"}));
 }
 

@@ -50,24 +50,33 @@ TEST(read_command_line, takes_the_options_before_the_operands)
         {{"-h", "--version"}, k::help, "", {}, ""},
         {{}, k::wrong_usage, "", {}, "an output file and at least one .log file are needed"},
         {{"o.svg"}, k::wrong_usage, "", {}, "at least one .log file is needed after the output file"},
-        {{"276.log", "564.log"}, k::wrong_usage, "", {},
-         "the output file's name must end in .svg or .png: 276.log"},
-        {{".svg", "x.log"}, k::wrong_usage, "", {},
-         "the output file's name must end in .svg or .png: .svg"},
+        {{"276.log", "564.log"}, k::wrong_usage, "", {}, "the output file's name must end in .svg or .png: 276.log"},
+        {{".svg", "x.log"}, k::wrong_usage, "", {}, "the output file's name must end in .svg or .png: .svg"},
         {{"-x", "o.svg", "a.log"}, k::wrong_usage, "", {}, "unknown option -x"},
         {{"--help=yes", "o.svg", "a.log"}, k::wrong_usage, "", {}, "unknown option --help=yes"},
         {{"--titles", "o.svg", "a.log"}, k::wrong_usage, "", {}, "unknown option --titles"},
         {{"--title"}, k::wrong_usage, "", {}, "--title needs a value"},
-        {{"--width", "479", "o.svg", "a.log"}, k::wrong_usage, "", {},
+        {{"--width", "479", "o.svg", "a.log"},
+         k::wrong_usage,
+         "",
+         {},
          "--width needs a whole number from 480 to 4000: 479"},
-        {{"--height=3001", "o.svg", "a.log"}, k::wrong_usage, "", {},
+        {{"--height=3001", "o.svg", "a.log"},
+         k::wrong_usage,
+         "",
+         {},
          "--height needs a whole number from 320 to 3000: 3001"},
-        {{"--from", "1e3", "o.svg", "a.log"}, k::wrong_usage, "", {},
+        {{"--from", "1e3", "o.svg", "a.log"},
+         k::wrong_usage,
+         "",
+         {},
          "--from needs a whole number from 0 to 4294967295: 1e3"},
-        {{"--xmax", "4294967296", "o.svg", "a.log"}, k::wrong_usage, "", {},
+        {{"--xmax", "4294967296", "o.svg", "a.log"},
+         k::wrong_usage,
+         "",
+         {},
          "--xmax needs a whole number from 0 to 4294967295: 4294967296"},
-        {{"--from", "10", "--xmax", "9", "o.svg", "a.log"}, k::wrong_usage, "", {},
-         "--from 10 is above --xmax 9"},
+        {{"--from", "10", "--xmax", "9", "o.svg", "a.log"}, k::wrong_usage, "", {}, "--from 10 is above --xmax 9"},
     };
     for (const command_case& c : cases) {
         command got = read_command_line(c.parameters, true);
@@ -84,9 +93,9 @@ TEST(read_command_line, takes_the_values_of_the_options)
 {
     command c = read_command_line({"--title=a=b", "--width", "1200", "--height=4000", "x"}, true);
     EXPECT_EQ(c.problem, "--height needs a whole number from 320 to 3000: 4000");
-    c = read_command_line({"--title=a=b", "--width", "1200", "--height=700", "--from", "0",
-                           "--xmax=65536", "-q", "o.png", "a.log"},
-                          true);
+    c = read_command_line(
+        {"--title=a=b", "--width", "1200", "--height=700", "--from", "0", "--xmax=65536", "-q", "o.png", "a.log"},
+        true);
     ASSERT_EQ(c.kind, command_kind::plot) << c.problem;
     EXPECT_EQ(c.request.title, "a=b");
     EXPECT_EQ(c.request.width, 1200);

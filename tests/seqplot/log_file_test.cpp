@@ -22,28 +22,28 @@ TEST(parse_log_line, accepts_what_seqgrow_writes_and_rejects_the_rest)
         {"   1\t  2.5977", true, 1, 2.5977},
         {"65536\t144.1234", true, 65536, 144.1234},  // fields wider than 4 and 8
         {"  12\t  0.0000", true, 12, 0.0},
-        {"12 3", true, 12, 3.0},                      // blanks instead of a tab
-        {"\t 7 \t 1.5 \t", true, 7, 1.5},             // blanks around the fields
-        {"007\t01.250", true, 7, 1.25},               // leading zeros
+        {"12 3", true, 12, 3.0},           // blanks instead of a tab
+        {"\t 7 \t 1.5 \t", true, 7, 1.5},  // blanks around the fields
+        {"007\t01.250", true, 7, 1.25},    // leading zeros
         {"4294967295\t1", true, 4294967295u, 1.0},
         {"", false, 0, 0},
         {"   ", false, 0, 0},
         {"abc", false, 0, 0},
-        {"   5", false, 0, 0},                        // no logarithm
+        {"   5", false, 0, 0},  // no logarithm
         {"   5\t", false, 0, 0},
-        {"5\t2.", false, 0, 0},                       // a point needs digits behind it
-        {"5\t.5", false, 0, 0},                       // and before it
+        {"5\t2.", false, 0, 0},  // a point needs digits behind it
+        {"5\t.5", false, 0, 0},  // and before it
         {"5\t-2.0", false, 0, 0},
         {"-5\t2.0", false, 0, 0},
         {"5\t2.5x", false, 0, 0},
         {"5\t2,5", false, 0, 0},
         {"5\t1e5", false, 0, 0},
-        {"5\t2.5\t3", false, 0, 0},                   // a third field
+        {"5\t2.5\t3", false, 0, 0},  // a third field
         {"5.0\t2.5", false, 0, 0},
         {"5:\t2.5", false, 0, 0},
-        {"4294967296\t1", false, 0, 0},               // index beyond 32 bits
-        {"1\t1000000000001", false, 0, 0},            // beyond any term's logarithm
-        {" 0 .     276 = 2^2 * 3 * 23", false, 0, 0}, // an .elf line
+        {"4294967296\t1", false, 0, 0},                // index beyond 32 bits
+        {"1\t1000000000001", false, 0, 0},             // beyond any term's logarithm
+        {" 0 .     276 = 2^2 * 3 * 23", false, 0, 0},  // an .elf line
     };
     for (const line_case& c : cases) {
         log_point p{};
@@ -68,18 +68,11 @@ TEST(parse_log_line, survives_huge_digit_runs)
 TEST(series_name, is_the_base_name_without_a_final_log_extension)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"276.log", "276"},
-        {"seqs/276.log", "276"},
-        {"/tmp/a/b/564.LOG", "564"},
-        {"1000.Log", "1000"},
-        {"x.log.log", "x.log"},
-        {"276", "276"},
-        {"276.txt", "276.txt"},
-        {".log", ".log"},
-        {"dir.log/276.log", "276"},
+        {"276.log", "276"},     {"seqs/276.log", "276"}, {"/tmp/a/b/564.LOG", "564"},
+        {"1000.Log", "1000"},   {"x.log.log", "x.log"},  {"276", "276"},
+        {"276.txt", "276.txt"}, {".log", ".log"},        {"dir.log/276.log", "276"},
     };
-    for (auto [path, name] : cases)
-        EXPECT_EQ(series_name(path), name) << path;
+    for (auto [path, name] : cases) EXPECT_EQ(series_name(path), name) << path;
 }
 
 class log_file_on_disk : public ::testing::Test {
@@ -87,8 +80,8 @@ protected:
     void SetUp() override
     {
         dir_ = std::filesystem::temp_directory_path() /
-               (std::string("seqplot-log-") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+               (std::string("seqplot-log-") + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -140,8 +133,7 @@ TEST_F(log_file_on_disk, a_missing_file_or_a_directory_ends_the_program_with_its
     std::string missing_dir = (dir_ / "nodir" / "x.log").string();
     EXPECT_EXIT(read_log_file(missing_dir), ::testing::ExitedWithCode(3), "x\\.log");
     std::filesystem::create_directory(dir_ / "d.log");
-    EXPECT_EXIT(read_log_file((dir_ / "d.log").string()), ::testing::ExitedWithCode(5),
-                "d\\.log");
+    EXPECT_EXIT(read_log_file((dir_ / "d.log").string()), ::testing::ExitedWithCode(5), "d\\.log");
 }
 
 }  // namespace

@@ -10,12 +10,11 @@ namespace {
 TEST(nice_step_at_least, rounds_up_to_one_two_or_five_times_a_power_of_ten)
 {
     const std::pair<double, double> cases[] = {
-        {1, 1},     {1.01, 2},     {2, 2},         {2.1, 5},   {5, 5},      {5.5, 10},
-        {0.3, 0.5}, {0.07, 0.1},   {0.1, 0.1},     {19, 20},   {1000, 1000}, {1001, 2000},
-        {8191.875, 10000}, {1e-5, 1e-5}, {3e7, 5e7},
+        {1, 1},      {1.01, 2},  {2, 2},   {2.1, 5},     {5, 5},       {5.5, 10},         {0.3, 0.5},
+        {0.07, 0.1}, {0.1, 0.1}, {19, 20}, {1000, 1000}, {1001, 2000}, {8191.875, 10000}, {1e-5, 1e-5},
+        {3e7, 5e7},
     };
-    for (auto [rough, step] : cases)
-        EXPECT_DOUBLE_EQ(nice_step_at_least(rough).step, step) << "rough " << rough;
+    for (auto [rough, step] : cases) EXPECT_DOUBLE_EQ(nice_step_at_least(rough).step, step) << "rough " << rough;
 }
 
 TEST(next_nice_step, climbs_the_one_two_five_ladder)
@@ -38,14 +37,14 @@ struct axis_case {
 TEST(choose_axis, encloses_the_data_with_nice_ends)
 {
     const axis_case cases[] = {
-        {0, 433, 8, true, 0, 500, 100},          // a sequence of 434 terms
-        {0, 65536, 8, true, 0, 70000, 10000},    // the longest sequence
-        {0, 3, 8, true, 0, 3, 1},                // whole steps, not 0.5
-        {0, 0, 8, true, 0, 1, 1},                // a single term
+        {0, 433, 8, true, 0, 500, 100},        // a sequence of 434 terms
+        {0, 65536, 8, true, 0, 70000, 10000},  // the longest sequence
+        {0, 3, 8, true, 0, 3, 1},              // whole steps, not 0.5
+        {0, 0, 8, true, 0, 1, 1},              // a single term
         {2.4409, 45.3, 8, false, 0, 50, 10},
         {2.4409, 2.8426, 8, false, 2.4, 2.9, 0.1},
-        {0, 144.17, 8, false, 0, 160, 20},        // terms up to the default limit
-        {0.7782, 0.7782, 8, false, 0, 1, 0.2},   // a flat line: the unit interval
+        {0, 144.17, 8, false, 0, 160, 20},      // terms up to the default limit
+        {0.7782, 0.7782, 8, false, 0, 1, 0.2},  // a flat line: the unit interval
         {1, 1, 8, false, 1, 2, 0.2},
         {0, 1, 8, false, 0, 1, 0.2},
         {3, 7, 8, false, 3, 7, 0.5},
@@ -67,15 +66,13 @@ TEST(choose_axis, is_as_fine_as_the_bound_allows)
     std::uniform_real_distribution<double> magnitude(-3, 6);
     for (int trial = 0; trial < 20000; ++trial) {
         double a = std::pow(10.0, magnitude(rng)), b = std::pow(10.0, magnitude(rng));
-        if (trial % 3 == 0)
-            a = 0;
+        if (trial % 3 == 0) a = 0;
         double smallest = std::min(a, b), largest = std::max(a, b);
         int most = 4 + trial % 7;
         bool whole = trial % 2 == 0;
         axis_scale s = choose_axis(smallest, largest, most, whole);
-        std::string what = std::string("smallest ") + std::to_string(smallest) + " largest " +
-                           std::to_string(largest) + " most " + std::to_string(most) +
-                           (whole ? " whole" : "");
+        std::string what = std::string("smallest ") + std::to_string(smallest) + " largest " + std::to_string(largest) +
+                           " most " + std::to_string(most) + (whole ? " whole" : "");
         double slack = s.step.step * 1e-9;
         ASSERT_LE(s.low, smallest + slack) << what;
         ASSERT_GE(s.high, largest - slack) << what;
@@ -89,8 +86,7 @@ TEST(choose_axis, is_as_fine_as_the_bound_allows)
         }
         // One rung finer would need more intervals than allowed.
         nice_step finer = s.step;
-        for (nice_step t = nice_step_at_least(s.step.step / 5.5); t.step < s.step.step * 0.99;
-             t = next_nice_step(t))
+        for (nice_step t = nice_step_at_least(s.step.step / 5.5); t.step < s.step.step * 0.99; t = next_nice_step(t))
             finer = t;
         if (finer.step < s.step.step && !(whole && finer.step < 1)) {
             double low = std::floor(smallest / finer.step + 1e-9) * finer.step;
@@ -115,13 +111,18 @@ TEST(tick_label, shows_the_decimals_the_step_needs)
         double value, step;
         const char* label;
     } cases[] = {
-        {0, 1, "0"},          {70000, 10000, "70000"}, {2.4000000000000004, 0.1, "2.4"},
-        {0.6000000000000001, 0.2, "0.6"}, {-1e-17, 0.2, "0.0"}, {0.05, 0.05, "0.05"},
-        {150, 50, "150"},     {12.5, 0.5, "12.5"},     {-0.0, 1, "0"},
+        {0, 1, "0"},
+        {70000, 10000, "70000"},
+        {2.4000000000000004, 0.1, "2.4"},
+        {0.6000000000000001, 0.2, "0.6"},
+        {-1e-17, 0.2, "0.0"},
+        {0.05, 0.05, "0.05"},
+        {150, 50, "150"},
+        {12.5, 0.5, "12.5"},
+        {-0.0, 1, "0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(tick_label(c.value, nice_step_at_least(c.step)), c.label)
-            << c.value << " step " << c.step;
+        EXPECT_EQ(tick_label(c.value, nice_step_at_least(c.step)), c.label) << c.value << " step " << c.step;
 }
 
 }  // namespace

@@ -27,16 +27,14 @@ TEST(ending_from_elf_line, reads_each_ending_of_seqgrow)
         {" 3 .     12a", ""},
         {"", ""},
     };
-    for (const ending_case& c : cases)
-        EXPECT_EQ(ending_text(ending_from_elf_line(c.line)), c.text) << c.line;
+    for (const ending_case& c : cases) EXPECT_EQ(ending_text(ending_from_elf_line(c.line)), c.text) << c.line;
 }
 
 TEST(ending_from_log, tells_the_term_1_and_the_index_bound)
 {
     EXPECT_EQ(ending_text(ending_from_log({"10", {{0, 1.0}, {1, 0.903}, {2, 0.8451}, {3, 0}}})),
               "ends in 1 at index 3");
-    EXPECT_EQ(ending_text(ending_from_log({"6", {{65535, 0.7782}, {65536, 0.7782}}})),
-              "index bound 65535");
+    EXPECT_EQ(ending_text(ending_from_log({"6", {{65535, 0.7782}, {65536, 0.7782}}})), "index bound 65535");
     EXPECT_EQ(ending_text(ending_from_log({"276", {{0, 2.4409}, {1, 2.5977}}})), "");
     EXPECT_EQ(ending_text(ending_from_log({"1", {{0, 0}}})), "");  // a single term
 }

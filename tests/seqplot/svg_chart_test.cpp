@@ -19,8 +19,7 @@ log_series series_of(std::string name, std::size_t count, double slope)
 std::size_t count_of(const std::string& text, const std::string& what)
 {
     std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
 }
 
@@ -48,8 +47,7 @@ TEST(render_chart, is_an_svg_document_of_800_by_500)
 TEST(render_chart, gives_each_sequence_its_own_colour_and_legend_entry)
 {
     std::vector<log_series> many;
-    for (int k = 0; k < 10; ++k)
-        many.push_back(series_of(std::to_string(1000 + k), 50 + k, 0.1 * k));
+    for (int k = 0; k < 10; ++k) many.push_back(series_of(std::to_string(1000 + k), 50 + k, 0.1 * k));
     std::string svg = render_chart(many, "Aliquot sequences");
     EXPECT_EQ(count_of(svg, "<polyline"), 10u);
     std::set<std::string> colours;
@@ -69,8 +67,7 @@ TEST(render_chart, gives_each_sequence_its_own_colour_and_legend_entry)
 TEST(render_chart, folds_a_long_legend_and_dashes_repeated_colours)
 {
     std::vector<log_series> many;
-    for (int k = 0; k < 40; ++k)
-        many.push_back(series_of(std::to_string(k), 20, 0.05 * k));
+    for (int k = 0; k < 40; ++k) many.push_back(series_of(std::to_string(k), 20, 0.05 * k));
     std::string svg = render_chart(many, "forty");
     EXPECT_EQ(count_of(svg, "<polyline"), 40u);
     EXPECT_NE(svg.find(">+ 20 more</text>"), std::string::npos);
@@ -153,10 +150,7 @@ TEST(chart_sequence_of, keeps_the_points_and_marks_inside_the_range)
     EXPECT_FALSE(chart_sequence_of({"1", {{0, 0.0}}}, "", {}).largest.has_value());
 }
 
-chart_sequence whole(const log_series& s, std::string ending)
-{
-    return chart_sequence_of(s, std::move(ending), {});
-}
+chart_sequence whole(const log_series& s, std::string ending) { return chart_sequence_of(s, std::move(ending), {}); }
 
 TEST(render_svg, shows_the_endings_in_the_legend_or_under_a_single_title)
 {
@@ -190,8 +184,7 @@ TEST(render_svg, takes_the_size_and_the_index_range)
     o.range = {100u, 150u};
     log_series s = series_of("276", 491, 0.1);
     std::string svg = render_svg({chart_sequence_of(s, "", o.range)}, o);
-    EXPECT_NE(svg.find("width=\"1200\" height=\"480\" viewBox=\"0 0 1200 480\""),
-              std::string::npos);
+    EXPECT_NE(svg.find("width=\"1200\" height=\"480\" viewBox=\"0 0 1200 480\""), std::string::npos);
     EXPECT_NE(svg.find(">100</text>"), std::string::npos);
     EXPECT_NE(svg.find(">150</text>"), std::string::npos);
     EXPECT_EQ(svg.find(">200</text>"), std::string::npos);
@@ -203,9 +196,8 @@ TEST(render_svg, draws_short_sequences_on_top_of_long_ones)
 {
     chart_options o;
     o.title = "t";
-    std::string svg = render_svg({whole(series_of("short", 4, 0.1), ""),
-                                  whole(series_of("long", 60000, 0.001), "")},
-                                 o);
+    std::string svg =
+        render_svg({whole(series_of("short", 4, 0.1), ""), whole(series_of("long", 60000, 0.001), "")}, o);
     EXPECT_LT(svg.find("<g><title>long</title>"), svg.find("<g><title>short</title>"));
 }
 

@@ -39,17 +39,15 @@ TEST(thin_points, keeps_a_turn_back_on_the_same_line)
 bool lies_on(const chart_point& p, const chart_point& a, const chart_point& b)
 {
     std::int64_t cross = std::int64_t(b.x - a.x) * (p.y - a.y) - std::int64_t(b.y - a.y) * (p.x - a.x);
-    return cross == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) &&
-           std::min(a.y, b.y) <= p.y && p.y <= std::max(a.y, b.y);
+    return cross == 0 && std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
 }
 
 bool lies_on_polyline(const chart_point& p, const std::vector<chart_point>& line)
 {
-    if (line.size() == 1)
-        return p == line[0];
+    if (line.size() == 1) return p == line[0];
     for (std::size_t i = 1; i < line.size(); ++i)
-        if (lies_on(p, line[i - 1], line[i]))
-            return true;
+        if (lies_on(p, line[i - 1], line[i])) return true;
     return false;
 }
 
@@ -76,23 +74,18 @@ TEST(thin_points, keeps_each_columns_extremes_of_a_long_walk)
     std::map<std::int32_t, std::pair<chart_point, chart_point>> extremes;
     for (const chart_point& p : walk) {
         auto [it, fresh] = extremes.try_emplace(p.x / tenths_per_pixel, p, p);
-        if (p.y < it->second.first.y)
-            it->second.first = p;
-        if (p.y > it->second.second.y)
-            it->second.second = p;
+        if (p.y < it->second.first.y) it->second.first = p;
+        if (p.y > it->second.second.y) it->second.second = p;
     }
     for (const auto& [column, high_low] : extremes)
         for (const chart_point& p : {high_low.first, high_low.second})
             ASSERT_TRUE(lies_on_polyline(p, thin))
-                << "walk of seed " << seed << ": column " << column << " loses (" << p.x << ","
-                << p.y << ")";
+                << "walk of seed " << seed << ": column " << column << " loses (" << p.x << "," << p.y << ")";
 
     std::size_t at = 0;
     for (const chart_point& p : thin) {
-        while (at < walk.size() && !(walk[at] == p))
-            ++at;
-        ASSERT_LT(at, walk.size()) << "walk of seed " << seed << ": out of order: (" << p.x
-                                   << "," << p.y << ")";
+        while (at < walk.size() && !(walk[at] == p)) ++at;
+        ASSERT_LT(at, walk.size()) << "walk of seed " << seed << ": out of order: (" << p.x << "," << p.y << ")";
     }
 }
 

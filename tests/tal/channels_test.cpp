@@ -22,7 +22,8 @@ using gmp_reference::make_tal;
 // restored afterwards.
 class channel_files : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         for (int i = 0; i < channel_slots; ++i) saved_[i] = channels[i];
         saved_count_ = channel_count;
         std::random_device seed;
@@ -35,7 +36,8 @@ protected:
         channel_count = 2;
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         for (int i = 0; i < channel_slots; ++i) channels[i] = saved_[i];
         channel_count = saved_count_;
         files_.clear();
@@ -43,7 +45,8 @@ protected:
     }
 
     // Closes the files and returns what channel i received.
-    std::string contents(int i) {
+    std::string contents(int i)
+    {
         for (auto& f : files_) f->close();
         std::ifstream in(dir_ / ("channel" + std::to_string(i)), std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -55,7 +58,8 @@ protected:
     std::vector<std::unique_ptr<text_writer>> files_;
 };
 
-TEST_F(channel_files, factor_list_formats) {
+TEST_F(channel_files, factor_list_formats)
+{
     struct row {
         factor_list list;
         const char* text;
@@ -78,7 +82,8 @@ TEST_F(channel_files, factor_list_formats) {
     EXPECT_EQ(contents(1), expected);
 }
 
-TEST_F(channel_files, numbers_and_text_reach_every_channel_in_order) {
+TEST_F(channel_files, numbers_and_text_reach_every_channel_in_order)
+{
     tal_write(make_tal(mpz_class("123456789012345678901234567890")));
     channel_write(" = ");
     tal_write(tal_zero);
@@ -87,7 +92,8 @@ TEST_F(channel_files, numbers_and_text_reach_every_channel_in_order) {
     EXPECT_EQ(contents(1), contents(0));
 }
 
-TEST_F(channel_files, only_channels_up_to_the_count_are_written) {
+TEST_F(channel_files, only_channels_up_to_the_count_are_written)
+{
     channel_count = 1;
     tal_write(tal_ten);
     write_factor_list(make_factor_list({{"2", 2}}));

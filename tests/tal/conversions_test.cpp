@@ -28,7 +28,8 @@ constexpr int full_bits = F * limb_bits;
 const std::size_t short_digits = mpz_class(mpz_class(1) << short_tal_bits).get_str().size();
 
 // t holds `expected` in normal form.
-::testing::AssertionResult holds(tal_cref t, const mpz_class& expected, int capacity = tal_capacity) {
+::testing::AssertionResult holds(tal_cref t, const mpz_class& expected, int capacity = tal_capacity)
+{
     if (!is_normal(t, capacity)) return ::testing::AssertionFailure() << "not in normal form: " << dump(t);
     if (to_mpz(t) != expected)
         return ::testing::AssertionFailure() << "got " << dump(t) << ", expected " << expected.get_str();
@@ -39,18 +40,21 @@ tal of(const char* decimal) { return make_tal(mpz_class(decimal)); }
 
 // The value string_to_tal gives a text: every character counts its code
 // minus 48, modulo 65536, as a decimal digit.
-mpz_class text_value(const std::string& s) {
+mpz_class text_value(const std::string& s)
+{
     mpz_class v = 0;
     for (const char c : s) v = v * 10 + ((static_cast<unsigned char>(c) + 65536u - 48u) % 65536u);
     return v;
 }
 
-std::string padded(std::string digits, unsigned w) {
+std::string padded(std::string digits, unsigned w)
+{
     while (digits.size() % w != 0) digits.insert(digits.begin(), ' ');
     return digits;
 }
 
-mpz_class operand(operand_source& src, int round) {
+mpz_class operand(operand_source& src, int round)
+{
     const int k = src.between(1, F);
     switch (round % 6) {
         case 3: return src.sparse_mpz(k);
@@ -66,7 +70,8 @@ mpz_class operand(operand_source& src, int round) {
     }
 }
 
-TEST(Conversions, ToStringMatchesGmp) {
+TEST(Conversions, ToStringMatchesGmp)
+{
     operand_source src(201);
     for (int round = 0; round < rounds; ++round) {
         const mpz_class A = operand(src, round);
@@ -81,15 +86,16 @@ TEST(Conversions, ToStringMatchesGmp) {
     }
 }
 
-TEST(Conversions, ToStringPadding) {
+TEST(Conversions, ToStringPadding)
+{
     struct row {
         const char* number;
         unsigned w;
         const char* text;
     };
     const row rows[] = {
-        {"0", 1, "0"},          {"564", 6, "   564"},     {"100000", 6, "100000"},
-        {"1000000", 6, "     1000000"}, {"65536", 1, "65536"}, {"9", 0, "9"},
+        {"0", 1, "0"},         {"564", 6, "   564"}, {"100000", 6, "100000"}, {"1000000", 6, "     1000000"},
+        {"65536", 1, "65536"}, {"9", 0, "9"},
     };
     for (const auto& r : rows) {
         std::string s;
@@ -98,7 +104,8 @@ TEST(Conversions, ToStringPadding) {
     }
 }
 
-TEST(Conversions, ToStringOfAnInvalidLengthWordWarnsAndKeepsTheText) {
+TEST(Conversions, ToStringOfAnInvalidLengthWordWarnsAndKeepsTheText)
+{
     for (const limb L : {limb{3}, limb{2 * F + 2}, limb{0}}) {
         tal t = make_tal(mpz_class(12345));
         t.words[0] = L;
@@ -113,11 +120,13 @@ TEST(Conversions, ToStringOfAnInvalidLengthWordWarnsAndKeepsTheText) {
     }
 }
 
-TEST(Conversions, StringToTalMatchesGmp) {
+TEST(Conversions, StringToTalMatchesGmp)
+{
     operand_source src(202);
     for (int round = 0; round < rounds; ++round) {
         const mpz_class A = operand(src, round);
-        const std::string text = std::string(static_cast<std::size_t>(round % 4 == 0 ? src.between(1, S) : 0), '0') + A.get_str();
+        const std::string text =
+            std::string(static_cast<std::size_t>(round % 4 == 0 ? src.between(1, S) : 0), '0') + A.get_str();
         tal t = make_tal(all_ones(F));
         string_to_tal(text, t);
         EXPECT_TRUE(holds(t, A)) << "text " << text;
@@ -130,11 +139,13 @@ TEST(Conversions, StringToTalMatchesGmp) {
     }
 }
 
-TEST(Conversions, StringToTalCountsOtherCharactersAsDigits) {
+TEST(Conversions, StringToTalCountsOtherCharactersAsDigits)
+{
     operand_source src(203);
     for (int round = 0; round < rounds; ++round) {
         std::string text(static_cast<std::size_t>(src.between(0, 60)), ' ');
-        for (char& c : text) c = static_cast<char>(round % 2 == 0 ? src.between(0, 255) : src.between('0' - 2, '9' + 2));
+        for (char& c : text)
+            c = static_cast<char>(round % 2 == 0 ? src.between(0, 255) : src.between('0' - 2, '9' + 2));
         const mpz_class expected = text_value(text);
         tal t;
         string_to_tal(text, t);
@@ -144,18 +155,16 @@ TEST(Conversions, StringToTalCountsOtherCharactersAsDigits) {
     }
 }
 
-TEST(Conversions, StringToTalEdgeCases) {
+TEST(Conversions, StringToTalEdgeCases)
+{
     struct row {
         std::string text;
         std::vector<limb> words;
     };
     const row rows[] = {
-        {"", {2, 0}},
-        {"0007", {2, 7}},
-        {"65536", {4, 0, 1}},
-        {"65535", {2, 65535}},
-        {"1a", {2, 59}},        // 'a' counts 49
-        {" 5", {4, 0xFF65, 9}},  // ' ' counts 65520: 655205
+        {"", {2, 0}},           {"0007", {2, 7}}, {"65536", {4, 0, 1}},
+        {"65535", {2, 65535}},  {"1a", {2, 59}},  // 'a' counts 49
+        {" 5", {4, 0xFF65, 9}},                   // ' ' counts 65520: 655205
     };
     for (const auto& r : rows) {
         tal t = make_tal(all_ones(F));
@@ -164,7 +173,8 @@ TEST(Conversions, StringToTalEdgeCases) {
     }
 }
 
-TEST(Conversions, TryStringToTalStopsAtTheCapacity) {
+TEST(Conversions, TryStringToTalStopsAtTheCapacity)
+{
     guarded_short_tal s;
     EXPECT_TRUE(try_string_to_tal(all_ones(S).get_str(), s.slot));
     EXPECT_TRUE(holds(s.slot, all_ones(S)));
@@ -178,7 +188,8 @@ TEST(Conversions, TryStringToTalStopsAtTheCapacity) {
     EXPECT_FALSE(try_string_to_tal(limb_power(F).get_str(), t));
 }
 
-TEST(Conversions, TryStringToTalTakesTextOfAnyLength) {
+TEST(Conversions, TryStringToTalTakesTextOfAnyLength)
+{
     tal t;
     EXPECT_FALSE(try_string_to_tal(std::string(1'000'000, '1'), t));
     EXPECT_FALSE(try_string_to_tal(std::string(1'000'000, ' '), t));
@@ -188,19 +199,21 @@ TEST(Conversions, TryStringToTalTakesTextOfAnyLength) {
     EXPECT_TRUE(holds(t, 0));
 }
 
-TEST(Conversions, RealToTalMatchesGmp) {
+TEST(Conversions, RealToTalMatchesGmp)
+{
     operand_source src(204);
     std::uniform_real_distribution<double> mantissa(0.0, 1.0);
     for (int round = 0; round < rounds; ++round) {
-        const double x = std::ldexp(mantissa(src.engine()), src.between(-2, std::numeric_limits<double>::max_exponent - 1));
+        const double x =
+            std::ldexp(mantissa(src.engine()), src.between(-2, std::numeric_limits<double>::max_exponent - 1));
         tal t = make_tal(all_ones(F));
         real_to_tal(x, t);
-        EXPECT_TRUE(is_normal(t) && to_mpz(t) == mpz_class(x))
-            << "x = " << std::hexfloat << x << " gives " << dump(t);
+        EXPECT_TRUE(is_normal(t) && to_mpz(t) == mpz_class(x)) << "x = " << std::hexfloat << x << " gives " << dump(t);
     }
 }
 
-TEST(Conversions, RealToTalEdgeCases) {
+TEST(Conversions, RealToTalEdgeCases)
+{
     struct row {
         double x;
         mpz_class value;
@@ -219,7 +232,8 @@ TEST(Conversions, RealToTalEdgeCases) {
     }
 }
 
-TEST(Conversions, RealToTalOfTheDefaultLimit) {
+TEST(Conversions, RealToTalOfTheDefaultLimit)
+{
     // The double nearest 10^144 is 5770611636116085 * 2^426: 30 limbs, the
     // lowest 26 of them 0.
     short_tal t;
@@ -230,7 +244,8 @@ TEST(Conversions, RealToTalOfTheDefaultLimit) {
     EXPECT_NE(t.words[27], 0);
 }
 
-TEST(Conversions, Log2) {
+TEST(Conversions, Log2)
+{
     EXPECT_EQ(tal_log2(tal_one), 0.0);
     for (int k = 0; k < full_bits; k += 7) {
         EXPECT_EQ(tal_log2(make_tal(mpz_class(1) << k)), k) << "2^" << k;
@@ -255,7 +270,8 @@ TEST(Conversions, Log2) {
     }
 }
 
-TEST(Conversions, LimbsAndReals) {
+TEST(Conversions, LimbsAndReals)
+{
     EXPECT_EQ(limb_to_real(0), 0.0);
     EXPECT_EQ(limb_to_real(65535), 65535.0);
     struct row {
@@ -269,9 +285,18 @@ TEST(Conversions, LimbsAndReals) {
     for (const auto& r : rows) EXPECT_EQ(real_to_limb(r.x), r.v) << r.x;
 }
 
-TEST(Conversions, MachineWords) {
-    const std::uint64_t values[] = {0, 1, 0xFFFF, 0x10000, 0xFFFFFFFF, 0x100000000ull, 0xFFFFFFFFFFFFull,
-                                    0x1000000000000ull, 0x123456789ABCDEF0ull, UINT64_MAX};
+TEST(Conversions, MachineWords)
+{
+    const std::uint64_t values[] = {0,
+                                    1,
+                                    0xFFFF,
+                                    0x10000,
+                                    0xFFFFFFFF,
+                                    0x100000000ull,
+                                    0xFFFFFFFFFFFFull,
+                                    0x1000000000000ull,
+                                    0x123456789ABCDEF0ull,
+                                    UINT64_MAX};
     for (std::uint64_t v : values) {
         tal_slot<word_tal_capacity> w;
         word_to_tal(v, w);
@@ -283,21 +308,27 @@ TEST(Conversions, MachineWords) {
 
 using ConversionsDeathTest = ::testing::Test;
 
-TEST(ConversionsDeathTest, BrokenPreconditions) {
+TEST(ConversionsDeathTest, BrokenPreconditions)
+{
     short_tal s;
-    EXPECT_DEATH(string_to_tal(limb_power(S).get_str(), s), "tal: string_to_tal: result exceeds the destination's capacity");
+    EXPECT_DEATH(string_to_tal(limb_power(S).get_str(), s),
+                 "tal: string_to_tal: result exceeds the destination's capacity");
     tal_slot<S / 2> half;
-    EXPECT_DEATH(real_to_tal(std::ldexp(1.0, S / 2 * limb_bits), half), "tal: real_to_tal: result exceeds the destination's capacity");
+    EXPECT_DEATH(real_to_tal(std::ldexp(1.0, S / 2 * limb_bits), half),
+                 "tal: real_to_tal: result exceeds the destination's capacity");
     tal t;
-    EXPECT_DEATH(real_to_tal(std::numeric_limits<double>::infinity(), t), "tal: real_to_tal: result exceeds the destination's capacity");
+    EXPECT_DEATH(real_to_tal(std::numeric_limits<double>::infinity(), t),
+                 "tal: real_to_tal: result exceeds the destination's capacity");
     EXPECT_DEATH(real_to_tal(-1.0, t), "tal: real_to_tal: negative value or not a number");
-    EXPECT_DEATH(real_to_tal(std::numeric_limits<double>::quiet_NaN(), t), "tal: real_to_tal: negative value or not a number");
+    EXPECT_DEATH(real_to_tal(std::numeric_limits<double>::quiet_NaN(), t),
+                 "tal: real_to_tal: negative value or not a number");
     EXPECT_DEATH(tal_log2(tal_zero), "tal: tal_log2: logarithm of zero");
     EXPECT_DEATH(real_to_limb(2147483648.0), "tal: real_to_limb: value outside the 32-bit integer range");
     tal_slot<2> two_limbs;
     EXPECT_DEATH(word_to_tal(0x100000000ull, two_limbs), "tal: word_to_tal: result exceeds the destination's capacity");
     EXPECT_DEATH(tal_to_word(make_tal(limb_power(4))), "tal: tal_to_word: more than four limbs");
-    EXPECT_DEATH(real_to_limb(std::numeric_limits<double>::quiet_NaN()), "tal: real_to_limb: value outside the 32-bit integer range");
+    EXPECT_DEATH(real_to_limb(std::numeric_limits<double>::quiet_NaN()),
+                 "tal: real_to_limb: value outside the 32-bit integer range");
     t.words[0] = 3;
     std::string text;
     EXPECT_DEATH(tal_append_decimal(t, text), "tal: tal_append_decimal: invalid length word");

@@ -3,8 +3,8 @@
 
 #include "tal/decimal_product.h"
 
-#include <gtest/gtest.h>
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
@@ -38,15 +38,12 @@ std::vector<mpz_class> operands()
     for (int bits : {32, 63, 64, 65, 96, 127, 128}) {
         const mpz_class p = mpz_class(1) << bits;
         values.push_back(p - 1);
-        if (bits < 128)
-            values.push_back(p);
-        if (bits < 127)
-            values.push_back(p + 1);
+        if (bits < 128) values.push_back(p);
+        if (bits < 127) values.push_back(p + 1);
     }
     gmp_randclass random(gmp_randinit_default);
     random.seed(1231);
-    for (int bits = 1; bits <= 128; bits += 3)
-        values.push_back(random.get_z_bits(bits));
+    for (int bits = 1; bits <= 128; bits += 3) values.push_back(random.get_z_bits(bits));
     return values;
 }
 
@@ -83,7 +80,8 @@ TEST(WideMulPower, MatchesGmp)
                 const bool fits = wide_mul_power(mpz_to_wide(base), e, product);
                 ASSERT_EQ(fits, exact < two_to_128) << start.get_str() << " * " << base.get_str() << "^" << e;
                 if (fits) {
-                    ASSERT_EQ(wide_to_mpz(product).get_str(), exact.get_str()) << start.get_str() << " * " << base.get_str() << "^" << e;
+                    ASSERT_EQ(wide_to_mpz(product).get_str(), exact.get_str())
+                        << start.get_str() << " * " << base.get_str() << "^" << e;
                 }
             }
         }

@@ -4,8 +4,8 @@
 
 #include "tal/decimal_run.h"
 
-#include <gtest/gtest.h>
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <random>
@@ -26,8 +26,7 @@ mpz_class wide_to_mpz(decimal_wide v)
 std::string without_leading_zeros(std::string_view digits)
 {
     std::size_t first = digits.find_first_not_of('0');
-    if (first == std::string_view::npos)
-        return std::string(digits.substr(digits.size() - 1));
+    if (first == std::string_view::npos) return std::string(digits.substr(digits.size() - 1));
     return std::string(digits.substr(first));
 }
 
@@ -89,12 +88,12 @@ TEST(DecimalRun, Cases)
         "340282366920938463463374607431768211455 340282366920938463463374607431768211456",
         "99999999999999999999999999999999999999",
         "/:0/9:",  // the neighbours of the digits
-        "\x80\xb0\xb9\xff" "5\xb5",
+        "\x80\xb0\xb9\xff"
+        "5\xb5",
         "12\r\n34\t56",
     };
     for (const std::string& c : cases)
-        for (std::size_t start = 0; start <= c.size() + 1; ++start)
-            expect_same_runs(c, start);
+        for (std::size_t start = 0; start <= c.size() + 1; ++start) expect_same_runs(c, start);
 }
 
 // Random texts of digits, zeros and separators at every length around the
@@ -107,8 +106,7 @@ TEST(DecimalRun, RandomTexts)
     for (int round = 0; round < 3000; ++round) {
         const std::size_t length = static_cast<std::size_t>(round % 90);
         std::string text;
-        for (std::size_t i = 0; i < length; ++i)
-            text += alphabet[pick(engine)];
+        for (std::size_t i = 0; i < length; ++i) text += alphabet[pick(engine)];
         expect_same_runs(text, 0);
         expect_same_runs(text, length / 3);
     }
@@ -123,8 +121,7 @@ TEST(DecimalRun, LengthsAroundTheWideLimit)
     for (std::size_t length = 1; length <= 60; ++length) {
         for (int round = 0; round < 20; ++round) {
             std::string run;
-            for (std::size_t i = 0; i < length; ++i)
-                run += static_cast<char>('0' + digit(engine));
+            for (std::size_t i = 0; i < length; ++i) run += static_cast<char>('0' + digit(engine));
             expect_same_runs(run, 0);
             expect_same_runs(" * " + run + "^2", 0);
             expect_same_runs(std::string(round % 9, ' ') + run, 0);

@@ -20,7 +20,8 @@ using gmp_reference::to_mpz;
 // The prime factorization of a number, as GMP integers.
 using factorization = std::map<mpz_class, unsigned>;
 
-mpz_class product_of(const factorization& f) {
+mpz_class product_of(const factorization& f)
+{
     mpz_class n = 1, power;
     for (const auto& [p, e] : f) {
         mpz_pow_ui(power.get_mpz_t(), p.get_mpz_t(), e);
@@ -31,7 +32,8 @@ mpz_class product_of(const factorization& f) {
 
 // sigma as the product of (p^(e+1) - 1) / (p - 1): another formula than the
 // library's running sums.
-mpz_class sigma_of(const factorization& f) {
+mpz_class sigma_of(const factorization& f)
+{
     mpz_class sigma = 1, power;
     for (const auto& [p, e] : f) {
         mpz_pow_ui(power.get_mpz_t(), p.get_mpz_t(), e + 1);
@@ -40,7 +42,8 @@ mpz_class sigma_of(const factorization& f) {
     return sigma;
 }
 
-factor_list list_of(const factorization& f) {
+factor_list list_of(const factorization& f)
+{
     factor_list list;
     for (const auto& [p, e] : f) {
         gmp_reference::from_mpz(p, list.factor[list.count]);
@@ -49,7 +52,8 @@ factor_list list_of(const factorization& f) {
     return list;
 }
 
-std::string text_of(const factorization& f) {
+std::string text_of(const factorization& f)
+{
     std::string text;
     for (const auto& [p, e] : f) text += p.get_str() + "^" + std::to_string(e) + " ";
     return text;
@@ -57,7 +61,8 @@ std::string text_of(const factorization& f) {
 
 // Both routines on one factorization, against GMP; the successor also in
 // place, as the expansion computes it.
-void expect_sums(const factorization& f) {
+void expect_sums(const factorization& f)
+{
     const factor_list list = list_of(f);
     const mpz_class n = product_of(f), sigma = sigma_of(f);
     tal got;
@@ -70,13 +75,15 @@ void expect_sums(const factorization& f) {
     ASSERT_EQ(to_mpz(term).get_str(), mpz_class(sigma - n).get_str()) << text_of(f);
 }
 
-mpz_class next_prime(const mpz_class& z) {
+mpz_class next_prime(const mpz_class& z)
+{
     mpz_class p;
     mpz_nextprime(p.get_mpz_t(), z.get_mpz_t());
     return p;
 }
 
-TEST(divisor_sum, known_cases) {
+TEST(divisor_sum, known_cases)
+{
     const mpz_class two = 2;
     const mpz_class mersenne_127 = (mpz_class(1) << 127) - 1;
     factorization first_primes;
@@ -84,23 +91,24 @@ TEST(divisor_sum, known_cases) {
         first_primes[p] = 1;
     ASSERT_LT(mpz_sizeinbase(product_of(first_primes).get_mpz_t(), 2), static_cast<std::size_t>(short_tal_bits) + 1);
     const factorization cases[] = {
-        {},                                  // 1: sigma 1, successor 0
-        {{2, 2}, {3, 1}, {23, 1}},           // 276 -> 396
-        {{2, 2}, {7, 1}},                    // 28, perfect
-        {{2, 126}, {mersenne_127, 1}},       // a perfect number of 253 bits
-        {{2, 1023}},                         // sigma 2^1024 - 1
-        {{2, 1022}, {3, 1}},                 // the largest of its form below 2^1024
-        {{65521, 64}},                       // a prime power of almost 1024 bits
+        {},                                       // 1: sigma 1, successor 0
+        {{2, 2}, {3, 1}, {23, 1}},                // 276 -> 396
+        {{2, 2}, {7, 1}},                         // 28, perfect
+        {{2, 126}, {mersenne_127, 1}},            // a perfect number of 253 bits
+        {{2, 1023}},                              // sigma 2^1024 - 1
+        {{2, 1022}, {3, 1}},                      // the largest of its form below 2^1024
+        {{65521, 64}},                            // a prime power of almost 1024 bits
         {{next_prime(mpz_class(1) << 1023), 1}},  // a prime: successor 1
-        {{2, 3}, {3, 0}, {5, 1}},            // an exponent 0 contributes 1
-        first_primes,                        // the most distinct primes below 2^1024
+        {{2, 3}, {3, 0}, {5, 1}},                 // an exponent 0 contributes 1
+        first_primes,                             // the most distinct primes below 2^1024
     };
     for (const factorization& f : cases) expect_sums(f);
 }
 
 // Random factorizations of up to 2^1024: small and large primes, high and
 // low exponents.
-TEST(divisor_sum, random_factorizations_against_gmp) {
+TEST(divisor_sum, random_factorizations_against_gmp)
+{
     std::mt19937 engine(20240903u);
     gmp_randclass random(gmp_randinit_default);
     random.seed(20240903u);

@@ -17,19 +17,22 @@ using gmp_reference::to_mpz;
 
 using entry = factor_entry;
 
-std::vector<entry> entries_of(const factor_list& list) {
+std::vector<entry> entries_of(const factor_list& list)
+{
     std::vector<entry> entries;
     for (int i = 0; i < list.count; ++i) entries.push_back({to_mpz(list.factor[i]).get_str(), list.exponent[i]});
     return entries;
 }
 
-std::string show(const std::vector<entry>& entries) {
+std::string show(const std::vector<entry>& entries)
+{
     std::ostringstream out;
     for (const entry& e : entries) out << e.factor << '^' << e.exponent << ' ';
     return out.str();
 }
 
-TEST(sort_factor_list, documented_cases) {
+TEST(sort_factor_list, documented_cases)
+{
     struct row {
         std::vector<entry> in, out;
     };
@@ -54,7 +57,8 @@ TEST(sort_factor_list, documented_cases) {
 
 // Random lists of every length up to the capacity, drawn from a small pool
 // of one- to thirty-limb values so that many entries repeat.
-TEST(sort_factor_list, agrees_with_ordered_map) {
+TEST(sort_factor_list, agrees_with_ordered_map)
+{
     gmp_reference::operand_source source(7101);
     std::vector<mpz_class> pool;
     for (int i = 0; i < 24; ++i) pool.push_back(source.random_mpz(source.between(1, short_tal_capacity)));

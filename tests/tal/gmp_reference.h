@@ -18,26 +18,30 @@
 namespace gmp_reference {
 
 // The value of a number (whatever its capacity) as a GMP integer.
-inline mpz_class to_mpz(tal_cref a) {
+inline mpz_class to_mpz(tal_cref a)
+{
     mpz_class z;
     const int n = tal_limbs(a);
     mpz_import(z.get_mpz_t(), static_cast<std::size_t>(n), -1, sizeof(limb), 0, 0, a.words + 1);
     return z;
 }
 
-inline void to_mpz(tal_cref a, mpz_t z) {
+inline void to_mpz(tal_cref a, mpz_t z)
+{
     mpz_import(z, static_cast<std::size_t>(tal_limbs(a)), -1, sizeof(limb), 0, 0, a.words + 1);
 }
 
 // Number of limbs a value needs in normal form (zero needs one).
-inline int limbs_needed(const mpz_class& z) {
+inline int limbs_needed(const mpz_class& z)
+{
     const std::size_t bits = mpz_sizeinbase(z.get_mpz_t(), 2);
     return z == 0 ? 1 : static_cast<int>((bits + limb_bits - 1) / limb_bits);
 }
 
 // t := z in normal form; z must be >= 0 and fit t's capacity (checked with
 // an exception so a faulty test shows itself instead of writing past t).
-inline void from_mpz(const mpz_class& z, tal_ref t) {
+inline void from_mpz(const mpz_class& z, tal_ref t)
+{
     if (z < 0) throw std::invalid_argument("from_mpz: negative value");
     const int n = limbs_needed(z);
     if (n > t.capacity) throw std::length_error("from_mpz: value exceeds the slot");
@@ -48,7 +52,8 @@ inline void from_mpz(const mpz_class& z, tal_ref t) {
 }
 
 template <int C = tal_capacity>
-inline tal_slot<C> make_tal(const mpz_class& z) {
+inline tal_slot<C> make_tal(const mpz_class& z)
+{
     tal_slot<C> t;
     from_mpz(z, t);
     return t;
@@ -57,7 +62,8 @@ inline tal_slot<C> make_tal(const mpz_class& z) {
 // Whether a number is in normal form with at most `capacity` limbs: an even
 // length word between 2 and 2 * capacity, and a top limb that is not 0
 // unless the number is zero.
-inline bool is_normal(tal_cref a, int capacity = tal_capacity) {
+inline bool is_normal(tal_cref a, int capacity = tal_capacity)
+{
     const limb L = a.words[0];
     if (L < 2 || L % 2 != 0 || limb_count(L) > capacity) return false;
     const int n = limb_count(L);
@@ -65,7 +71,8 @@ inline bool is_normal(tal_cref a, int capacity = tal_capacity) {
 }
 
 // The words of a number as text, length word first, for failure messages.
-inline std::string dump(tal_cref a) {
+inline std::string dump(tal_cref a)
+{
     std::ostringstream out;
     const int n = limb_count(a.words[0]);
     out << "[L=" << a.words[0] << ";";
@@ -81,15 +88,18 @@ public:
     explicit operand_source(std::uint32_t seed = 20240601u) : engine_(seed) {}
 
     limb any_limb() { return static_cast<limb>(engine_() & 0xFFFFu); }
-    limb nonzero_limb() {
+    limb nonzero_limb()
+    {
         limb v;
-        do v = any_limb(); while (v == 0);
+        do v = any_limb();
+        while (v == 0);
         return v;
     }
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(engine_); }
 
     // A number of exactly k limbs (top limb nonzero), k >= 1.
-    mpz_class random_mpz(int k) {
+    mpz_class random_mpz(int k)
+    {
         std::vector<limb> w(static_cast<std::size_t>(k));
         for (auto& x : w) x = any_limb();
         w.back() = nonzero_limb();
@@ -100,7 +110,8 @@ public:
 
     // Random limbs drawn from few values (0, 1, 0x8000, 0xFFFF, ...) make
     // long carry chains and borderline quotient estimates more likely.
-    mpz_class sparse_mpz(int k) {
+    mpz_class sparse_mpz(int k)
+    {
         static constexpr limb picks[] = {0, 1, 0x7FFF, 0x8000, 0xFFFE, 0xFFFF};
         std::vector<limb> w(static_cast<std::size_t>(k));
         for (auto& x : w) x = between(0, 3) == 0 ? any_limb() : picks[between(0, 5)];
@@ -111,7 +122,10 @@ public:
     }
 
     template <int C = tal_capacity>
-    tal_slot<C> random_tal(int k) { return make_tal<C>(random_mpz(k)); }
+    tal_slot<C> random_tal(int k)
+    {
+        return make_tal<C>(random_mpz(k));
+    }
 
     std::mt19937& engine() { return engine_; }
 
@@ -120,14 +134,16 @@ private:
 };
 
 // 65536^k - 1: k limbs all 0xFFFF.
-inline mpz_class all_ones(int k) {
+inline mpz_class all_ones(int k)
+{
     mpz_class z = 1;
     z <<= limb_bits * k;
     return z - 1;
 }
 
 // 65536^k: a one followed by k zero limbs.
-inline mpz_class limb_power(int k) {
+inline mpz_class limb_power(int k)
+{
     mpz_class z = 1;
     z <<= limb_bits * k;
     return z;

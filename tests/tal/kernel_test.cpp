@@ -25,7 +25,8 @@ constexpr int S = short_tal_capacity;
 constexpr int F = tal_capacity;
 
 // t holds `expected` in normal form within `capacity` limbs.
-AssertionResult holds(tal_cref t, const mpz_class& expected, int capacity = tal_capacity) {
+AssertionResult holds(tal_cref t, const mpz_class& expected, int capacity = tal_capacity)
+{
     if (!is_normal(t, capacity)) return AssertionFailure() << "not in normal form: " << dump(t);
     if (to_mpz(t) != expected) return AssertionFailure() << "got " << dump(t) << ", expected " << expected.get_str();
     return AssertionSuccess();
@@ -33,7 +34,8 @@ AssertionResult holds(tal_cref t, const mpz_class& expected, int capacity = tal_
 
 // Operands of k limbs: mostly random, some made of few limb values, some all
 // 0xFFFF limbs, some powers of 65536.
-mpz_class operand(operand_source& src, int k, int round) {
+mpz_class operand(operand_source& src, int k, int round)
+{
     switch (round % 8) {
         case 5: return src.sparse_mpz(k);
         case 6: return all_ones(k);
@@ -44,17 +46,18 @@ mpz_class operand(operand_source& src, int k, int round) {
 
 std::string show(const mpz_class& a) { return dump(make_tal(a)); }
 
-TEST(TalKernel, ConstantsAreOneLimbNumbers) {
-    const std::pair<const tal_slot<1>*, limb> constants[] = {{&tal_zero, 0}, {&tal_one, 1},   {&tal_two, 2},
-                                                             {&tal_three, 3}, {&tal_four, 4}, {&tal_five, 5},
-                                                             {&tal_ten, 10}};
+TEST(TalKernel, ConstantsAreOneLimbNumbers)
+{
+    const std::pair<const tal_slot<1>*, limb> constants[] = {
+        {&tal_zero, 0}, {&tal_one, 1}, {&tal_two, 2}, {&tal_three, 3}, {&tal_four, 4}, {&tal_five, 5}, {&tal_ten, 10}};
     for (const auto& [constant, value] : constants) {
         EXPECT_EQ(constant->words[0], 2);
         EXPECT_EQ(constant->words[1], value);
     }
 }
 
-TEST(TalKernel, AddMatchesGmp) {
+TEST(TalKernel, AddMatchesGmp)
+{
     operand_source src(101);
     for (int round = 0; round < rounds; ++round) {
         const int ka = src.between(1, F), kb = src.between(1, F);
@@ -72,13 +75,15 @@ TEST(TalKernel, AddMatchesGmp) {
     }
 }
 
-TEST(TalKernel, AddOfAFullNumberToItself) {
+TEST(TalKernel, AddOfAFullNumberToItself)
+{
     tal c = make_tal(all_ones(F - 1));
     tal_add(c, c, c);
     EXPECT_TRUE(holds(c, 2 * all_ones(F - 1)));
 }
 
-TEST(TalKernel, SubMatchesGmp) {
+TEST(TalKernel, SubMatchesGmp)
+{
     operand_source src(102);
     for (int round = 0; round < rounds; ++round) {
         mpz_class A = operand(src, src.between(1, F), round), B = operand(src, src.between(1, F), round / 8);
@@ -97,7 +102,8 @@ TEST(TalKernel, SubMatchesGmp) {
     }
 }
 
-TEST(TalKernel, SubDropsEveryZeroTopLimb) {
+TEST(TalKernel, SubDropsEveryZeroTopLimb)
+{
     operand_source src(103);
     for (int k = 1; k <= F - 2; ++k) {
         // a and b agree in every limb but the lowest few.
@@ -109,7 +115,8 @@ TEST(TalKernel, SubDropsEveryZeroTopLimb) {
     }
 }
 
-TEST(TalKernel, MulSmallMatchesGmp) {
+TEST(TalKernel, MulSmallMatchesGmp)
+{
     operand_source src(104);
     for (int round = 0; round < rounds; ++round) {
         const mpz_class A = operand(src, src.between(1, F), round);
@@ -123,7 +130,8 @@ TEST(TalKernel, MulSmallMatchesGmp) {
     }
 }
 
-TEST(TalKernel, MulMatchesGmp) {
+TEST(TalKernel, MulMatchesGmp)
+{
     operand_source src(105);
     for (int round = 0; round < rounds; ++round) {
         const int ka = src.between(1, F - 1);
@@ -142,7 +150,8 @@ TEST(TalKernel, MulMatchesGmp) {
     }
 }
 
-TEST(TalKernel, MulSquaresInPlace) {
+TEST(TalKernel, MulSquaresInPlace)
+{
     operand_source src(106);
     for (int k = 1; k <= S; ++k) {
         for (const mpz_class& A : {src.random_mpz(k), all_ones(k), limb_power(k - 1)}) {
@@ -153,7 +162,8 @@ TEST(TalKernel, MulSquaresInPlace) {
     }
 }
 
-TEST(TalKernel, ProductOfTwoShortNumbersFillsAFullOne) {
+TEST(TalKernel, ProductOfTwoShortNumbersFillsAFullOne)
+{
     const short_tal a = make_tal<short_tal_capacity>(all_ones(S));
     tal c;
     tal_mul(a, a, c);
@@ -161,7 +171,8 @@ TEST(TalKernel, ProductOfTwoShortNumbersFillsAFullOne) {
     EXPECT_EQ(tal_limbs(c), 2 * S);
 }
 
-TEST(TalKernel, DivmodSmallAndModSmallMatchGmp) {
+TEST(TalKernel, DivmodSmallAndModSmallMatchGmp)
+{
     operand_source src(107);
     for (int round = 0; round < rounds; ++round) {
         const mpz_class A = operand(src, src.between(1, F), round);
@@ -182,7 +193,8 @@ TEST(TalKernel, DivmodSmallAndModSmallMatchGmp) {
     }
 }
 
-TEST(TalKernel, DivmodSmallAndModSmallForEveryDivisor) {
+TEST(TalKernel, DivmodSmallAndModSmallForEveryDivisor)
+{
     operand_source src(116);
     for (const mpz_class& A : {all_ones(F), src.random_mpz(F - 1), src.random_mpz(S)}) {
         const tal a = make_tal(A);
@@ -197,7 +209,8 @@ TEST(TalKernel, DivmodSmallAndModSmallForEveryDivisor) {
     }
 }
 
-TEST(TalKernel, DivmodSmallOnAShortSlot) {
+TEST(TalKernel, DivmodSmallOnAShortSlot)
+{
     short_tal a = make_tal<short_tal_capacity>(all_ones(S));
     EXPECT_EQ(tal_divmod_small(a, 3), 0);
     EXPECT_TRUE(holds(a, all_ones(S) / 3, short_tal_capacity));
@@ -208,7 +221,8 @@ TEST(TalKernel, DivmodSmallOnAShortSlot) {
 // limb equals the partial remainder's top limb, divisors with a lone top
 // bit, and the classic case where the corrected estimate is still one too
 // large and the divisor must be added back.
-std::vector<std::pair<mpz_class, mpz_class>> borderline_divisions() {
+std::vector<std::pair<mpz_class, mpz_class>> borderline_divisions()
+{
     std::vector<std::pair<mpz_class, mpz_class>> cases;
     operand_source src(108);
     for (int kb = 2; kb <= 40; ++kb) {
@@ -235,7 +249,8 @@ std::vector<std::pair<mpz_class, mpz_class>> borderline_divisions() {
     return cases;
 }
 
-void expect_divmod(const mpz_class& A, const mpz_class& B) {
+void expect_divmod(const mpz_class& A, const mpz_class& B)
+{
     const tal a = make_tal(A), b = make_tal(B);
     tal q, r;
     tal_divmod(a, b, q, r);
@@ -243,7 +258,8 @@ void expect_divmod(const mpz_class& A, const mpz_class& B) {
     EXPECT_TRUE(holds(r, A % B)) << "remainder of a = " << dump(a) << "\nby b = " << dump(b);
 }
 
-TEST(TalKernel, DivmodMatchesGmp) {
+TEST(TalKernel, DivmodMatchesGmp)
+{
     operand_source src(109);
     for (int round = 0; round < 2 * rounds; ++round) {
         const int ka = src.between(1, F);
@@ -252,11 +268,13 @@ TEST(TalKernel, DivmodMatchesGmp) {
     }
 }
 
-TEST(TalKernel, DivmodOfBorderlineOperands) {
+TEST(TalKernel, DivmodOfBorderlineOperands)
+{
     for (const auto& [A, B] : borderline_divisions()) expect_divmod(A, B);
 }
 
-TEST(TalKernel, DivmodOfFullNumbers) {
+TEST(TalKernel, DivmodOfFullNumbers)
+{
     // Every divisor length against a full dividend, a full divisor too.
     operand_source src(110);
     for (int kb = 1; kb <= F; ++kb) {
@@ -266,7 +284,8 @@ TEST(TalKernel, DivmodOfFullNumbers) {
     }
 }
 
-TEST(TalKernel, DivmodResultsMayShareOperands) {
+TEST(TalKernel, DivmodResultsMayShareOperands)
+{
     operand_source src(111);
     for (int round = 0; round < 500; ++round) {
         const mpz_class A = operand(src, src.between(1, F), round);
@@ -286,7 +305,8 @@ TEST(TalKernel, DivmodResultsMayShareOperands) {
     }
 }
 
-TEST(TalKernel, DivmodIntoShortSlots) {
+TEST(TalKernel, DivmodIntoShortSlots)
+{
     // A product of two numbers below the divisor divided by it: the case of
     // modular multiplication, quotient and remainder in short slots.
     operand_source src(112);
@@ -297,12 +317,15 @@ TEST(TalKernel, DivmodIntoShortSlots) {
         tal_mul(make_tal(X), make_tal(Y), product);
         short_tal q, r;
         tal_divmod(product, make_tal<short_tal_capacity>(M), q, r);
-        EXPECT_TRUE(holds(q, X * Y / M, short_tal_capacity)) << "m = " << show(M) << "\nx = " << show(X) << "\ny = " << show(Y);
-        EXPECT_TRUE(holds(r, X * Y % M, short_tal_capacity)) << "m = " << show(M) << "\nx = " << show(X) << "\ny = " << show(Y);
+        EXPECT_TRUE(holds(q, X * Y / M, short_tal_capacity))
+            << "m = " << show(M) << "\nx = " << show(X) << "\ny = " << show(Y);
+        EXPECT_TRUE(holds(r, X * Y % M, short_tal_capacity))
+            << "m = " << show(M) << "\nx = " << show(X) << "\ny = " << show(Y);
     }
 }
 
-TEST(TalKernel, CompareMatchesGmp) {
+TEST(TalKernel, CompareMatchesGmp)
+{
     operand_source src(113);
     for (int round = 0; round < rounds; ++round) {
         const int k = src.between(1, F);
@@ -311,12 +334,16 @@ TEST(TalKernel, CompareMatchesGmp) {
         mpz_class B = round % 2 == 0 ? operand(src, k, round / 2) : operand(src, src.between(1, F), round / 2);
         if (round % 5 == 0) B = A ^ src.between(0, 3);
         const tal a = make_tal(A), b = make_tal(B);
-        EXPECT_EQ(tal_compare(a, b), cmp(A, B) > 0 ? 1 : cmp(A, B) < 0 ? -1 : 0) << "a = " << dump(a) << "\nb = " << dump(b);
+        EXPECT_EQ(tal_compare(a, b), cmp(A, B) > 0   ? 1
+                                     : cmp(A, B) < 0 ? -1
+                                                     : 0)
+            << "a = " << dump(a) << "\nb = " << dump(b);
         EXPECT_EQ(tal_compare(a, a), 0) << "a = " << dump(a);
     }
 }
 
-TEST(TalKernel, ShiftsMatchGmp) {
+TEST(TalKernel, ShiftsMatchGmp)
+{
     operand_source src(114);
     for (int round = 0; round < rounds; ++round) {
         const mpz_class A = operand(src, src.between(1, F - 1), round);
@@ -330,13 +357,15 @@ TEST(TalKernel, ShiftsMatchGmp) {
     }
 }
 
-TEST(TalKernel, ShiftLeftFillsAShortSlot) {
+TEST(TalKernel, ShiftLeftFillsAShortSlot)
+{
     short_tal a = make_tal<short_tal_capacity>(all_ones(S) >> 15);
     tal_shift_left(a, 15);
     EXPECT_TRUE(holds(a, (all_ones(S) >> 15) << 15, short_tal_capacity));
 }
 
-TEST(TalKernel, DivideLimbPairAndLeadingZeroBits) {
+TEST(TalKernel, DivideLimbPairAndLeadingZeroBits)
+{
     operand_source src(115);
     for (int round = 0; round < rounds; ++round) {
         const limb d = round % 7 == 0 ? limb{0xFFFF} : src.nonzero_limb();
@@ -364,23 +393,53 @@ struct edge_case {
 
 tal of(const char* decimal) { return make_tal(mpz_class(decimal)); }
 
-TEST(TalKernel, EdgeCases) {
+TEST(TalKernel, EdgeCases)
+{
     const edge_case cases[] = {
         {"65535 + 1 carries into a new limb", [](tal& t) { tal_add(of("65535"), tal_one, t); }, {4, 0, 1}},
         {"65536^3 - (65536^3 - 1) drops every zero top limb",
-         [](tal& t) { tal_sub(make_tal(limb_power(3)), make_tal(limb_power(3) - 1), t); }, {2, 1}},
+         [](tal& t) { tal_sub(make_tal(limb_power(3)), make_tal(limb_power(3) - 1), t); },
+         {2, 1}},
         {"a - a is zero", [](tal& t) { tal_sub(make_tal(all_ones(9)), make_tal(all_ones(9)), t); }, {2, 0}},
         {"zero times a number", [](tal& t) { tal_mul(tal_zero, make_tal(all_ones(9)), t); }, {2, 0}},
         {"a number times zero", [](tal& t) { tal_mul(make_tal(all_ones(9)), tal_zero, t); }, {2, 0}},
         {"a number times the small 0", [](tal& t) { tal_mul_small(0, make_tal(all_ones(9)), t); }, {2, 0}},
-        {"7 div 10 is zero", [](tal& t) { t = of("7"); EXPECT_EQ(tal_divmod_small(t, 10), 7); }, {2, 0}},
-        {"65536 div 2 drops the top limb", [](tal& t) { t = of("65536"); EXPECT_EQ(tal_divmod_small(t, 2), 0); },
+        {"7 div 10 is zero",
+         [](tal& t) {
+             t = of("7");
+             EXPECT_EQ(tal_divmod_small(t, 10), 7);
+         },
+         {2, 0}},
+        {"65536 div 2 drops the top limb",
+         [](tal& t) {
+             t = of("65536");
+             EXPECT_EQ(tal_divmod_small(t, 2), 0);
+         },
          {2, 32768}},
-        {"shift right of a limb below 2^k is zero", [](tal& t) { t = of("1000"); tal_shift_right(t, 10); }, {2, 0}},
+        {"shift right of a limb below 2^k is zero",
+         [](tal& t) {
+             t = of("1000");
+             tal_shift_right(t, 10);
+         },
+         {2, 0}},
         {"shift right by 16 drops the lowest limb",
-         [](tal& t) { t = make_tal(limb_power(2) + 0x1234); tal_shift_right(t, 16); }, {4, 0, 1}},
-        {"shift right by 0 changes nothing", [](tal& t) { t = of("65537"); tal_shift_right(t, 0); }, {4, 1, 1}},
-        {"shift left carries into a new limb", [](tal& t) { t = of("32768"); tal_shift_left(t, 1); }, {4, 0, 1}},
+         [](tal& t) {
+             t = make_tal(limb_power(2) + 0x1234);
+             tal_shift_right(t, 16);
+         },
+         {4, 0, 1}},
+        {"shift right by 0 changes nothing",
+         [](tal& t) {
+             t = of("65537");
+             tal_shift_right(t, 0);
+         },
+         {4, 1, 1}},
+        {"shift left carries into a new limb",
+         [](tal& t) {
+             t = of("32768");
+             tal_shift_left(t, 1);
+         },
+         {4, 0, 1}},
         {"set small", [](tal& t) { tal_set_small(0xABCD, t); }, {2, 0xABCD}},
         {"copy of a constant", [](tal& t) { tal_copy(tal_ten, t); }, {2, 10}},
     };
@@ -392,7 +451,8 @@ TEST(TalKernel, EdgeCases) {
     }
 }
 
-TEST(TalKernel, DivmodEdgeCases) {
+TEST(TalKernel, DivmodEdgeCases)
+{
     tal q, r;
     // a < b: zero quotient, the dividend as remainder.
     tal_divmod(of("12345678901234567890"), of("12345678901234567891"), q, r);
@@ -417,7 +477,8 @@ TEST(TalKernel, DivmodEdgeCases) {
     EXPECT_TRUE(holds(r, 0));
 }
 
-TEST(TalKernel, CompareByLengthFirst) {
+TEST(TalKernel, CompareByLengthFirst)
+{
     EXPECT_EQ(tal_compare(of("65536"), of("65535")), 1);
     EXPECT_EQ(tal_compare(of("65535"), of("65536")), -1);
     EXPECT_EQ(tal_compare(make_tal(all_ones(7)), make_tal(all_ones(7))), 0);
@@ -425,7 +486,8 @@ TEST(TalKernel, CompareByLengthFirst) {
     EXPECT_EQ(tal_compare(tal_zero, tal_one), -1);
 }
 
-TEST(TalKernel, FullShortSlotsAreWrittenWithinTheirWords) {
+TEST(TalKernel, FullShortSlotsAreWrittenWithinTheirWords)
+{
     static_assert(sizeof(guarded_short_tal) == sizeof(limb) * (short_tal_capacity + 1 + 8));
     const mpz_class max_short = all_ones(S);
     guarded_short_tal c;
@@ -444,7 +506,8 @@ TEST(TalKernel, FullShortSlotsAreWrittenWithinTheirWords) {
     EXPECT_TRUE(c.guard_intact());
 }
 
-TEST(TalKernel, ViewOfAnyCapacityIsRespected) {
+TEST(TalKernel, ViewOfAnyCapacityIsRespected)
+{
     limb words[tal_capacity + 1];
     std::fill(std::begin(words), std::end(words), limb{0x5A5A});
     const tal_ref three_limbs(words, 3);
@@ -456,13 +519,15 @@ TEST(TalKernel, ViewOfAnyCapacityIsRespected) {
 // Broken preconditions stop the program with a message naming the routine.
 using TalKernelDeathTest = ::testing::Test;
 
-tal invalid_length(limb L) {
+tal invalid_length(limb L)
+{
     tal t = make_tal(all_ones(F));
     t.words[0] = L;
     return t;
 }
 
-TEST(TalKernelDeathTest, ZeroDivisors) {
+TEST(TalKernelDeathTest, ZeroDivisors)
+{
     tal a = make_tal(all_ones(10)), q, r;
     EXPECT_DEATH(tal_divmod_small(a, 0), "tal: tal_divmod_small: zero divisor");
     EXPECT_DEATH(tal_mod_small(a, 0), "tal: tal_mod_small: zero divisor");
@@ -472,13 +537,15 @@ TEST(TalKernelDeathTest, ZeroDivisors) {
     EXPECT_DEATH(divide_limb_pair(7, 5, 7, lq, lr), "tal: divide_limb_pair: high limb not below the divisor");
 }
 
-TEST(TalKernelDeathTest, SubtractionBelowZero) {
+TEST(TalKernelDeathTest, SubtractionBelowZero)
+{
     tal c;
     EXPECT_DEATH(tal_sub(of("5"), of("65536"), c), "tal: tal_sub: a < b");
     EXPECT_DEATH(tal_sub(make_tal(limb_power(9)), make_tal(limb_power(9) + 1), c), "tal: tal_sub: a < b");
 }
 
-TEST(TalKernelDeathTest, ResultsBeyondTheDestination) {
+TEST(TalKernelDeathTest, ResultsBeyondTheDestination)
+{
     short_tal c;
     const tal max_short = make_tal(all_ones(S));
     const char* beyond = "result exceeds the destination's capacity";
@@ -499,7 +566,8 @@ TEST(TalKernelDeathTest, ResultsBeyondTheDestination) {
     EXPECT_DEATH(tal_set_small(1, no_limbs), beyond);
 }
 
-TEST(TalKernelDeathTest, ShiftCountsOutOfRange) {
+TEST(TalKernelDeathTest, ShiftCountsOutOfRange)
+{
     tal a = of("12345");
     EXPECT_DEATH(tal_shift_left(a, 16), "tal: tal_shift_left: shift count out of range");
     EXPECT_DEATH(tal_shift_left(a, -1), "tal: tal_shift_left: shift count out of range");
@@ -507,7 +575,8 @@ TEST(TalKernelDeathTest, ShiftCountsOutOfRange) {
     EXPECT_DEATH(leading_zero_bits(0), "tal: leading_zero_bits: zero word");
 }
 
-TEST(TalKernelDeathTest, InvalidOperands) {
+TEST(TalKernelDeathTest, InvalidOperands)
+{
     tal c;
     for (const limb L : {limb{0}, limb{3}, limb{2 * F + 2}, limb{0xFFFF}}) {
         EXPECT_DEATH(tal_add(invalid_length(L), tal_one, c), "tal: tal_add: invalid length word");

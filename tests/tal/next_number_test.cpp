@@ -17,8 +17,7 @@ TEST(NextNumber, FindsEachRunOfDigitsInTurn)
     std::size_t pos = 0;
     std::string_view digits;
     std::vector<std::string> runs;
-    while (next_number(text, pos, digits))
-        runs.emplace_back(digits);
+    while (next_number(text, pos, digits)) runs.emplace_back(digits);
     EXPECT_EQ(runs, (std::vector<std::string>{"12", "0034", "5"}));
     EXPECT_EQ(pos, text.size());
     EXPECT_FALSE(next_number("", pos = 0, digits));

@@ -35,7 +35,8 @@ struct gp_case {
 };
 
 // tests/tal/primality_cases.txt, made by primality_cases.gp beside it.
-std::vector<gp_case> read_gp_cases() {
+std::vector<gp_case> read_gp_cases()
+{
     const char* source = std::getenv("SEQTOOLS_SOURCE_DIR");
     const std::filesystem::path path = source != nullptr
                                            ? std::filesystem::path(source) / "tests/tal/primality_cases.txt"
@@ -61,7 +62,8 @@ std::vector<gp_case> read_gp_cases() {
     return cases;
 }
 
-TEST(primality, agrees_with_gp_table) {
+TEST(primality, agrees_with_gp_table)
+{
     const std::vector<gp_case> cases = read_gp_cases();
     ASSERT_GT(cases.size(), 0u) << "tests/tal/primality_cases.txt not found or empty";
     for (const gp_case& c : cases) {
@@ -71,23 +73,24 @@ TEST(primality, agrees_with_gp_table) {
     }
 }
 
-TEST(primality, documented_cases) {
+TEST(primality, documented_cases)
+{
     struct row {
         const char* n;
         bool fermat13;
         bool prime;
     };
     const row rows[] = {
-        {"13", false, true},      // 13 divides n: the Fermat test says no
-        {"26", false, false},     //
-        {"21", true, false},      // 3 * 7, a Fermat pseudoprime to base 13
-        {"65537", true, true},    //
+        {"13", false, true},           // 13 divides n: the Fermat test says no
+        {"26", false, false},          //
+        {"21", true, false},           // 3 * 7, a Fermat pseudoprime to base 13
+        {"65537", true, true},         //
         {"4295098367", false, false},  // 65537 * 65539
-        {"1", true, false},       // 13^0 = 1
-        {"0", false, false},      //
-        {"2", true, true},        //
-        {"561", true, false},     // Carmichael
-        {"2047", false, false},   // strong pseudoprime to base 2, not to base 13
+        {"1", true, false},            // 13^0 = 1
+        {"0", false, false},           //
+        {"2", true, true},             //
+        {"561", true, false},          // Carmichael
+        {"2047", false, false},        // strong pseudoprime to base 2, not to base 13
     };
     for (const row& r : rows) {
         const tal n = from_text(r.n);
@@ -98,7 +101,8 @@ TEST(primality, documented_cases) {
 
 // GMP decides the Fermat test and (with 30 rounds after its own BPSW) the
 // primality of random numbers and random primes of every size.
-TEST(primality, agrees_with_gmp_on_random_numbers) {
+TEST(primality, agrees_with_gmp_on_random_numbers)
+{
     operand_source source(7001);
     mpz_class thirteen = 13;
     for (int i = 0; i < 3000; ++i) {
@@ -126,10 +130,10 @@ TEST(primality, agrees_with_gmp_on_random_numbers) {
 // The product with one word, against GMP: every word count, moduli whose top
 // word is small or full (the quotient estimate and its correction), factors
 // from 1 to the largest allowed.
-TEST(primality, montgomery_word_product_agrees_with_gmp) {
+TEST(primality, montgomery_word_product_agrees_with_gmp)
+{
     operand_source source(7013);
-    const montgomery::word factors[] = {1, 2, 13, 815730721, 51185893014090757ull,
-                                        montgomery::word_factor_bound - 1};
+    const montgomery::word factors[] = {1, 2, 13, 815730721, 51185893014090757ull, montgomery::word_factor_bound - 1};
     for (int i = 0; i < 2000; ++i) {
         const int k = source.between(1, short_tal_capacity);
         mpz_class m = source.random_mpz(k) | 1;
@@ -150,7 +154,8 @@ TEST(primality, montgomery_word_product_agrees_with_gmp) {
                 mpz_class c_mpz;
                 mpz_import(c_mpz.get_mpz_t(), 1, 1, sizeof c, 0, 0, &c);
                 const mpz_class expected = a * c_mpz % m;
-                ASSERT_EQ(to_mpz(got).get_str(), expected.get_str()) << a.get_str() << " * " << c << " mod " << m.get_str();
+                ASSERT_EQ(to_mpz(got).get_str(), expected.get_str())
+                    << a.get_str() << " * " << c << " mod " << m.get_str();
             }
         });
     }
@@ -158,7 +163,8 @@ TEST(primality, montgomery_word_product_agrees_with_gmp) {
 
 // ---- square root, powers ---------------------------------------------------
 
-void expect_isqrt(const mpz_class& a) {
+void expect_isqrt(const mpz_class& a)
+{
     const tal t = make_tal(a);
     tal s;
     s.words[0] = 0;  // garbage that must be overwritten
@@ -168,12 +174,14 @@ void expect_isqrt(const mpz_class& a) {
     ASSERT_EQ(text(s), text(expected)) << "tal_isqrt(" << a.get_str() << ")";
 }
 
-TEST(tal_isqrt, documented_cases) {
+TEST(tal_isqrt, documented_cases)
+{
     const char* cases[] = {"0", "1", "2", "3", "4", "65535", "65536", "4294967295", "4294967296"};
     for (const char* c : cases) expect_isqrt(mpz_class(c));
 }
 
-TEST(tal_isqrt, agrees_with_gmp) {
+TEST(tal_isqrt, agrees_with_gmp)
+{
     operand_source source(7002);
     for (int i = 0; i < 4000; ++i) {
         const int k = source.between(1, tal_capacity - 1);
@@ -197,14 +205,16 @@ TEST(tal_isqrt, agrees_with_gmp) {
     }
 }
 
-TEST(tal_isqrt, result_may_be_the_operand) {
+TEST(tal_isqrt, result_may_be_the_operand)
+{
     const mpz_class value("123456789012345678901234567890123456789012345678901234567890");
     tal a = make_tal(value);
     tal_isqrt(a, a);
     EXPECT_EQ(text(a), text(mpz_class(sqrt(value))));
 }
 
-TEST(tal_power, documented_cases) {
+TEST(tal_power, documented_cases)
+{
     tal r;
     tal_power(tal_zero, tal_zero, r);
     EXPECT_EQ(text(r), "1");
@@ -225,7 +235,8 @@ TEST(tal_power, documented_cases) {
     EXPECT_EQ(text(r), "0");
 }
 
-TEST(tal_power, agrees_with_gmp) {
+TEST(tal_power, agrees_with_gmp)
+{
     operand_source source(7003);
     for (int i = 0; i < 2000; ++i) {
         const int k = source.between(1, 20);
@@ -244,7 +255,8 @@ TEST(tal_power, agrees_with_gmp) {
     }
 }
 
-TEST(tal_powmod, documented_cases) {
+TEST(tal_powmod, documented_cases)
+{
     tal r;
     const tal m = from_text("1000003");
     tal_powmod(tal_five, tal_zero, m, r);
@@ -258,7 +270,8 @@ TEST(tal_powmod, documented_cases) {
     EXPECT_EQ(text(r), "0");
 }
 
-TEST(tal_powmod, agrees_with_gmp) {
+TEST(tal_powmod, agrees_with_gmp)
+{
     operand_source source(7004);
     for (int i = 0; i < 3000; ++i) {
         const int k = source.between(1, short_tal_capacity);
@@ -272,13 +285,15 @@ TEST(tal_powmod, agrees_with_gmp) {
         tal r;
         tal_powmod(tb, te, tm, r);
         ASSERT_TRUE(is_normal(r)) << dump(r);
-        ASSERT_EQ(text(r), text(expected)) << "tal_powmod(" << base.get_str() << ", " << e.get_str() << ", "
-                                       << m.get_str() << ")";
+        ASSERT_EQ(text(r), text(expected))
+            << "tal_powmod(" << base.get_str() << ", " << e.get_str() << ", " << m.get_str() << ")";
     }
 }
 
-TEST(tal_powmod, result_may_be_any_operand) {
-    const mpz_class base("1234567890123456789"), e("987654321987654321987"), m("340282366920938463463374607431768211297");
+TEST(tal_powmod, result_may_be_any_operand)
+{
+    const mpz_class base("1234567890123456789"), e("987654321987654321987"),
+        m("340282366920938463463374607431768211297");
     mpz_class expected;
     mpz_powm(expected.get_mpz_t(), base.get_mpz_t(), e.get_mpz_t(), m.get_mpz_t());
     for (int which = 0; which < 3; ++which) {
@@ -289,7 +304,8 @@ TEST(tal_powmod, result_may_be_any_operand) {
     }
 }
 
-TEST(primality_death, size_limits_stop_the_program) {
+TEST(primality_death, size_limits_stop_the_program)
+{
     const tal big = make_tal(gmp_reference::all_ones(short_tal_capacity + 1));
     const tal huge = make_tal(gmp_reference::all_ones(tal_capacity));
     tal r;

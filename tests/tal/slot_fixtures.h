@@ -17,7 +17,8 @@ struct guarded_short_tal {
     short_tal slot;
     limb guard[8];
     guarded_short_tal() { std::fill(std::begin(guard), std::end(guard), limb{0xA5A5}); }
-    bool guard_intact() const {
+    bool guard_intact() const
+    {
         return std::all_of(std::begin(guard), std::end(guard), [](limb w) { return w == 0xA5A5; });
     }
 };
@@ -29,7 +30,8 @@ struct factor_entry {
     bool operator==(const factor_entry&) const = default;
 };
 
-inline factor_list make_factor_list(const std::vector<factor_entry>& entries) {
+inline factor_list make_factor_list(const std::vector<factor_entry>& entries)
+{
     factor_list list;
     for (const factor_entry& e : entries) {
         list.factor[list.count] = gmp_reference::make_tal<short_tal_capacity>(mpz_class(e.factor));

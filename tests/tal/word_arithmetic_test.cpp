@@ -17,7 +17,8 @@ namespace {
 
 using namespace tal_words;
 
-mpz_class of_word(word w) {
+mpz_class of_word(word w)
+{
     mpz_class z;
     mpz_import(z.get_mpz_t(), 1, -1, sizeof w, 0, 0, &w);
     return z;
@@ -26,12 +27,14 @@ mpz_class of_word(word w) {
 mpz_class of_words(word high, word low) { return (of_word(high) << word_bits) + of_word(low); }
 
 // Equality of two values; a mismatch names both in hexadecimal.
-::testing::AssertionResult same(const mpz_class& got, const mpz_class& expected) {
+::testing::AssertionResult same(const mpz_class& got, const mpz_class& expected)
+{
     if (got == expected) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << got.get_str(16) << ", expected " << expected.get_str(16);
 }
 
-TEST(WordArithmetic, LoadAndStoreKeepToTheLimbs) {
+TEST(WordArithmetic, LoadAndStoreKeepToTheLimbs)
+{
     constexpr limb guard = 0xA5A5;
     gmp_reference::operand_source src(301);
     for (int n = 1; n <= tal_capacity; ++n) {
@@ -59,7 +62,8 @@ TEST(WordArithmetic, LoadAndStoreKeepToTheLimbs) {
 
 // Two-word divisors where the corrections of the reciprocal and of the
 // quotient are likeliest: d0 near 0 or 2^64 - 1, d1 near 2^63 or 2^64 - 1.
-std::vector<std::pair<word, word>> two_word_divisors() {
+std::vector<std::pair<word, word>> two_word_divisors()
+{
     std::vector<std::pair<word, word>> d;
     std::mt19937_64 engine(302);
     constexpr word top = word{1} << (word_bits - 1);
@@ -75,7 +79,8 @@ std::vector<std::pair<word, word>> two_word_divisors() {
     return d;
 }
 
-TEST(WordArithmetic, ReciprocalsAndDivisionsMatchGmp) {
+TEST(WordArithmetic, ReciprocalsAndDivisionsMatchGmp)
+{
     const mpz_class two_64 = of_word(1) << word_bits;
     const mpz_class two_128 = two_64 * two_64;
     std::mt19937_64 engine(303);

@@ -17,24 +17,28 @@
 
 namespace {
 
-std::string word_text(std::uint64_t v) {
+std::string word_text(std::uint64_t v)
+{
     char text[word_max_digits];
     return std::string(text, append_word_digits(v, text));
 }
 
-std::string double_word_text(word_product v) {
+std::string double_word_text(word_product v)
+{
     char text[double_word_max_digits];
     return std::string(text, append_double_word_digits(v, text));
 }
 
-mpz_class to_mpz(word_product v) {
+mpz_class to_mpz(word_product v)
+{
     mpz_class high = static_cast<unsigned long>(v >> 64), low = static_cast<unsigned long>(v);
     return (high << 64) + low;
 }
 
 // Powers of ten and their neighbours, where the digit count changes, and
 // random values of every bit width.
-TEST(WordDecimal, DigitsOfEveryLength) {
+TEST(WordDecimal, DigitsOfEveryLength)
+{
     std::uint64_t p = 1;
     for (int digits = 1; digits <= 20; ++digits) {
         for (std::uint64_t v : {p - 1, p, p + 1}) {
@@ -58,7 +62,8 @@ TEST(WordDecimal, DigitsOfEveryLength) {
 // Random products of table primes and one larger prime, divided out by the
 // table and by the larger one as a stored factor: the entries, sigma and the
 // product agree with GMP, and the cofactor ends at 1.
-TEST(WordFactorization, RandomProductsAgainstGmp) {
+TEST(WordFactorization, RandomProductsAgainstGmp)
+{
     std::mt19937_64 random(5);
     gmp_randclass gmp_random(gmp_randinit_default);
     gmp_random.seed(5);
@@ -67,7 +72,8 @@ TEST(WordFactorization, RandomProductsAgainstGmp) {
         std::map<unsigned long, unsigned> factors;
         mpz_class n = 1;
         const int small = static_cast<int>(random() % 6);
-        for (int i = 0; i < small; ++i) factors[prime_divisor_at(static_cast<int>(random() % prime_table_size)).prime] += 1 + random() % 3;
+        for (int i = 0; i < small; ++i)
+            factors[prime_divisor_at(static_cast<int>(random() % prime_table_size)).prime] += 1 + random() % 3;
         mpz_class large = gmp_random.get_z_bits(17 + random() % 30) + 65537;
         mpz_nextprime(large.get_mpz_t(), large.get_mpz_t());
         factors[large.get_ui()] += 1;
@@ -118,7 +124,8 @@ TEST(WordFactorization, RandomProductsAgainstGmp) {
 
 // The root stop: a prime rest is left as the cofactor or found as a table
 // prime; a rest beyond the table's reach is reported unresolved.
-TEST(WordFactorization, RootStop) {
+TEST(WordFactorization, RootStop)
+{
     struct root_case {
         std::uint64_t n;
         bool passed_root;
@@ -145,13 +152,15 @@ TEST(WordFactorization, RootStop) {
     }
 }
 
-mpz_class triple_to_mpz(const triple_word& t) {
+mpz_class triple_to_mpz(const triple_word& t)
+{
     mpz_class v = 0;
     for (int i = 2; i >= 0; --i) v = (v << 64) + mpz_class(static_cast<unsigned long>(t.w[i]));
     return v;
 }
 
-word_product from_mpz(const mpz_class& v) {
+word_product from_mpz(const mpz_class& v)
+{
     const mpz_class high = v >> 64, low = v - (high << 64);
     return (word_product{high.get_ui()} << 64) | low.get_ui();
 }
@@ -159,7 +168,8 @@ word_product from_mpz(const mpz_class& v) {
 // Random products below 2^128 of small primes, table primes and one or two
 // larger ones (stored), with high powers near 2^128: entries, sigma (up to
 // three words) and text against GMP.
-TEST(DoubleWordFactorization, RandomProductsAgainstGmp) {
+TEST(DoubleWordFactorization, RandomProductsAgainstGmp)
+{
     std::mt19937_64 random(9);
     gmp_randclass gmp_random(gmp_randinit_default);
     gmp_random.seed(9);
