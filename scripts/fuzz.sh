@@ -36,7 +36,7 @@ fi
 
 build=build-fuzz
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DSEQTOOLS_FUZZ=ON -DSEQTOOLS_TESTS=OFF -DSEQTOOLS_SANITIZE=OFF >/dev/null
+      -DSEQTOOLS_FUZZ=ON -DSEQTOOLS_TESTS=OFF -DSEQTOOLS_SANITIZE=OFF -DSEQTOOLS_WERROR=ON >/dev/null
 cmake --build "$build" -j 4 --target fuzz_all
 
 # The targets write their files to a private directory under TMPDIR; a
