@@ -16,6 +16,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
+#include "platform/temporary_files.h"
 
 namespace {
 

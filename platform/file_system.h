@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/created_file.h"
+#include "platform/temporary_files.h"
 
 // How a temporary is filled. One written over a while (a file computed as
 // it goes) is locked while open: the lock tells a later run's clean-up of

@@ -1,11 +1,11 @@
 #include "platform/run_time_error.h"
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include <csignal>
 
@@ -13,59 +13,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/text_file.h"
-
 namespace {
 
 constexpr int stderr_fd = 2;
 
-// The temporary files of this run. This is the one piece of global state of
-// the OS layer: a failed run must not leave half-written files behind (a
-// half-written .alq beside the intact old one), and the error exit is reached
-// from deep inside any file operation. Never destroyed, since the error exit
-// may run while statics are being torn down.
-std::vector<std::string>& temporary_files()
-{
-    static auto* files = new std::vector<std::string>;
-    return *files;
-}
+// The most actions one step holds: one for each kind of file that needs it
+// (the text writers, the temporaries, a parallel job), with room to spare.
+constexpr std::size_t actions_per_step = 4;
+constexpr std::size_t step_count = static_cast<std::size_t>(exit_step::remove_temporaries) + 1;
 
-// Removes the registered temporaries. Also called from the handler of
-// SIGTERM, which the registry's changes hold off (termination_held), so
-// that the handler never meets the list half-changed.
-void remove_temporary_files() noexcept
-{
-    for (const std::string& path : temporary_files()) ::unlink(path.c_str());
-}
-
-// Whether SIGTERM has a handler that removes the temporaries (a job of a
-// parallel run); only then must the registry's changes hold it off.
-bool termination_handled = false;
-
-// While it lives, SIGTERM waits (where it is handled).
-class termination_held {
-public:
-    termination_held()
-    {
-        if (!termination_handled) return;
-        sigset_t term;
-        sigemptyset(&term);
-        sigaddset(&term, SIGTERM);
-        ::sigprocmask(SIG_BLOCK, &term, &saved_);
-    }
-    ~termination_held()
-    {
-        if (termination_handled) ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
-    }
-    termination_held(const termination_held&) = delete;
-    termination_held& operator=(const termination_held&) = delete;
-
-private:
-    sigset_t saved_{};
+// The actions of one step, in the order they were registered.
+struct step_actions {
+    std::array<exit_action, actions_per_step> actions{};
+    std::size_t count = 0;
 };
 
-// What the error exit does before it removes the temporaries.
-void (*error_exit_hook)() = nullptr;
+// What the error exit runs. This is the one piece of global state of the
+// error exit: it is reached from deep inside any file operation and must
+// not call back into the layers above it by name. Trivially destroyed, so
+// the error exit may still run while statics are being torn down.
+constinit std::array<step_actions, step_count> registered_actions{};
+
+void run_step(exit_step step) noexcept
+{
+    const step_actions& s = registered_actions[static_cast<std::size_t>(step)];
+    for (std::size_t i = 0; i < s.count; ++i) s.actions[i]();
+}
+
+// Whether SIGTERM has a handler that ends the program quietly (a job of a
+// parallel run); only then must the registered data's changes hold it off.
+bool termination_handled = false;
 
 // The exit code of a process ended by SIGTERM (128 + 15, as a shell reports it).
 constexpr int terminated_exit = 128 + SIGTERM;
@@ -140,7 +117,7 @@ int dos_error_code(file_operation op, std::string_view file, int err)
 
     // The screen first, so that its lines come before the report when both
     // streams go to the same place.
-    text_writer::flush_all_quietly();
+    run_step(exit_step::flush_output);
     std::fflush(nullptr);
 
     std::string message = "Run-time error ";
@@ -152,8 +129,8 @@ int dos_error_code(file_operation op, std::string_view file, int err)
     message += '\n';
     write_to_stderr(message);
 
-    if (error_exit_hook != nullptr) error_exit_hook();
-    remove_temporary_files();
+    run_step(exit_step::finish_job);
+    run_step(exit_step::remove_temporaries);
 
     // Everything is written out already; the destructors of the program's
     // statics must not run on a half-finished state.
@@ -165,26 +142,25 @@ int dos_error_code(file_operation op, std::string_view file, int err)
     run_time_error(dos_error_code(op, file, err), file, std::strerror(err));
 }
 
-void register_temporary_file(std::string_view path)
+void run_at_error_exit(exit_step step, exit_action action)
 {
     const termination_held held;
-    temporary_files().emplace_back(path);
-}
-
-void unregister_temporary_file(std::string_view path)
-{
-    const termination_held held;
-    auto& files = temporary_files();
-    files.erase(std::remove(files.begin(), files.end(), path), files.end());
+    step_actions& s = registered_actions[static_cast<std::size_t>(step)];
+    if (s.count == actions_per_step) {
+        // A fault of the program itself, found at its first run.
+        std::fputs("run_at_error_exit: too many actions for one step\n", stderr);
+        std::abort();
+    }
+    s.actions[s.count++] = action;
 }
 
 [[noreturn]] void end_without_temporaries(int code) noexcept
 {
-    remove_temporary_files();
+    run_step(exit_step::remove_temporaries);
     ::_exit(code);
 }
 
-void call_before_error_exit(void (*hook)()) { error_exit_hook = hook; }
+void call_before_error_exit(exit_action hook) { run_at_error_exit(exit_step::finish_job, hook); }
 
 void remove_temporaries_when_terminated()
 {
@@ -193,4 +169,18 @@ void remove_temporaries_when_terminated()
     action.sa_handler = [](int) { end_without_temporaries(terminated_exit); };
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
+}
+
+termination_held::termination_held()
+{
+    if (!termination_handled) return;
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &term, &saved_);
+}
+
+termination_held::~termination_held()
+{
+    if (termination_handled) ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
 }

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include <signal.h>
+
 namespace dos_error {
 constexpr int file_not_found = 2;
 constexpr int path_not_found = 3;
@@ -30,9 +32,9 @@ constexpr int not_found = 66;  // a named sequence is missing, or a named file i
 enum class file_operation { open, create, read, write, close, rename, remove };
 
 // Ends the program: "Run-time error <code>: <file>: <reason>" on stderr.
-// What was written to the screen and to the text files still open is
-// flushed first (the screen before the message, so the two streams
-// interleave in order), and the registered temporary files are removed.
+// The actions registered for the steps below run first and after the
+// report, in the order of the steps; the error exit knows nothing else of
+// the program.
 [[noreturn]] void run_time_error(int code, std::string_view file, std::string_view reason);
 
 // Ends the program for a failed system call: maps errno to the DOS number
@@ -43,22 +45,51 @@ enum class file_operation { open, create, read, write, close, rename, remove };
 // given (its directory decides between "file not found" and "path not found").
 int dos_error_code(file_operation op, std::string_view file, int err);
 
-// Registers a temporary file that the error exit removes before the program
-// ends, so that a failed run leaves no half-written file behind; unregister
-// once the file has been renamed into place or removed.
-void register_temporary_file(std::string_view path);
-void unregister_temporary_file(std::string_view path);
+// What happens when the program ends on an error, in this order.
+enum class exit_step {
+    // Before the report: what was written to the screen and to the text
+    // files still open is written out (the screen first, so that the two
+    // streams interleave in order).
+    flush_output,
+    // After the report: a job of a parallel run puts in place what it
+    // finished before the failure, in its turn.
+    finish_job,
+    // Last: the temporary files are removed, so that a failed run leaves no
+    // half-written file behind. The only step of a quiet end
+    // (end_without_temporaries).
+    remove_temporaries,
+};
 
-// Ends the program at once with `code`, the registered temporaries removed
-// and nothing else done: for a job whose run has ended without it.
+// An action of the error exit: it must not fail loudly nor end the program
+// (the program is ending already).
+using exit_action = void (*)();
+
+// Has the error exit run `action` at `step`, after the actions registered
+// for that step before it. Each step holds a few actions: one for each
+// kind of file that needs it.
+void run_at_error_exit(exit_step step, exit_action action);
+
+// Ends the program at once with `code`, after the remove_temporaries step
+// and nothing else: for a job whose run has ended without it.
 [[noreturn]] void end_without_temporaries(int code) noexcept;
 
-// Has the error exit call `hook` after its report and before it removes
-// the temporaries (a job of a parallel run puts in place what it finished
-// before the failure, in its turn).
-void call_before_error_exit(void (*hook)());
+// Has the error exit call `hook` at the finish_job step.
+void call_before_error_exit(exit_action hook);
 
-// From now on SIGTERM ends the program with its temporaries removed (exit
-// 143), instead of leaving them behind: for the jobs of a parallel run,
-// which the run ends that way when an earlier job fails.
+// From now on SIGTERM ends the program as end_without_temporaries does
+// (exit 143), instead of leaving the temporaries behind: for the jobs of a
+// parallel run, which the run ends that way when an earlier job fails.
 void remove_temporaries_when_terminated();
+
+// While it lives, an end by SIGTERM (where it is handled as above) waits, so
+// that an action of the error exit never meets its data half-changed.
+class termination_held {
+public:
+    termination_held();
+    ~termination_held();
+    termination_held(const termination_held&) = delete;
+    termination_held& operator=(const termination_held&) = delete;
+
+private:
+    sigset_t saved_{};
+};

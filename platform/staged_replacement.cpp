@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
+#include "platform/temporary_files.h"
 #include "platform/unnamed_file.h"
 
 namespace {

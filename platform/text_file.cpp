@@ -13,6 +13,13 @@
 
 namespace {
 
+// Has the error exit write out the screen and the open text files (once).
+void flush_at_error_exit()
+{
+    static const bool registered = (run_at_error_exit(exit_step::flush_output, text_writer::flush_all_quietly), true);
+    (void)registered;
+}
+
 constexpr int screen_fd = 1;
 constexpr const char* screen_name = "standard output";
 
@@ -23,6 +30,7 @@ constexpr const char* screen_name = "standard output";
 std::vector<text_writer*>& open_writers()
 {
     static auto* writers = new std::vector<text_writer*>;
+    flush_at_error_exit();
     return *writers;
 }
 
@@ -56,7 +64,10 @@ text_writer::text_writer(staged_replacement& staged) : path_(staged.target()), s
 text_writer::text_writer(int fd, std::string name, bool crlf)
     : path_(std::move(name)), fd_(fd), crlf_(crlf), owns_fd_(false)
 {
-    if (fd == screen_fd) screen_instance = this;
+    if (fd == screen_fd) {
+        flush_at_error_exit();
+        screen_instance = this;
+    }
 }
 
 text_writer::~text_writer()

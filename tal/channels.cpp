@@ -8,6 +8,8 @@
 text_writer* channels[channel_slots] = {};
 int channel_count = 0;
 
+void tal_flush_outputs() noexcept { text_writer::flush_all_quietly(); }
+
 void channel_write(std::string_view text)
 {
     for (int c = 0; c < channel_count; ++c) {

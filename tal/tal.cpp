@@ -14,7 +14,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/text_file.h"
 #include "tal/word_arithmetic.h"
 
 using namespace tal_words;
@@ -329,7 +328,7 @@ constinit const tal_slot<1> tal_ten = one_limb_constant(10);
 void tal_precondition_failed(const char* routine, const char* what)
 {
     // What the program wrote before the fault stays in its files.
-    text_writer::flush_all_quietly();
+    tal_flush_outputs();
     std::fprintf(stderr, "tal: %s: %s\n", routine, what);
     std::fflush(stderr);
     std::abort();

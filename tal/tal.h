@@ -110,4 +110,12 @@ inline bool tal_fits(int limbs, tal_ref dst) { return limbs <= dst.capacity; }
 
 // Reports a broken precondition of a library routine on stderr and stops the
 // program. Callers keep numbers within their slots; this is the last guard.
+// What the program wrote before the fault is written out first
+// (tal_flush_outputs).
 [[noreturn]] void tal_precondition_failed(const char* routine, const char* what);
+
+// Writes out what the library's text outputs and the program's other text
+// files hold, ignoring failures. Defined with the output channels
+// (tal/channels.cpp), the library's side that writes to files, so that the
+// arithmetic itself knows nothing of files.
+void tal_flush_outputs() noexcept;

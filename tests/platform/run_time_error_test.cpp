@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/platform/scratch_directory.h"
@@ -44,6 +46,46 @@ TEST(RunTimeErrorDeathTest, OneLineOnStandardError)
                 "^Run-time error 103: seqstat\\.dat: file not open\n$");
     EXPECT_EXIT(system_error_exit(file_operation::write, "564.elf", ENOSPC), ::testing::ExitedWithCode(101),
                 "^Run-time error 101: 564\\.elf: No space left on device\n$");
+}
+
+// Actions that say on stderr when they run.
+template <char Mark>
+void say()
+{
+    const char line[] = {Mark, '\n'};
+    (void)::write(2, line, sizeof line);
+}
+
+void register_one_of_each_step()
+{
+    run_at_error_exit(exit_step::remove_temporaries, say<'t'>);
+    run_at_error_exit(exit_step::finish_job, say<'j'>);
+    run_at_error_exit(exit_step::flush_output, say<'f'>);
+    run_at_error_exit(exit_step::flush_output, say<'g'>);
+    run_at_error_exit(exit_step::remove_temporaries, say<'u'>);
+}
+
+TEST(RunTimeErrorDeathTest, RegisteredActionsRunByStepAroundTheReport)
+{
+    // Whatever the order of registration: the output flushed before the
+    // report, the job's hook after it, the temporaries last; within a step,
+    // in the order registered.
+    EXPECT_EXIT(
+        {
+            register_one_of_each_step();
+            run_time_error(101, "564.elf", "disk full");
+        },
+        ::testing::ExitedWithCode(101), "^f\ng\nRun-time error 101: 564\\.elf: disk full\nj\nt\nu\n$");
+}
+
+TEST(RunTimeErrorDeathTest, QuietEndRunsOnlyTheRemoval)
+{
+    EXPECT_EXIT(
+        {
+            register_one_of_each_step();
+            end_without_temporaries(7);
+        },
+        ::testing::ExitedWithCode(7), "^t\nu\n$");
 }
 
 }  // namespace
