@@ -11,6 +11,7 @@
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 #include "platform/name_gate.h"
+#include "platform/owned_descriptor.h"
 #include "platform/run_time_error.h"
 #include "platform/temporary_files.h"
 
@@ -39,23 +40,23 @@ bool links_unavailable(int err) { return err == EPERM || err == EOPNOTSUPP || er
 // of the final rename (EEXIST when someone took the name meanwhile).
 int copy_to_new_name(const std::string& from, const std::string& to)
 {
-    const int in = open_for_reading(from);
+    owned_descriptor in(open_for_reading(from));
     created_file copy = create_temporary_beside(to);
     char block[copy_block_size];
-    while (const std::size_t got = read_some(in, block, sizeof block, from)) {
-        if (const int err = write_fully(copy.fd, block, got)) {
-            close_quietly(in);
-            close_quietly(copy.fd);
+    while (const std::size_t got = read_some(in.get(), block, sizeof block, from)) {
+        if (const int err = write_fully(copy.fd.get(), block, got)) {
+            in.close_quietly();
+            copy.fd.close_quietly();
             system_error_exit(file_operation::write, copy.path, err);
         }
     }
-    close_quietly(in);
-    if (::fsync(copy.fd) != 0 && errno != EINVAL && errno != EROFS) {
+    in.close_quietly();
+    if (::fsync(copy.fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
         const int err = errno;
-        close_quietly(copy.fd);
+        copy.fd.close_quietly();
         system_error_exit(file_operation::write, copy.path, err);
     }
-    close_checked(copy.fd, copy.path);
+    copy.fd.close(copy.path);
     const int err = rename_without_replacing(copy.path, to);
     if (err != 0) remove_file(copy.path);
     unregister_temporary_file(copy.path);
@@ -77,10 +78,8 @@ void sync_directory_of(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    close_quietly(fd);
+    const owned_descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.is_open()) ::fsync(fd.get());
 }
 
 // The backup name a job claimed, made in its turn: the name must still be

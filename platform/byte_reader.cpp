@@ -14,27 +14,24 @@ constexpr std::size_t read_piece_size = 16384;
 byte_reader::byte_reader(std::string path) : path_(std::move(path))
 {
     std::uintmax_t size = 0;
-    fd_ = open_for_reading(path_, size);
+    fd_ = owned_descriptor(open_for_reading(path_, size));
     unread_ = unread_bytes(size);
 }
 
 byte_reader::byte_reader(std::string path, only_regular_file) : path_(std::move(path))
 {
     std::uintmax_t size = 0;
-    fd_ = open_if_regular(path_, size);
+    fd_ = owned_descriptor(open_if_regular(path_, size));
     unread_ = unread_bytes(size);
 }
 
-byte_reader::~byte_reader()
-{
-    if (fd_ >= 0) close_quietly(fd_);
-}
+byte_reader::~byte_reader() = default;
 
 std::size_t byte_reader::read(char* data, std::size_t size)
 {
-    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!fd_.is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
     if (at_end_ || size == 0) return 0;
-    const std::size_t got = read_some(fd_, data, size, path_);
+    const std::size_t got = read_some(fd_.get(), data, size, path_);
     at_end_ = got == 0 || unread_.last_read(got);
     return got;
 }
@@ -50,10 +47,4 @@ bool byte_reader::read_rest(std::string& into, std::size_t limit)
     return true;
 }
 
-void byte_reader::close()
-{
-    if (fd_ < 0) return;
-    int fd = fd_;
-    fd_ = -1;
-    close_checked(fd, path_);
-}
+void byte_reader::close() { fd_.close(path_); }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/owned_descriptor.h"
 #include "platform/unread_bytes.h"
 
 class byte_reader {
@@ -30,13 +31,13 @@ public:
     // most `limit` bytes; otherwise stops once `into` holds more than that
     // (less than `limit` + 16 KiB) and returns false.
     bool read_rest(std::string& into, std::size_t limit);
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return fd_.is_open(); }
     void close();
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
-    int fd_ = -1;
+    owned_descriptor fd_;
     unread_bytes unread_;
     bool at_end_ = false;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/owned_descriptor.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 
@@ -37,51 +38,51 @@ std::string discarding_device() { return null_device; }
 muted_screen::muted_screen()
 {
     text_writer::screen().flush();
-    saved_screen_ = ::dup(screen_fd);
-    if (saved_screen_ < 0) system_error_exit(file_operation::open, screen_name, errno);
-    const int discard = ::open(null_device, O_WRONLY | O_CLOEXEC);
-    if (discard < 0) system_error_exit(file_operation::open, null_device, errno);
-    replace_screen(discard);
-    close_checked(discard, null_device);
+    saved_screen_ = owned_descriptor(::dup(screen_fd));
+    if (!saved_screen_.is_open()) system_error_exit(file_operation::open, screen_name, errno);
+    owned_descriptor discard(::open(null_device, O_WRONLY | O_CLOEXEC));
+    if (!discard.is_open()) system_error_exit(file_operation::open, null_device, errno);
+    replace_screen(discard.get());
+    discard.close(null_device);
 }
 
 muted_screen::~muted_screen()
 {
     text_writer::screen().flush();
-    replace_screen(saved_screen_);
-    close_checked(saved_screen_, screen_name);
+    replace_screen(saved_screen_.get());
+    saved_screen_.close(screen_name);
 }
 
 records_on_screen::records_on_screen()
 {
     text_writer::screen().flush();
-    saved_screen_ = ::dup(screen_fd);
-    if (saved_screen_ < 0) system_error_exit(file_operation::open, screen_name, errno);
+    saved_screen_ = owned_descriptor(::dup(screen_fd));
+    if (!saved_screen_.is_open()) system_error_exit(file_operation::open, screen_name, errno);
     replace_screen(error_fd);
 }
 
 records_on_screen::~records_on_screen()
 {
     text_writer::screen().flush();
-    replace_screen(saved_screen_);
-    close_checked(saved_screen_, screen_name);
+    replace_screen(saved_screen_.get());
+    saved_screen_.close(screen_name);
 }
 
 void records_on_screen::write_record_bytes(std::string_view bytes)
 {
-    if (const int err = write_fully(saved_screen_, bytes.data(), bytes.size()))
+    if (const int err = write_fully(saved_screen_.get(), bytes.data(), bytes.size()))
         system_error_exit(file_operation::write, screen_name, err);
 }
 
 void records_on_screen::send_records_to(int fd)
 {
-    if (::dup2(fd, saved_screen_) < 0) system_error_exit(file_operation::open, screen_name, errno);
+    if (::dup2(fd, saved_screen_.get()) < 0) system_error_exit(file_operation::open, screen_name, errno);
 }
 
 void records_on_screen::write_record_line(std::string_view line)
 {
     std::string text(line);
     text += '\n';
-    if (const int err = write_fully(saved_screen_, text.data(), text.size()))
+    if (const int err = write_fully(saved_screen_.get(), text.data(), text.size()))
         system_error_exit(file_operation::write, screen_name, err);
 }

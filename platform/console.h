@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/owned_descriptor.h"
+
 // Whether standard output is a terminal (then a running display may update
 // in place with a carriage-return redraw).
 bool screen_is_terminal();
@@ -28,7 +30,7 @@ public:
     muted_screen& operator=(const muted_screen&) = delete;
 
 private:
-    int saved_screen_ = -1;
+    owned_descriptor saved_screen_;
 };
 
 // While it lives, standard output carries records and nothing else: what the
@@ -52,5 +54,5 @@ public:
     void send_records_to(int fd);
 
 private:
-    int saved_screen_ = -1;
+    owned_descriptor saved_screen_;
 };

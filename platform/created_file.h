@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "platform/owned_descriptor.h"
+
 struct created_file {
     std::string path;
-    int fd = -1;
+    owned_descriptor fd;
 };

@@ -15,6 +15,7 @@
 #include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
 #include "platform/name_gate.h"
+#include "platform/owned_descriptor.h"
 #include "platform/run_time_error.h"
 #include "platform/temporary_files.h"
 
@@ -53,13 +54,12 @@ std::string directory_of(std::string_view path)
 // older file, so a crash cannot leave an empty file under the old name.
 void sync_file(const std::string& path)
 {
-    int fd = open_for_reading(path);
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
+    owned_descriptor fd(open_for_reading(path));
+    if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
         int err = errno;
-        close_quietly(fd);
+        fd.close_quietly();
         system_error_exit(file_operation::write, path, err);
     }
-    close_quietly(fd);
 }
 
 // The rename itself is durable only once the directory is; a failure here
@@ -67,10 +67,8 @@ void sync_file(const std::string& path)
 void sync_directory(const std::string& path)
 {
     std::string dir = directory_of(path);
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    close_quietly(fd);
+    const owned_descriptor fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.is_open()) ::fsync(fd.get());
 }
 
 // The start of a temporary's name: the target's own name, cut where the
@@ -91,13 +89,12 @@ std::string temporary_stem(std::string_view path)
 // written at once). Returns whether it did.
 bool remove_if_stale(const std::string& path, std::time_t now)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    const owned_descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.is_open()) return false;
     struct stat st;
-    const bool old_regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= stale_temporary_age;
-    const bool removed = old_regular && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
-    close_quietly(fd);
-    return removed;
+    const bool old_regular =
+        ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime >= stale_temporary_age;
+    return old_regular && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
 }
 
 // Removes what killed runs left in the slots behind `first`, up to the first
@@ -122,17 +119,17 @@ created_file create_temporary_beside(std::string_view path, temporary_use use)
     const std::time_t now = std::time(nullptr);
     for (int k = 0; k < name_attempts; ++k) {
         std::string name = temporary_name(stem, k);
-        int fd = create_exclusive(name, reported);
-        const bool taken = fd < 0;
-        if (taken && remove_if_stale(name, now)) fd = create_exclusive(name, reported);
-        if (fd >= 0) {
+        owned_descriptor fd(create_exclusive(name, reported));
+        const bool taken = !fd.is_open();
+        if (taken && remove_if_stale(name, now)) fd = owned_descriptor(create_exclusive(name, reported));
+        if (fd.is_open()) {
             // Held while the descriptor is open: the mark of a live run.
-            if (use == temporary_use::written_over_time) ::flock(fd, LOCK_EX | LOCK_NB);
+            if (use == temporary_use::written_over_time) ::flock(fd.get(), LOCK_EX | LOCK_NB);
             register_temporary_file(name);
             // Behind a free first slot there is rarely anything; behind a
             // taken one a killed run may have left more.
             if (taken || k > 0) remove_stale_temporaries(stem, k + 1, now);
-            return {std::move(name), fd};
+            return {std::move(name), std::move(fd)};
         }
     }
     system_error_exit(file_operation::create, path, EEXIST);
@@ -200,4 +197,11 @@ bool is_regular_file(std::string_view path)
     std::string p(path);
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool path_exists(std::string_view path)
+{
+    std::string p(path);
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0;
 }

@@ -52,6 +52,10 @@ std::uintmax_t size_or_zero(std::string_view path);
 // Whether the path names a regular file.
 bool is_regular_file(std::string_view path);
 
+// Whether the path names an existing entry, a symbolic link only when its
+// target exists.
+bool path_exists(std::string_view path);
+
 // Gives the file `path` a second name, the first of `path`.bak,
 // `path`.bak1, `path`.bak2, ... that names no entry, and returns that name:
 // a hard link, or a synced copy where the file system has no links. `path`

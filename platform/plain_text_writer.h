@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/owned_descriptor.h"
+
 class plain_text_writer {
 public:
     // Begins the file, which replaces an existing one (or a symbolic link)
@@ -32,6 +34,6 @@ private:
     void flush();
     std::string path_;
     std::string temporary_;
-    int fd_ = -1;
+    owned_descriptor fd_;
     std::string buffer_;
 };

@@ -37,11 +37,8 @@ void staged_replacement::check_target()
 // guessed absent one), giving the new file that name tells.
 bool staged_replacement::names_free_target() const { return !target_checked_ || !entry_exists(target_); }
 
-staged_replacement::~staged_replacement()
-{
-    // Normal paths end with put_in_place() or discard().
-    if (temporary_.fd >= 0) close_quietly(temporary_.fd);
-}
+// Normal paths end with put_in_place() or discard().
+staged_replacement::~staged_replacement() = default;
 
 void staged_replacement::write_word(std::uint16_t w)
 {
@@ -70,8 +67,8 @@ void staged_replacement::write_out(std::string_view bytes)
 {
     check_target();
     if (temporary_.path.empty()) temporary_ = create_temporary_beside(target_);
-    if (temporary_.fd < 0) run_time_error(dos_error::file_not_open, temporary_.path, "file not open");
-    if (int err = write_fully(temporary_.fd, bytes.data(), bytes.size()))
+    if (!temporary_.fd.is_open()) run_time_error(dos_error::file_not_open, temporary_.path, "file not open");
+    if (int err = write_fully(temporary_.fd.get(), bytes.data(), bytes.size()))
         system_error_exit(file_operation::write, temporary_.path, err);
 }
 
@@ -94,11 +91,11 @@ bool staged_replacement::write_if_absent()
         case unnamed_file_outcome::not_made: break;
     }
     created_file fresh = create_temporary_beside(target_, temporary_use::written_at_once);
-    if (int err = write_fully(fresh.fd, bytes_.data(), bytes_.size())) {
-        close_quietly(fresh.fd);
+    if (int err = write_fully(fresh.fd.get(), bytes_.data(), bytes_.size())) {
+        fresh.fd.close_quietly();
         system_error_exit(file_operation::write, fresh.path, err);
     }
-    close_checked(fresh.fd, fresh.path);
+    fresh.fd.close(fresh.path);
     if (const int err = rename_without_replacing(fresh.path, target_)) {
         if (err != EEXIST)
             run_time_error(dos_error_code(file_operation::rename, target_, err), fresh.path + " -> " + target_,
@@ -117,8 +114,7 @@ void staged_replacement::discard()
 {
     bytes_.clear();
     if (temporary_.path.empty()) return;
-    if (temporary_.fd >= 0) close_quietly(temporary_.fd);
-    temporary_.fd = -1;
+    temporary_.fd.close_quietly();
     remove_file(temporary_.path);
     temporary_.path.clear();
 }
@@ -129,9 +125,7 @@ void staged_replacement::complete()
     check_target();
     write_out(bytes_);
     bytes_.clear();
-    const int fd = temporary_.fd;
-    temporary_.fd = -1;
-    close_checked(fd, temporary_.path);
+    temporary_.fd.close(temporary_.path);
     completed_ = true;
 }
 

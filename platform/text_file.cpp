@@ -52,7 +52,7 @@ void forget_writer(text_writer* w)
 
 text_writer::text_writer(std::string path) : path_(std::move(path))
 {
-    fd_ = create_for_writing(path_);
+    fd_ = owned_descriptor(create_for_writing(path_));
     open_writers().push_back(this);
 }
 
@@ -76,11 +76,11 @@ text_writer::~text_writer()
         // The screen at the program's end: what it holds must still appear.
         flush();
         if (screen_instance == this) screen_instance = nullptr;
+        fd_.release();
         return;
     }
     // Normal paths call close(); this one only releases the descriptor.
     forget_writer(this);
-    if (fd_ >= 0) close_quietly(fd_);
 }
 
 text_writer::text_writer(new_file_tag, int fd, std::string path) : path_(std::move(path)), fd_(fd)
@@ -113,9 +113,9 @@ void text_writer::write_out(const char* data, std::size_t size)
         staged_->write(std::string_view(data, size));
         return;
     }
-    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!fd_.is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
     if (!owns_fd_ && size > 0) screen_mid_line = data[size - 1] != '\n';
-    if (int err = write_fully(fd_, data, size)) {
+    if (int err = write_fully(fd_.get(), data, size)) {
         used_ = 0;  // the error exit must not write this again
         system_error_exit(file_operation::write, path_, err);
     }
@@ -192,9 +192,7 @@ void text_writer::close()
         staged_ = nullptr;
         return;
     }
-    int fd = fd_;
-    fd_ = -1;
-    close_checked(fd, path_);
+    fd_.close(path_);
 }
 
 void text_writer::flush_all_quietly() noexcept
@@ -203,13 +201,13 @@ void text_writer::flush_all_quietly() noexcept
         char* pending = screen->buffer_.get();
         std::size_t& used = screen->used_;
         if (used != 0) screen_mid_line = pending[used - 1] != '\n';
-        write_fully(screen->fd_, pending, used);
+        write_fully(screen->fd_.get(), pending, used);
         used = 0;
-        if (screen_mid_line) write_fully(screen->fd_, "\n", 1);
+        if (screen_mid_line) write_fully(screen->fd_.get(), "\n", 1);
         screen_mid_line = false;
     }
     for (text_writer* w : open_writers()) {
-        if (w->fd_ >= 0) write_fully(w->fd_, w->buffer_.get(), w->used_);
+        if (w->fd_.is_open()) write_fully(w->fd_.get(), w->buffer_.get(), w->used_);
         w->used_ = 0;
     }
 }
@@ -217,25 +215,22 @@ void text_writer::flush_all_quietly() noexcept
 text_reader::text_reader(std::string path) : path_(std::move(path))
 {
     std::uintmax_t size = 0;
-    fd_ = open_for_reading(path_, size);
+    fd_ = owned_descriptor(open_for_reading(path_, size));
     unread_ = unread_bytes(size);
 }
 
-text_reader::~text_reader()
-{
-    if (fd_ >= 0) close_quietly(fd_);
-}
+text_reader::~text_reader() = default;
 
 bool text_reader::fill()
 {
     if (eof_) return false;
-    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!fd_.is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
     if (begin_ > 0) {
         std::memmove(buffer_, buffer_ + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    const std::size_t got = read_some(fd_, buffer_ + end_, buffer_size - end_, path_);
+    const std::size_t got = read_some(fd_.get(), buffer_ + end_, buffer_size - end_, path_);
     if (got == 0 || unread_.last_read(got)) eof_ = true;
     end_ += got;
     return got > 0;
@@ -305,10 +300,4 @@ bool text_reader::read_line(std::string& line)
     return true;
 }
 
-void text_reader::close()
-{
-    if (fd_ < 0) return;
-    int fd = fd_;
-    fd_ = -1;
-    close_checked(fd, path_);
-}
+void text_reader::close() { fd_.close(path_); }

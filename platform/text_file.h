@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/owned_descriptor.h"
 #include "platform/staged_replacement.h"
 #include "platform/unread_bytes.h"
 
@@ -69,7 +70,7 @@ public:
     void flush();
     // Flushes and closes; the screen cannot be closed, only flushed.
     void close();
-    bool is_open() const { return fd_ >= 0 || staged_ != nullptr; }
+    bool is_open() const { return fd_.is_open() || staged_ != nullptr; }
     const std::string& path() const { return path_; }
 
     // For the error exit: writes out what every open text file and the
@@ -85,7 +86,7 @@ private:
     void write_through(std::string_view text);
     void end_line_through();
     std::string path_;
-    int fd_ = -1;
+    owned_descriptor fd_;
     staged_replacement* staged_ = nullptr;  // instead of a file
     bool crlf_ = true;
     bool owns_fd_ = true;
@@ -117,7 +118,7 @@ private:
     bool fill();
     bool read_long_line(std::string_view& line);
     std::string path_;
-    int fd_ = -1;
+    owned_descriptor fd_;
     char buffer_[buffer_size];
     std::size_t begin_ = 0, end_ = 0;
     bool eof_ = false;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/owned_descriptor.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -45,21 +46,14 @@ int link_descriptor(int fd, const std::string& path)
 unnamed_file_outcome link_new_file(const std::string& path, std::string_view bytes)
 {
 #ifdef O_TMPFILE
-    const int fd = open_unnamed(directory_of(path));
-    if (fd < 0) return unnamed_file_outcome::not_made;
-    if (write_fully(fd, bytes.data(), bytes.size()) != 0) {
-        close_quietly(fd);
-        return unnamed_file_outcome::not_made;
-    }
-    const int err = link_descriptor(fd, path);
-    if (err != 0) {
-        close_quietly(fd);
-        return err == EEXIST ? unnamed_file_outcome::name_taken : unnamed_file_outcome::not_made;
-    }
+    owned_descriptor fd(open_unnamed(directory_of(path)));
+    if (!fd.is_open()) return unnamed_file_outcome::not_made;
+    if (write_fully(fd.get(), bytes.data(), bytes.size()) != 0) return unnamed_file_outcome::not_made;
+    const int err = link_descriptor(fd.get(), path);
+    if (err != 0) return err == EEXIST ? unnamed_file_outcome::name_taken : unnamed_file_outcome::not_made;
     // A close that reports a fault leaves the name on a file that may lack
     // what was written: it does not stay.
-    if (::close(fd) != 0 && errno != EINTR) {
-        const int close_err = errno;
+    if (const int close_err = fd.close_for_error()) {
         ::unlink(path.c_str());
         system_error_exit(file_operation::close, path, close_err);
     }

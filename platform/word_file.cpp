@@ -14,27 +14,24 @@ constexpr unsigned byte_mask = 0xFF;
 word_reader::word_reader(std::string path) : path_(std::move(path))
 {
     std::uintmax_t size = 0;
-    fd_ = open_for_reading(path_, size);
+    fd_ = owned_descriptor(open_for_reading(path_, size));
     unread_ = unread_bytes(size);
     eof_ = size == 0;
 }
 
-word_reader::~word_reader()
-{
-    if (fd_ >= 0) close_quietly(fd_);
-}
+word_reader::~word_reader() = default;
 
 // Tops the buffer up until it holds a whole word or the file has ended.
 bool word_reader::fill()
 {
-    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!fd_.is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
     while (end_ - begin_ < word_bytes && !eof_) {
         if (begin_ > 0) {
             for (std::size_t i = begin_; i < end_; ++i) buffer_[i - begin_] = buffer_[i];
             end_ -= begin_;
             begin_ = 0;
         }
-        std::size_t n = read_some(fd_, buffer_ + end_, sizeof buffer_ - end_, path_);
+        std::size_t n = read_some(fd_.get(), buffer_ + end_, sizeof buffer_ - end_, path_);
         if (n == 0 || unread_.last_read(n)) eof_ = true;
         end_ += n;
     }
@@ -57,21 +54,12 @@ std::uint16_t word_reader::read_word()
     return w;
 }
 
-void word_reader::close()
-{
-    if (fd_ < 0) return;
-    int fd = fd_;
-    fd_ = -1;
-    close_checked(fd, path_);
-}
+void word_reader::close() { fd_.close(path_); }
 
-word_writer::word_writer(std::string path) : path_(std::move(path)) { fd_ = create_for_writing(path_); }
+word_writer::word_writer(std::string path) : path_(std::move(path)), fd_(create_for_writing(path_)) {}
 
-word_writer::~word_writer()
-{
-    // Normal paths call close(); this one only releases the descriptor.
-    if (fd_ >= 0) close_quietly(fd_);
-}
+// Normal paths call close(); this one only releases the descriptor.
+word_writer::~word_writer() = default;
 
 void word_writer::write_word(std::uint16_t w)
 {
@@ -83,17 +71,15 @@ void word_writer::write_word(std::uint16_t w)
 
 void word_writer::flush()
 {
-    if (fd_ < 0) run_time_error(dos_error::file_not_open, path_, "file not open");
+    if (!fd_.is_open()) run_time_error(dos_error::file_not_open, path_, "file not open");
     std::size_t size = used_;
     used_ = 0;
-    if (int err = write_fully(fd_, buffer_, size)) system_error_exit(file_operation::write, path_, err);
+    if (int err = write_fully(fd_.get(), buffer_, size)) system_error_exit(file_operation::write, path_, err);
 }
 
 void word_writer::close()
 {
-    if (fd_ < 0) return;
+    if (!fd_.is_open()) return;
     flush();
-    int fd = fd_;
-    fd_ = -1;
-    close_checked(fd, path_);
+    fd_.close(path_);
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/owned_descriptor.h"
 #include "platform/unread_bytes.h"
-
 #include "platform/word_sink.h"
 
 class word_reader {
@@ -34,7 +34,7 @@ public:
 private:
     bool fill();
     std::string path_;
-    int fd_ = -1;
+    owned_descriptor fd_;
     unsigned char buffer_[8192];
     std::size_t begin_ = 0, end_ = 0;
     bool eof_ = false;
@@ -57,7 +57,7 @@ public:
 private:
     void flush();
     std::string path_;
-    int fd_ = -1;
+    owned_descriptor fd_;
     unsigned char buffer_[8192];
     std::size_t used_ = 0;
 };

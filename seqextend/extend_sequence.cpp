@@ -154,8 +154,8 @@ private:
         }
         journal_hints_ = read_journal_text(read_whole_file(files_.journal));
         alq_out_.emplace(durable_file::append_to(files_.alq));
-        const created_file fresh = create_temporary_beside(files_.elf);
-        elf_out_.emplace(fresh.path, fresh.fd);
+        created_file fresh = create_temporary_beside(files_.elf);
+        elf_out_.emplace(fresh.path, std::move(fresh.fd));
         elf_temporary_ = fresh.path;
         last_sync_ = work_clock::now();
     }

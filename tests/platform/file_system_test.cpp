@@ -24,12 +24,12 @@ TEST(FileSystem, TemporaryBesideThenReplace)
     scratch_directory dir;
     dir.write("564.alq", "old");
     std::string target = dir.path("564.alq");
-    const created_file first_file = create_temporary_beside(target);
-    const created_file second_file = create_temporary_beside(target);
-    EXPECT_GE(first_file.fd, 0);
-    EXPECT_GE(second_file.fd, 0);
-    ::close(first_file.fd);
-    ::close(second_file.fd);
+    created_file first_file = create_temporary_beside(target);
+    created_file second_file = create_temporary_beside(target);
+    EXPECT_TRUE(first_file.fd.is_open());
+    EXPECT_TRUE(second_file.fd.is_open());
+    first_file.fd.close_quietly();
+    second_file.fd.close_quietly();
     const std::string& first = first_file.path;
     const std::string& second = second_file.path;
     EXPECT_NE(first, second);
@@ -58,9 +58,9 @@ TEST(FileSystem, TemporaryBesideALongName)
 {
     scratch_directory dir;
     const std::string name = std::string(250, '7') + ".alq";
-    const created_file temporary = create_temporary_beside(dir.path(name));
-    ASSERT_GE(temporary.fd, 0);
-    ::close(temporary.fd);
+    created_file temporary = create_temporary_beside(dir.path(name));
+    ASSERT_TRUE(temporary.fd.is_open());
+    temporary.fd.close_quietly();
     const std::string entry = std::filesystem::path(temporary.path).filename().string();
     EXPECT_LE(entry.size(), 255u);
     EXPECT_EQ(entry.rfind(std::string(200, '7'), 0), 0u) << entry;
@@ -90,8 +90,8 @@ TEST(FileSystem, StaleTemporariesOfTheTargetAreRemoved)
     // free slot AAAAAF and is left for a later run.
     const int held = ::open(dir.path("564.alq.tmpAAAAAB").c_str(), O_RDONLY);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
-    const created_file temporary = create_temporary_beside(dir.path("564.alq"));
-    ::close(temporary.fd);
+    created_file temporary = create_temporary_beside(dir.path("564.alq"));
+    temporary.fd.close_quietly();
     ::close(held);
     EXPECT_EQ(std::filesystem::path(temporary.path).filename(), "564.alq.tmpAAAAAA");
     std::vector<std::string> expected(std::begin(kept), std::end(kept));
@@ -118,14 +118,14 @@ bool lockable(const std::string& path)
 TEST(FileSystem, OnlyTemporariesFilledOverAWhileAreLocked)
 {
     scratch_directory dir;
-    const created_file at_once = create_temporary_beside(dir.path("564.alq"), temporary_use::written_at_once);
+    created_file at_once = create_temporary_beside(dir.path("564.alq"), temporary_use::written_at_once);
     EXPECT_TRUE(lockable(at_once.path));
-    const created_file over_time = create_temporary_beside(dir.path("564.alq"));
+    created_file over_time = create_temporary_beside(dir.path("564.alq"));
     EXPECT_FALSE(lockable(over_time.path));
     EXPECT_NE(at_once.path, over_time.path);
     EXPECT_TRUE(entry_exists(at_once.path)) << "fresh: not taken for a killed run's";
-    ::close(at_once.fd);
-    ::close(over_time.fd);
+    at_once.fd.close_quietly();
+    over_time.fd.close_quietly();
     remove_file(at_once.path);
     remove_file(over_time.path);
 }
@@ -182,16 +182,16 @@ TEST(FileSystemDeathTest, ErrorExitRemovesOnlyTheTemporaries)
     dir.write("276.alq", "old");
     EXPECT_EXIT(
         {
-            const created_file replaced = create_temporary_beside(dir.path("276.alq"));
-            ::close(replaced.fd);
+            created_file replaced = create_temporary_beside(dir.path("276.alq"));
+            replaced.fd.close_quietly();
             {
                 word_writer out(replaced.path);
                 out.write_word(0x7777);
                 out.close();
             }
             replace_file(replaced.path, dir.path("276.alq"), replacement_contents::regenerable);
-            const created_file temporary = create_temporary_beside(dir.path("564.alq"));
-            ::close(temporary.fd);
+            created_file temporary = create_temporary_beside(dir.path("564.alq"));
+            temporary.fd.close_quietly();
             word_writer out(temporary.path);
             for (int i = 0; i < 10000; ++i) out.write_word(1);
             run_time_error(101, temporary.path, "No space left on device");
