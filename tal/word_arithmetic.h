@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tal/tal.h"
+#include "tal/limb.h"
 
 namespace tal_words {
 
