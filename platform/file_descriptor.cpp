@@ -160,11 +160,16 @@ std::size_t read_some(int fd, void* data, std::size_t size, const std::string& p
     }
 }
 
-void close_checked(int fd, const std::string& path)
+int close_descriptor(int fd) noexcept
 {
     // After close() fails with EINTR the descriptor is gone on Linux and the
     // data was handed over already, so only a real error counts.
-    if (::close(fd) != 0 && errno != EINTR) system_error_exit(file_operation::close, path, errno);
+    return ::close(fd) != 0 && errno != EINTR ? errno : 0;
+}
+
+void close_checked(int fd, const std::string& path)
+{
+    if (const int err = close_descriptor(fd)) system_error_exit(file_operation::close, path, err);
 }
 
 void close_quietly(int fd) noexcept { ::close(fd); }

@@ -46,6 +46,10 @@ int write_fully(int fd, const void* data, std::size_t size);
 // program with error 100 naming `path`. Returns 0 at the end of the file.
 std::size_t read_some(int fd, void* data, std::size_t size, const std::string& path);
 
+// Closes a descriptor; 0, or the errno of the failure. An interrupted close
+// has closed the descriptor and handed the data over all the same.
+int close_descriptor(int fd) noexcept;
+
 // Closes a descriptor that the program is done with; a failure ends the
 // program naming `path`.
 void close_checked(int fd, const std::string& path);

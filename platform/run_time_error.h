@@ -1,7 +1,9 @@
 #pragma once
 // The run-time error exit: a failed file operation ends the program with the
 // DOS run-time error number of that failure and a message on stderr that
-// names the number, the file and the reason.
+// names the number, the file and the reason. It is the floor of the OS
+// layer and knows nothing above it: whatever must happen before the program
+// ends (output written out, temporaries removed) is registered with it.
 
 #include <string_view>
 

@@ -92,6 +92,24 @@ TEST_F(channel_files, numbers_and_text_reach_every_channel_in_order)
     EXPECT_EQ(contents(1), contents(0));
 }
 
+// The library stops on a broken precondition; what its channels received
+// before stays in their files.
+using channel_filesDeathTest = channel_files;
+
+TEST_F(channel_filesDeathTest, a_broken_precondition_keeps_what_was_written)
+{
+    EXPECT_DEATH(
+        {
+            tal_write(tal_ten);
+            channel_end_line();
+            channel_write("unended");
+            tal_precondition_failed("tal_test", "broken");
+        },
+        "tal: tal_test: broken");
+    EXPECT_EQ(contents(0), "10\r\nunended");
+    EXPECT_EQ(contents(1), contents(0));
+}
+
 TEST_F(channel_files, only_channels_up_to_the_count_are_written)
 {
     channel_count = 1;
