@@ -1,0 +1,95 @@
+#include "seqpack/repeated_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/elf_line.h"
+#include "tal/decimal_digits.h"
+
+namespace {
+
+// The index of a line and the text behind it; false when the line has no
+// digits or its index is 65536 or more. The index has a few digits: they
+// are taken one by one.
+bool split_index(std::string_view text, std::uint16_t& index, std::string_view& rest)
+{
+    std::size_t pos = 0;
+    while (pos < text.size() && !is_decimal_digit(text[pos])) ++pos;
+    if (pos == text.size()) return false;
+    std::uint32_t value = 0;
+    for (; pos < text.size() && is_decimal_digit(text[pos]); ++pos) {
+        value = value * 10 + static_cast<std::uint32_t>(text[pos] - '0');
+        if (value >= elf_small_number_limit) return false;
+    }
+    index = static_cast<std::uint16_t>(value);
+    rest = text.substr(pos);
+    return true;
+}
+
+// Spreads a term's low bits over a table index.
+constexpr std::uint64_t fibonacci_multiplier = 0x9E3779B97F4A7C15ull;
+constexpr int word_bits = 64;
+
+}  // namespace
+
+bool repeated_lines::recall(std::string_view text, std::uint16_t& index, record_buffer& records)
+{
+    if (period_ == 0) return false;
+    const seen_line& before = slot(line_ - period_);
+    std::string_view rest;
+    if (!before.usual || !split_index(text, index, rest)) return false;
+    if (rest.size() != static_cast<std::size_t>(before.text_size) ||
+        std::memcmp(rest.data(), before.text, rest.size()) != 0)
+        return false;
+    std::copy_n(before.records, before.record_count, records.words);
+    records.count = before.record_count;
+    seen_line& now = slot(line_);
+    if (&now != &before) {
+        now.usual = true;
+        now.text_size = before.text_size;
+        std::memcpy(now.text, before.text, static_cast<std::size_t>(before.text_size));
+        now.term = before.term;
+        now.record_count = before.record_count;
+        std::copy_n(before.records, before.record_count, now.records);
+    }
+    ++line_;
+    return true;
+}
+
+void repeated_lines::remember(std::string_view text, decimal_wide term, const record_buffer& records)
+{
+    seen_line& now = slot(line_);
+    std::uint16_t index = 0;
+    std::string_view rest;
+    now.usual = split_index(text, index, rest) && rest.size() <= static_cast<std::size_t>(text_capacity) &&
+                records.count <= record_capacity;
+    if (now.usual) {
+        now.text_size = static_cast<int>(rest.size());
+        std::memcpy(now.text, rest.data(), rest.size());
+        now.term = term;
+        now.record_count = records.count;
+        std::copy_n(records.words, records.count, now.records);
+    }
+    ++line_;
+    period_ = 0;
+    if (now.usual) find_period(term);
+}
+
+void repeated_lines::skip()
+{
+    slot(line_).usual = false;
+    ++line_;
+    period_ = 0;
+}
+
+void repeated_lines::find_period(decimal_wide term)
+{
+    const std::int64_t current = line_ - 1;
+    const auto low = static_cast<std::uint64_t>(term);
+    term_seen& seen = terms_[(low * fibonacci_multiplier) >> (word_bits - term_table_bits)];
+    if (seen.line >= 0 && seen.term == term && current - seen.line <= period_capacity && slot(seen.line).usual &&
+        slot(seen.line).term == term)
+        period_ = static_cast<int>(current - seen.line);
+    seen.term = term;
+    seen.line = current;
+}
