@@ -35,7 +35,7 @@ constexpr int word_bits = 64;
 bool repeated_lines::recall(std::string_view text, std::uint16_t& index, record_buffer& records)
 {
     if (period_ == 0) return false;
-    const seen_line& before = slot(line_ - period_);
+    const seen_line& before = slot(origin_ + phase_);
     std::string_view rest;
     if (!before.usual || !split_index(text, index, rest)) return false;
     if (rest.size() != static_cast<std::size_t>(before.text_size) ||
@@ -43,16 +43,8 @@ bool repeated_lines::recall(std::string_view text, std::uint16_t& index, record_
         return false;
     std::copy_n(before.records, before.record_count, records.words);
     records.count = before.record_count;
-    seen_line& now = slot(line_);
-    if (&now != &before) {
-        now.usual = true;
-        now.text_size = before.text_size;
-        std::memcpy(now.text, before.text, static_cast<std::size_t>(before.text_size));
-        now.term = before.term;
-        now.record_count = before.record_count;
-        std::copy_n(before.records, before.record_count, now.records);
-    }
     ++line_;
+    if (++phase_ == period_) phase_ = 0;
     return true;
 }
 
@@ -88,8 +80,11 @@ void repeated_lines::find_period(decimal_wide term)
     const auto low = static_cast<std::uint64_t>(term);
     term_seen& seen = terms_[(low * fibonacci_multiplier) >> (word_bits - term_table_bits)];
     if (seen.line >= 0 && seen.term == term && current - seen.line <= period_capacity && slot(seen.line).usual &&
-        slot(seen.line).term == term)
+        slot(seen.line).term == term) {
         period_ = static_cast<int>(current - seen.line);
+        origin_ = seen.line + 1;
+        phase_ = 0;
+    }
     seen.term = term;
     seen.line = current;
 }

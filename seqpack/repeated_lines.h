@@ -58,8 +58,16 @@ private:
     seen_line& slot(std::int64_t line) { return ring_[line % ring_size]; }
     void find_period(decimal_wide term);
 
+    // Every line remembered keeps its text and records together in the
+    // slot of its number; a recalled line leaves the slots alone, and a
+    // slot is overwritten only by a later line remembered or skipped. So a
+    // usual slot always holds a text and that text's records, whichever
+    // line it is compared with.
     seen_line ring_[ring_size];
     term_seen terms_[1 << term_table_bits];
     std::int64_t line_ = 0;  // the lines seen so far
     int period_ = 0;         // the cycle's length in lines, 0 while none is known
+    // The cycle's first line, and which of its lines the next one repeats.
+    std::int64_t origin_ = 0;
+    int phase_ = 0;
 };
