@@ -34,11 +34,10 @@ constexpr int word_bits = 64;
 
 bool repeated_lines::recall(std::string_view text, std::uint16_t& index, record_buffer& records)
 {
-    if (period_ == 0) return false;
-    const seen_line& before = slot(origin_ + phase_);
+    if (period_ == 0 || kept_ < period_) return false;
+    const kept_line& before = round_[phase_];
     std::string_view rest;
-    if (!before.usual || !split_index(text, index, rest)) return false;
-    if (rest.size() != static_cast<std::size_t>(before.text_size) ||
+    if (!split_index(text, index, rest) || rest.size() != static_cast<std::size_t>(before.text_size) ||
         std::memcmp(rest.data(), before.text, rest.size()) != 0)
         return false;
     std::copy_n(before.records, before.record_count, records.words);
@@ -50,39 +49,46 @@ bool repeated_lines::recall(std::string_view text, std::uint16_t& index, record_
 
 void repeated_lines::remember(std::string_view text, decimal_wide term, const record_buffer& records)
 {
-    seen_line& now = slot(line_);
-    std::uint16_t index = 0;
-    std::string_view rest;
-    now.usual = split_index(text, index, rest) && rest.size() <= static_cast<std::size_t>(text_capacity) &&
-                records.count <= record_capacity;
-    if (now.usual) {
-        now.text_size = static_cast<int>(rest.size());
-        std::memcpy(now.text, rest.data(), rest.size());
-        now.term = term;
-        now.record_count = records.count;
-        std::copy_n(records.words, records.count, now.records);
-    }
+    // A usual line that was not recalled ends a known cycle; while a round
+    // is being kept, it is the round's next line.
+    if (period_ != 0 && (kept_ == period_ || !keep(text, records))) end_cycle();
     ++line_;
-    period_ = 0;
-    if (now.usual) find_period(term);
+    find_period(term);
 }
 
 void repeated_lines::skip()
 {
-    slot(line_).usual = false;
+    end_cycle();
     ++line_;
-    period_ = 0;
 }
 
+bool repeated_lines::keep(std::string_view text, const record_buffer& records)
+{
+    std::uint16_t index = 0;
+    std::string_view rest;
+    if (!split_index(text, index, rest) || rest.size() > static_cast<std::size_t>(text_capacity) ||
+        records.count > record_capacity)
+        return false;
+    kept_line& kept = round_[kept_];
+    kept.text_size = static_cast<int>(rest.size());
+    std::memcpy(kept.text, rest.data(), rest.size());
+    kept.record_count = records.count;
+    std::copy_n(records.words, records.count, kept.records);
+    ++kept_;
+    return true;
+}
+
+// The line just seen has `term`. Its term seen before, within
+// period_capacity lines, begins a cycle: the lines from the next one on are
+// kept for a round.
 void repeated_lines::find_period(decimal_wide term)
 {
     const std::int64_t current = line_ - 1;
     const auto low = static_cast<std::uint64_t>(term);
     term_seen& seen = terms_[(low * fibonacci_multiplier) >> (word_bits - term_table_bits)];
-    if (seen.line >= 0 && seen.term == term && current - seen.line <= period_capacity && slot(seen.line).usual &&
-        slot(seen.line).term == term) {
+    if (period_ == 0 && seen.line >= 0 && seen.term == term && current - seen.line <= period_capacity) {
         period_ = static_cast<int>(current - seen.line);
-        origin_ = seen.line + 1;
+        kept_ = 0;
         phase_ = 0;
     }
     seen.term = term;

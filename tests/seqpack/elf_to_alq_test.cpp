@@ -579,11 +579,14 @@ TEST_F(ElfToAlq, CyclesGiveWhatTheirLinesGive)
         for (int k = 0; k < period; ++k) {
             factor_parts factors;
             mpz_class f = 1 + engine() % 3;
-            const int count = 1 + static_cast<int>(engine() % 6);
+            const int count = 1 + static_cast<int>(engine() % 5);
             mpz_class term = 1;
             for (int j = 0; j < count; ++j) {
-                f += 1 + (mpz_class(1) << static_cast<unsigned>(engine() % 60));
-                const unsigned e = engine() % 4 == 0 ? 2 : 1;
+                // Mostly usual lines, terms below 2^128, the last factor
+                // one that needs a record.
+                const bool last = j == count - 1;
+                f += 1 + (mpz_class(1) << static_cast<unsigned>(last ? 30 + engine() % 40 : engine() % 16));
+                const unsigned e = !last && engine() % 4 == 0 ? 2 : 1;
                 factors.emplace_back(f, e);
                 mpz_class power;
                 mpz_pow_ui(power.get_mpz_t(), f.get_mpz_t(), e);
@@ -592,16 +595,18 @@ TEST_F(ElfToAlq, CyclesGiveWhatTheirLinesGive)
             cycle.emplace_back(term, factors);
         }
         std::string ascending, descending;
-        const int lines = period * (1 + static_cast<int>(engine() % 5)) + static_cast<int>(engine() % 50);
+        const int lines = period * (3 + static_cast<int>(engine() % 5)) + static_cast<int>(engine() % 50);
         int index = 0;
         for (int i = 0; i < lines; ++i, ++index) {
             auto [term, factors] = cycle[static_cast<std::size_t>(i % period)];
             std::string index_text = std::to_string(index);
-            switch (engine() % 40) {
-                case 0: term += 2; break;                                // a wrong factorization
-                case 1: factors.back().first += 2; break;                // another line
-                case 2: index_text = "70000"; break;                     // an index too big
-                case 3: index -= 3; break;                               // out of order
+            switch (engine() % 150) {
+                case 0: term += 2; break;                  // a wrong factorization
+                case 1: factors.back().first += 2; break;  // another line
+                case 2: index_text = "70000"; break;       // an index too big
+                case 3:                                    // out of order: no records stored from here on
+                    if (round % 4 == 0) index -= 3;
+                    break;
                 case 4: index += static_cast<int>(engine() % 9); break;  // out of turn
                 case 5: index_text = "000" + index_text; break;          // the same index, written otherwise
                 default: break;
@@ -609,7 +614,7 @@ TEST_F(ElfToAlq, CyclesGiveWhatTheirLinesGive)
             if (index < 0) index = 0;
             std::string up = elf_line_text(index_text, term, factors, true);
             std::string down = elf_line_text(index_text, term, factors, false);
-            if (engine() % 40 == 0) {
+            if (engine() % 150 == 0) {
                 up += ' ';  // the same line, with a blank more
                 down += ' ';
             }

@@ -36,15 +36,14 @@ std::string tail_of(int term)
     return tail;
 }
 
-// Remembers a cycle of `period` lines (terms 100, 101, ...; each line's
-// records marked with its term) twice over, so that the cycle is known.
+// Remembers the lines of a cycle of `period` lines (terms 100, 101, ...;
+// each line's records marked with its term) until it is known: the first
+// term seen again tells the cycle's length, the round behind it is kept.
 void remember_cycle(repeated_lines& lines, int period, int& index)
 {
-    for (int round = 0; round < 2; ++round) {
-        for (int k = 0; k < period; ++k, ++index) {
-            const int term = 100 + k;
-            lines.remember(line_text(index, tail_of(term)), term, records_of(static_cast<std::uint16_t>(term)));
-        }
+    for (; index <= 2 * period; ++index) {
+        const int term = 100 + index % period;
+        lines.remember(line_text(index, tail_of(term)), term, records_of(static_cast<std::uint16_t>(term)));
     }
 }
 
@@ -57,7 +56,7 @@ TEST(RepeatedLines, RecallsTheLineACycleBefore)
         // The cycle goes on: every line is recalled with its own index and
         // the records of its term, however far.
         for (int n = 0; n < 3 * period + 5; ++n, ++index) {
-            const int term = 100 + n % period;
+            const int term = 100 + index % period;
             std::uint16_t read = 0;
             record_buffer records;
             ASSERT_TRUE(lines.recall(line_text(index, tail_of(term)), read, records)) << period << " " << n;
@@ -75,17 +74,17 @@ TEST(RepeatedLines, OnlyTheSameTextBehindTheIndex)
         std::string line;
         bool recalled;
     };
-    // A 2-cycle remembered up to index 3: index 4 repeats " . 100 = x".
+    // A 2-cycle remembered up to index 4: index 5 repeats " . 101 = x".
     const std::vector<recall_case> cases = {
-        {"the line", " 4 . 100 = x", true},
-        {"any index", "77 . 100 = x", true},
-        {"index with leading zeros", " 0004 . 100 = x", true},
-        {"the other term", " 4 . 101 = x", false},
-        {"a blank more", " 4 .  100 = x", false},
-        {"one character less", " 4 . 100 = ", false},
-        {"one character more", " 4 . 100 = x ", false},
-        {"index too big", " 65536 . 100 = x", false},
-        {"no index", " . 100 = x", false},
+        {"the line", " 5 . 101 = x", true},
+        {"any index", "77 . 101 = x", true},
+        {"index with leading zeros", " 0005 . 101 = x", true},
+        {"the other term", " 5 . 100 = x", false},
+        {"a blank more", " 5 .  101 = x", false},
+        {"one character less", " 5 . 101 = ", false},
+        {"one character more", " 5 . 101 = x ", false},
+        {"index too big", " 65536 . 101 = x", false},
+        {"no index", " . 101 = x", false},
         {"nothing", "", false},
     };
     for (const recall_case& c : cases) {
@@ -107,25 +106,35 @@ TEST(RepeatedLines, NoCycleNoRecall)
     remember_cycle(lines, repeated_lines::period_capacity + 1, index);
     std::uint16_t read = 0;
     record_buffer records;
-    EXPECT_FALSE(lines.recall(line_text(index, tail_of(100)), read, records));
+    const int term = 100 + index % (repeated_lines::period_capacity + 1);
+    EXPECT_FALSE(lines.recall(line_text(index, tail_of(term)), read, records));
 
     repeated_lines broken;
     broken.remember(" 0 . 100 = x", 100, records_of(100));
     broken.skip();
     EXPECT_FALSE(broken.recall(" 2 . 100 = x", read, records));
     broken.remember(" 2 . 100 = x", 100, records_of(100));
-    // Line 2 repeats line 0 (2 lines back): line 3 is expected to repeat
-    // line 1, which was not a usual line.
+    // Line 2 repeats line 0: the round from line 3 on is not kept yet.
     EXPECT_FALSE(broken.recall(" 3 . 100 = x", read, records));
+    broken.remember(" 3 . 100 = x", 100, records_of(100));
+    broken.remember(" 4 . 100 = x", 100, records_of(100));
+    EXPECT_TRUE(broken.recall(" 5 . 100 = x", read, records));
+    // Another kind of line ends the cycle.
+    broken.skip();
+    EXPECT_FALSE(broken.recall(" 7 . 100 = x", read, records));
 
-    // A line whose text is too long to remember: the cycle is found, but
-    // that line is read again.
-    repeated_lines long_lines;
-    std::string tail = tail_of(100);
-    tail.append(200, 'x');
-    long_lines.remember(line_text(0, tail), 100, records_of(100));
-    long_lines.remember(line_text(1, tail), 100, records_of(100));
-    EXPECT_FALSE(long_lines.recall(line_text(2, tail), read, records));
+    // A 1-cycle of a line whose text is too long to keep is read again and
+    // again; the same with a short text is recalled from its third line on.
+    for (const int extra : {200, 0}) {
+        repeated_lines same;
+        std::string tail = tail_of(100);
+        tail.append(static_cast<std::size_t>(extra), 'x');
+        same.remember(line_text(0, tail), 100, records_of(100));
+        same.remember(line_text(1, tail), 100, records_of(100));
+        EXPECT_FALSE(same.recall(line_text(2, tail), read, records));
+        same.remember(line_text(2, tail), 100, records_of(100));
+        EXPECT_EQ(same.recall(line_text(3, tail), read, records), extra == 0);
+    }
 }
 
 }  // namespace
