@@ -12,6 +12,7 @@
 #include "platform/text_file.h"
 #include "seqpack/factorization_ok.h"
 #include "seqpack/keep_old_records.h"
+#include "seqpack/repeated_lines.h"
 #include "tal/next_number.h"
 
 namespace {
@@ -199,7 +200,8 @@ public:
     new_alq_extent extent() const { return extent_.result(order_); }
 
 private:
-    void convert_plain();
+    void convert_plain(std::string_view text);
+    void convert_usual(std::uint16_t index);
     bool check_and_store(std::string_view text, std::int64_t position);
     bool store(std::int64_t position);
     bool place_records(std::int64_t position);
@@ -223,6 +225,7 @@ private:
     elf_line lines_[2];
     // The usual line, read without number slots.
     plain_elf_line plain_;
+    repeated_lines repeats_;
     int current_ = 0;
     bool held_ = false;  // the line before the current one is held back
     // The line before the current one had a wrong factorization and factors:
@@ -271,10 +274,16 @@ void conversion::convert(std::string_view text)
         ++not_stored_;
     }
     reported_ = false;
-    if (read_plain_elf_line(text, plain_)) {
-        convert_plain();
+    std::uint16_t index = 0;
+    if (repeats_.recall(text, index, records_)) {
+        convert_usual(index);
         return;
     }
+    if (read_plain_elf_line(text, plain_)) {
+        convert_plain(text);
+        return;
+    }
+    repeats_.skip();
     parse_elf_line(text, line());
     if (line().index_too_big) report(elf_message::index_too_big);
     std::int64_t position = positions_.next(line());
@@ -287,13 +296,20 @@ void conversion::convert(std::string_view text)
 
 // A line of the usual kind: a correct factorization, its list sorted and
 // merged, every factor of 128 bits at most, so that its records fit.
-void conversion::convert_plain()
+void conversion::convert_plain(std::string_view text)
 {
-    const std::int64_t position = positions_.next(plain_.index);
-    display_.show(static_cast<std::uint16_t>(position));
     collect_difficult_wide(plain_.factor, plain_.exponent, plain_.count, records_);
+    repeats_.remember(text, plain_.term, records_);
+    convert_usual(plain_.index);
+}
+
+// A usual line whose records, not yet stamped with its offset, are collected.
+void conversion::convert_usual(std::uint16_t index)
+{
+    const std::int64_t position = positions_.next(index);
+    display_.show(static_cast<std::uint16_t>(position));
     const bool stored = place_records(position);
-    extent_.line(plain_.index == extent_.lines(), position, stored, reported_, false);
+    extent_.line(index == extent_.lines(), position, stored, reported_, false);
 }
 
 // Whether the line's records, if it has any, are in the new file.

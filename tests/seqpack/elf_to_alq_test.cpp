@@ -541,6 +541,98 @@ TEST_F(ElfToAlq, UsualLinesReadLikeAnyOther)
     }
 }
 
+// One line's factors, ascending, as factor and exponent.
+using factor_parts = std::vector<std::pair<mpz_class, unsigned>>;
+
+// The text of a line, its factors listed ascending or descending.
+std::string elf_line_text(const std::string& index, const mpz_class& term, const factor_parts& factors, bool ascending)
+{
+    std::string text = " ";
+    text += index;
+    text += " .     ";
+    text += term.get_str();
+    text += " = ";
+    for (std::size_t k = 0; k < factors.size(); ++k) {
+        const auto& [factor, e] = factors[ascending ? k : factors.size() - 1 - k];
+        if (k > 0) text += " * ";
+        text += factor.get_str();
+        if (e > 1) {
+            text += '^';
+            text += std::to_string(e);
+        }
+    }
+    return text;
+}
+
+// A sequence that ends in a cycle repeats its lines but for their indexes.
+// Such files, with the cycle now and then broken (another line, a wrong or
+// re-spaced one, an index too big, out of turn or out of order), give the
+// very .alq and screen of the same file with every factor list descending,
+// which is read line by line the long way.
+TEST_F(ElfToAlq, CyclesGiveWhatTheirLinesGive)
+{
+    std::mt19937_64 engine(2803580);
+    for (int round = 0; round < 40; ++round) {
+        // Cycles from 1 line to beyond the longest one looked for.
+        const int period = 1 + static_cast<int>(engine() % 36);
+        std::vector<std::pair<mpz_class, factor_parts>> cycle;
+        for (int k = 0; k < period; ++k) {
+            factor_parts factors;
+            mpz_class f = 1 + engine() % 3;
+            const int count = 1 + static_cast<int>(engine() % 5);
+            mpz_class term = 1;
+            for (int j = 0; j < count; ++j) {
+                // Mostly usual lines, terms below 2^128, the last factor
+                // one that needs a record.
+                const bool last = j == count - 1;
+                f += 1 + (mpz_class(1) << static_cast<unsigned>(last ? 30 + engine() % 40 : engine() % 16));
+                const unsigned e = !last && engine() % 4 == 0 ? 2 : 1;
+                factors.emplace_back(f, e);
+                mpz_class power;
+                mpz_pow_ui(power.get_mpz_t(), f.get_mpz_t(), e);
+                term *= power;
+            }
+            cycle.emplace_back(term, factors);
+        }
+        std::string ascending, descending;
+        const int lines = period * (3 + static_cast<int>(engine() % 5)) + static_cast<int>(engine() % 50);
+        int index = 0;
+        for (int i = 0; i < lines; ++i, ++index) {
+            auto [term, factors] = cycle[static_cast<std::size_t>(i % period)];
+            std::string index_text = std::to_string(index);
+            switch (engine() % 150) {
+                case 0: term += 2; break;                  // a wrong factorization
+                case 1: factors.back().first += 2; break;  // another line
+                case 2: index_text = "70000"; break;       // an index too big
+                case 3:                                    // out of order: no records stored from here on
+                    if (round % 4 == 0) index -= 3;
+                    break;
+                case 4: index += static_cast<int>(engine() % 9); break;  // out of turn
+                case 5: index_text = "000" + index_text; break;          // the same index, written otherwise
+                default: break;
+            }
+            if (index < 0) index = 0;
+            std::string up = elf_line_text(index_text, term, factors, true);
+            std::string down = elf_line_text(index_text, term, factors, false);
+            if (engine() % 150 == 0) {
+                up += ' ';  // the same line, with a blank more
+                down += ' ';
+            }
+            ascending += up;
+            ascending += "\r\n";
+            descending += down;
+            descending += "\r\n";
+        }
+        const conversion_result usual = convert(ascending);
+        const conversion_result slots = convert(descending);
+        EXPECT_EQ(usual.words, slots.words) << ascending;
+        EXPECT_EQ(usual.not_stored, slots.not_stored) << ascending;
+        if (usual.screen.find("Wrong") == std::string::npos) {
+            EXPECT_EQ(usual.screen, slots.screen) << ascending;
+        }
+    }
+}
+
 class IndexDisplay : public testing::Test {
 protected:
     std::string run(bool terminal)
