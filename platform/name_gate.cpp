@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/run_time_error.h"
@@ -34,6 +35,16 @@ gate_state& gate()
     return *state;
 }
 
+// The job's turn has come (or the run has ended, which ends the job): the
+// gate is open from now on.
+void pass_the_gate(gate_state& g, ssize_t got)
+{
+    if (got != 1) end_without_temporaries(turn_never_came);
+    ::close(g.fd);
+    g.fd = -1;
+    g.waiting = false;
+}
+
 void wait_for_turn(gate_state& g)
 {
     // The run counts a waiting job as not computing: its place goes to
@@ -44,10 +55,19 @@ void wait_for_turn(gate_state& g)
     ssize_t n;
     do n = ::read(g.fd, &turn, 1);
     while (n < 0 && errno == EINTR);
-    if (n != 1) end_without_temporaries(turn_never_came);
-    ::close(g.fd);
-    g.fd = -1;
-    g.waiting = false;
+    pass_the_gate(g, n);
+}
+
+// Whether the turn has come already, without waiting for it.
+bool turn_has_come(gate_state& g)
+{
+    char turn = 0;
+    ssize_t n;
+    do n = ::recv(g.fd, &turn, 1, MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    pass_the_gate(g, n);
+    return true;
 }
 
 }  // namespace
@@ -64,6 +84,15 @@ bool defer_name_change(std::function<void()> change)
 
 bool claim_new_name(const std::string& name) { return gate().claimed.insert(name).second; }
 
+// Makes the first `count` kept changes, once the turn has come.
+void make_kept_changes(gate_state& g, std::size_t count)
+{
+    std::vector<std::function<void()>> kept = std::move(g.kept);
+    g.kept.clear();
+    g.finished = 0;
+    for (std::size_t i = 0; i < count; ++i) kept[i]();
+}
+
 // Waits for the turn and makes the first `count` kept changes.
 void make_changes(gate_state& g, std::size_t count)
 {
@@ -74,12 +103,18 @@ void make_changes(gate_state& g, std::size_t count)
         return;
     }
     wait_for_turn(g);
-    std::vector<std::function<void()>> kept = std::move(g.kept);
-    g.kept.clear();
-    for (std::size_t i = 0; i < count; ++i) kept[i]();
+    make_kept_changes(g, count);
 }
 
-void end_of_item() { gate().finished = gate().kept.size(); }
+void end_of_item()
+{
+    gate_state& g = gate();
+    g.finished = g.kept.size();
+    // A job whose turn came while it computed makes its changes now and the
+    // rest of them at once, as a run on one process does: no longer staged
+    // files renamed at the end, nor a process left waiting.
+    if (g.waiting && turn_has_come(g)) make_kept_changes(g, g.kept.size());
+}
 
 void make_deferred_name_changes()
 {
