@@ -167,7 +167,7 @@ void replace_file(std::string_view from, std::string_view to, replacement_conten
             run_time_error(dos_error_code(file_operation::rename, target, err), source + " -> " + target,
                            std::strerror(err));
     }
-    if (defer_name_change([source, target, contents] { replace_file(source, target, contents); })) return;
+    if (defer_name_change(kept_name_change{kept_name_change::kind::replacement, source, target, durable})) return;
     if (durable) sync_file(source);
     if (::rename(source.c_str(), target.c_str()) != 0) {
         int err = errno;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ struct gate_state {
     int fd = -1;           // the job's line to the run; -1 outside a job
     bool waiting = false;  // a job before its turn
     std::vector<std::function<void()>> kept;
+    // What each kept change is, in words, where it is told so.
+    std::vector<std::optional<kept_name_change>> told;
     std::size_t finished = 0;  // the changes of the items finished
     std::set<std::string> claimed;
 };
@@ -79,6 +82,16 @@ bool defer_name_change(std::function<void()> change)
     gate_state& g = gate();
     if (!g.waiting) return false;
     g.kept.push_back(std::move(change));
+    g.told.emplace_back();
+    return true;
+}
+
+bool defer_name_change(kept_name_change change)
+{
+    gate_state& g = gate();
+    if (!g.waiting) return false;
+    g.kept.push_back([change] { make_name_change(change); });
+    g.told.emplace_back(std::move(change));
     return true;
 }
 
@@ -89,6 +102,7 @@ void make_kept_changes(gate_state& g, std::size_t count)
 {
     std::vector<std::function<void()>> kept = std::move(g.kept);
     g.kept.clear();
+    g.told.clear();
     g.finished = 0;
     for (std::size_t i = 0; i < count; ++i) kept[i]();
 }
@@ -120,6 +134,25 @@ void make_deferred_name_changes()
 {
     gate_state& g = gate();
     make_changes(g, g.kept.size());
+}
+
+bool hand_over_kept_changes(std::string& bytes)
+{
+    gate_state& g = gate();
+    if (!g.waiting || g.kept.empty()) return false;
+    std::vector<kept_name_change> changes;
+    for (const std::optional<kept_name_change>& c : g.told) {
+        if (!c) return false;
+        changes.push_back(*c);
+    }
+    bytes = encode_name_changes(changes);
+    g.kept.clear();
+    g.told.clear();
+    g.finished = 0;
+    ::close(g.fd);
+    g.fd = -1;
+    g.waiting = false;
+    return true;
 }
 
 void close_name_gate(int fd)

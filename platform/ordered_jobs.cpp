@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <poll.h>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/file_system.h"
+#include "platform/kept_name_change.h"
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
@@ -35,6 +38,15 @@ constexpr char waiting_byte = 'W';
 // What a job says when it is done, followed by its exit code as one byte.
 constexpr char done_byte = 'D';
 constexpr int exit_code_mask = 0xFF;
+// What a job says when it hands its kept name changes to the run, followed
+// by their length in handed_length_bytes bytes (least significant first)
+// and the changes (platform/kept_name_change.h).
+constexpr char handed_byte = 'K';
+constexpr std::size_t handed_length_bytes = 4;
+constexpr unsigned bits_per_byte = 8;
+constexpr unsigned byte_mask = 0xFF;
+// The exit code of a job whose words the run cannot read: it ends the run.
+constexpr int garbled_job_code = 255;
 
 // The streams of a job as the run reads them: its standard output and
 // error, its side outputs, and its line to the gate.
@@ -50,7 +62,9 @@ struct job_process {
     bool reaped = false;
     bool done = false;  // said so, with its code: its name changes are made
     int code = 0;
-    std::string said;  // what arrived on the control stream
+    std::string said;                      // what arrived on the control stream
+    std::size_t heard = 0;                 // how much of it the run has acted on
+    std::vector<kept_name_change> handed;  // name changes the run makes in the job's turn
 
     bool streams_open() const
     {
@@ -64,6 +78,23 @@ struct job_process {
     // Whether the job is over for the run: done, or gone without saying so.
     bool finished() const { return output_closed() && (done || fd[control_stream] < 0); }
 };
+
+// Sends the job's kept name changes to the run. A run that has ended reads
+// them never; the job's temporaries are removed as it is stopped.
+void send_handed_changes(int control, const std::string& changes)
+{
+    std::string message(1, handed_byte);
+    for (std::size_t i = 0; i < handed_length_bytes; ++i)
+        message += static_cast<char>((changes.size() >> (bits_per_byte * i)) & byte_mask);
+    message += changes;
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = ::send(control, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
 
 void make_pipe(int ends[2])
 {
@@ -84,6 +115,9 @@ private:
     void give_turn(job_process& p);
     void pass_on(std::size_t job, int s, std::string_view bytes);
     void read_stream(std::size_t job, int s);
+    void hear(job_process& p);
+    void take_handed_changes(job_process& p, std::string_view bytes);
+    void remove_handed_temporaries(std::size_t from_job);
     void wait_for_events();
     void reap(job_process& p, bool wait);
     void leave_its_place(job_process& p);
@@ -156,7 +190,11 @@ void job_runner::start(std::size_t job)
     std::fflush(nullptr);
     ::close(screen_fd);
     for (int side : sides) ::close(side);
-    make_deferred_name_changes();
+    std::string handed;
+    if (hand_over_kept_changes(handed))
+        send_handed_changes(control, handed);
+    else
+        make_deferred_name_changes();
     std::fflush(nullptr);
     ::close(error_fd);
     const char done[] = {done_byte, static_cast<char>(code & exit_code_mask)};
@@ -210,16 +248,64 @@ void job_runner::read_stream(std::size_t job, int s)
         return;
     }
     p.said.append(block, static_cast<std::size_t>(n));
-    if (p.said.find(waiting_byte) != std::string::npos && !p.turn_given && !p.waiting) {
-        p.waiting = true;
-        --computing_;
-        ++waiting_;
+    hear(p);
+}
+
+// Acts on the job's words that have arrived whole.
+void job_runner::hear(job_process& p)
+{
+    while (p.heard < p.said.size() && !p.done) {
+        const std::string_view rest = std::string_view(p.said).substr(p.heard);
+        if (rest[0] == waiting_byte) {
+            ++p.heard;
+            if (p.turn_given || p.waiting) continue;
+            p.waiting = true;
+            --computing_;
+            ++waiting_;
+        } else if (rest[0] == done_byte) {
+            if (rest.size() < 2) return;
+            p.heard += 2;
+            p.done = true;
+            p.code = static_cast<unsigned char>(rest[1]);
+            leave_its_place(p);
+        } else if (rest[0] == handed_byte) {
+            if (rest.size() < 1 + handed_length_bytes) return;
+            std::size_t length = 0;
+            for (std::size_t i = 0; i < handed_length_bytes; ++i)
+                length |= static_cast<std::size_t>(static_cast<unsigned char>(rest[1 + i])) << (bits_per_byte * i);
+            if (rest.size() < 1 + handed_length_bytes + length) return;
+            p.heard += 1 + handed_length_bytes + length;
+            take_handed_changes(p, rest.substr(1 + handed_length_bytes, length));
+        } else {
+            p.done = true;
+            p.code = garbled_job_code;
+            leave_its_place(p);
+        }
     }
-    const std::size_t d = p.said.find(done_byte);
-    if (!p.done && d != std::string::npos && d + 1 < p.said.size()) {
+}
+
+void job_runner::take_handed_changes(job_process& p, std::string_view bytes)
+{
+    std::optional<std::vector<kept_name_change>> changes = decode_name_changes(bytes);
+    if (!changes) {
         p.done = true;
-        p.code = static_cast<unsigned char>(p.said[d + 1]);
+        p.code = garbled_job_code;
         leave_its_place(p);
+        return;
+    }
+    // The temporaries are the run's now: removed when it ends before their
+    // turn, also by an error exit.
+    for (const kept_name_change& c : *changes)
+        if (c.what == kept_name_change::kind::replacement) register_temporary_file(c.from);
+    p.handed = std::move(*changes);
+}
+
+void job_runner::remove_handed_temporaries(std::size_t from_job)
+{
+    for (std::size_t j = from_job; j < processes_.size(); ++j) {
+        for (const kept_name_change& c : processes_[j].handed)
+            if (c.what == kept_name_change::kind::replacement) remove_file(c.from);
+        processes_[j].handed.clear();
     }
 }
 
@@ -274,15 +360,20 @@ void job_runner::stop_all()
     for (job_process& p : processes_) {
         if (!p.started || p.reaped) continue;
         ::kill(p.pid, SIGTERM);
-        for (int& f : p.fd)
-            if (f >= 0) {
-                ::close(f);
-                f = -1;
+        for (int s = 0; s < control_stream; ++s)
+            if (p.fd[s] >= 0) {
+                ::close(p.fd[s]);
+                p.fd[s] = -1;
             }
         int status = 0;
         while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {}
         p.reaped = true;
+        // A job that ended before it was stopped may have handed over its
+        // changes: their temporaries are the run's to remove.
+        const std::size_t job = static_cast<std::size_t>(&p - processes_.data());
+        while (processes_[job].fd[control_stream] >= 0) read_stream(job, control_stream);
     }
+    remove_handed_temporaries(head_ + 1);
 }
 
 int job_runner::run()
@@ -308,6 +399,8 @@ int job_runner::run()
         for (job_process& p : processes_)
             if (p.started && !p.reaped && p.finished()) reap(p, !p.done);
         if (!head.finished() || !head.done) continue;
+        for (const kept_name_change& c : head.handed) make_name_change(c);
+        head.handed.clear();
         if (jobs_.ends_run(head.code)) {
             stop_all();
             return head.code;
