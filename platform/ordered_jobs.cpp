@@ -25,10 +25,14 @@ namespace {
 
 constexpr int screen_fd = 1;
 constexpr int error_fd = 2;
-// Jobs that wait for their turn hold their results (staged files, in part
-// in memory) while the jobs before them go on; beyond this many the run
-// begins no further job until one of them is done.
-constexpr int most_waiting_jobs = 64;
+// A job that finishes before its turn hands its name changes to the run and
+// ends; one that must wait for its turn before it goes on (to create a file
+// under its real name) stays alive meanwhile. A few of those let the run go
+// on past a job that takes longer than the others; beyond that the run
+// begins no further job until one of them is done, so that the processes of
+// a run stay about one per worker: one more waiting job for each this many
+// workers.
+constexpr int workers_per_waiting_job = 6;
 constexpr std::size_t read_block = 65536;
 // Batches per worker: enough that one long batch does not keep the others
 // idle at the end, few enough that starting them costs little.
@@ -104,7 +108,8 @@ void make_pipe(int ends[2])
 class job_runner {
 public:
     job_runner(const ordered_jobs& jobs, int workers)
-        : jobs_(jobs), workers_(std::max(workers, 1)), processes_(jobs.count)
+        : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_)),
+          processes_(jobs.count)
     {}
 
     int run();
@@ -125,6 +130,7 @@ private:
 
     const ordered_jobs& jobs_;
     int workers_;
+    int most_waiting_;
     std::vector<job_process> processes_;
     std::size_t head_ = 0;  // the job whose output is shown now
     int computing_ = 0;
@@ -388,7 +394,7 @@ int job_runner::run()
     while (head_ < jobs_.count) {
         // The head begins at once, whatever the start order says.
         if (!processes_[head_].started) start(head_);
-        while (next < order.size() && computing_ < workers_ && waiting_ < most_waiting_jobs) {
+        while (next < order.size() && computing_ < workers_ && waiting_ < most_waiting_) {
             if (!processes_[order[next]].started) start(order[next]);
             ++next;
         }
@@ -419,6 +425,8 @@ int job_runner::run()
 }
 
 }  // namespace
+
+int waiting_jobs_allowed(int workers) { return 1 + std::max(workers, 1) / workers_per_waiting_job; }
 
 std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers)
 {
