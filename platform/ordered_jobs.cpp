@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,6 +61,9 @@ struct job_process {
     pid_t pid = -1;
     int fd[stream_count] = {-1, -1, -1, -1, -1};
     std::string held[control_stream];  // what arrived before the job's turn to be shown
+    // The side outputs, written by the job into files without names that the
+    // run reads in the job's turn: no word to the run for each line.
+    int side_file[control_stream - first_side_stream] = {-1, -1};
     bool started = false;
     bool waiting = false;  // at the gate, not computing
     bool turn_given = false;
@@ -105,6 +109,22 @@ void make_pipe(int ends[2])
     if (::pipe(ends) != 0) system_error_exit(file_operation::create, "a pipe between jobs", errno);
 }
 
+// A file without a name for a job's side output, in memory where the system
+// has such files.
+int make_side_file()
+{
+#ifdef MFD_CLOEXEC
+    const int fd = ::memfd_create("job side output", MFD_CLOEXEC);
+    if (fd >= 0) return fd;
+#endif
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) system_error_exit(file_operation::create, "a file for a job's output", errno);
+    const int fd_of_file = ::dup(::fileno(f));
+    std::fclose(f);
+    if (fd_of_file < 0) system_error_exit(file_operation::create, "a file for a job's output", errno);
+    return fd_of_file;
+}
+
 class job_runner {
 public:
     job_runner(const ordered_jobs& jobs, int workers)
@@ -123,6 +143,7 @@ private:
     void hear(job_process& p);
     void take_handed_changes(job_process& p, std::string_view bytes);
     void remove_handed_temporaries(std::size_t from_job);
+    void pass_on_side_files(job_process& p);
     void wait_for_events();
     void reap(job_process& p, bool wait);
     void leave_its_place(job_process& p);
@@ -142,8 +163,10 @@ void job_runner::start(std::size_t job)
     int ends[control_stream][2];
     for (int s = 0; s < control_stream; ++s) {
         ends[s][0] = ends[s][1] = -1;
-        if (s < first_side_stream || s - first_side_stream < static_cast<int>(jobs_.side_outputs.size()))
+        if (s < first_side_stream)
             make_pipe(ends[s]);
+        else if (s - first_side_stream < static_cast<int>(jobs_.side_outputs.size()))
+            ends[s][1] = make_side_file();
     }
     int control[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
@@ -164,7 +187,11 @@ void job_runner::start(std::size_t job)
     }
     job_process& p = processes_[job];
     for (int s = 0; s < control_stream; ++s) {
-        if (ends[s][1] >= 0) ::close(ends[s][1]);
+        if (s >= first_side_stream) {
+            p.side_file[s - first_side_stream] = ends[s][1];
+            continue;
+        }
+        ::close(ends[s][1]);
         p.fd[s] = ends[s][0];
     }
     ::close(control[1]);
@@ -178,9 +205,13 @@ void job_runner::start(std::size_t job)
 {
     // The run's ends of the other jobs' streams are not this job's: a job
     // holding them would keep the others from seeing the run end.
-    for (job_process& other : processes_)
+    for (job_process& other : processes_) {
         for (int& f : other.fd)
             if (f >= 0) ::close(f);
+        if (&other == &processes_[job]) continue;
+        for (int& f : other.side_file)
+            if (f >= 0) ::close(f);
+    }
     ::dup2(out, screen_fd);
     ::dup2(err, error_fd);
     ::close(out);
@@ -225,10 +256,6 @@ void job_runner::pass_on(std::size_t job, int s, std::string_view bytes)
 {
     if (job != head_) {
         processes_[job].held[s].append(bytes);
-        return;
-    }
-    if (s >= first_side_stream) {
-        jobs_.side_outputs[static_cast<std::size_t>(s - first_side_stream)](bytes);
         return;
     }
     if (const int e = write_fully(s == out_stream ? screen_fd : error_fd, bytes.data(), bytes.size())) {
@@ -304,6 +331,30 @@ void job_runner::take_handed_changes(job_process& p, std::string_view bytes)
     for (const kept_name_change& c : *changes)
         if (c.what == kept_name_change::kind::replacement) register_temporary_file(c.from);
     p.handed = std::move(*changes);
+}
+
+// Passes on what the job wrote to its side outputs, whole, and closes them.
+void job_runner::pass_on_side_files(job_process& p)
+{
+    for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k) {
+        int& fd = p.side_file[k];
+        if (fd < 0) continue;
+        std::string block(read_block, '\0');
+        off_t offset = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd, block.data(), block.size(), offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                stop_all();
+                system_error_exit(file_operation::read, "the jobs' output", errno);
+            }
+            if (n == 0) break;
+            jobs_.side_outputs[k](std::string_view(block.data(), static_cast<std::size_t>(n)));
+            offset += n;
+        }
+        ::close(fd);
+        fd = -1;
+    }
 }
 
 void job_runner::remove_handed_temporaries(std::size_t from_job)
@@ -405,6 +456,7 @@ int job_runner::run()
         for (job_process& p : processes_)
             if (p.started && !p.reaped && p.finished()) reap(p, !p.done);
         if (!head.finished() || !head.done) continue;
+        pass_on_side_files(head);
         for (const kept_name_change& c : head.handed) make_name_change(c);
         head.handed.clear();
         if (jobs_.ends_run(head.code)) {

@@ -135,4 +135,29 @@ TEST(OrderedJobs, AJobThatEndsTheRunLeavesTheHandedReplacementsAfterItUnmade)
     EXPECT_FALSE(has_temporaries(dir));
 }
 
+TEST(OrderedJobs, SideOutputsComeInTheJobsOrderUpToTheJobThatEndsTheRun)
+{
+    constexpr std::size_t count = 30, failing = 20, lines_per_job = 3;
+    ordered_jobs jobs;
+    jobs.count = count;
+    // The later jobs first, so that they finish before the earlier ones.
+    for (std::size_t j = count; j-- > 0;) jobs.start_order.push_back(j);
+    jobs.run = [](std::size_t job, const std::vector<int>& sides) {
+        for (std::size_t line = 0; line < lines_per_job; ++line) {
+            const std::string text = numbered("job ", job) + numbered(" line ", line) + '\n';
+            if (write_fully(sides[0], text.data(), text.size()) != 0) return 1;
+        }
+        return job == failing ? failing_code : 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 4), failing_code);
+    std::string expected;
+    for (std::size_t j = 0; j <= failing; ++j)
+        for (std::size_t line = 0; line < lines_per_job; ++line)
+            expected += numbered("job ", j) + numbered(" line ", line) + '\n';
+    EXPECT_EQ(side, expected);
+}
+
 }  // namespace
