@@ -82,8 +82,8 @@ void sync_directory_of(const std::string& path)
     if (fd.is_open()) ::fsync(fd.get());
 }
 
-// The backup name a job claimed, made in its turn: the name must still be
-// free then.
+}  // namespace
+
 void make_backup_name(const std::string& from, const std::string& to)
 {
     const int err = link_or_copy(from, to);
@@ -91,8 +91,6 @@ void make_backup_name(const std::string& from, const std::string& to)
         run_time_error(dos_error_code(file_operation::create, to, err), from + " -> " + to, std::strerror(err));
     sync_directory_of(to);
 }
-
-}  // namespace
 
 std::string keep_backup_copy(std::string_view path)
 {
@@ -104,7 +102,7 @@ std::string keep_backup_copy(std::string_view path)
         if (deferred) {
             // The name is the job's from now on; the link is made in its turn.
             if (!claim_new_name(to)) continue;
-            defer_name_change([from, to] { make_backup_name(from, to); });
+            defer_name_change(kept_name_change{kept_name_change::kind::backup, from, to});
             return to;
         }
         const int err = link_or_copy(from, to);

@@ -151,7 +151,9 @@ void replace_file(std::string_view from, std::string_view to, replacement_conten
 {
     std::string source(from), target(to);
     const bool durable = contents == replacement_contents::sole_copy;
-    if (names_wait_their_turn() && !entry_exists(target)) {
+    // The rename itself refuses a name that something holds; only a sole
+    // copy, synced first, is looked for before, so that it is synced once.
+    if (names_wait_their_turn() && (!durable || !entry_exists(target))) {
         // A name that nothing holds replaces nothing: a job of a parallel
         // run gives it at once, refusing whatever appears there meanwhile.
         if (durable) sync_file(source);
@@ -165,7 +167,7 @@ void replace_file(std::string_view from, std::string_view to, replacement_conten
             run_time_error(dos_error_code(file_operation::rename, target, err), source + " -> " + target,
                            std::strerror(err));
     }
-    if (defer_name_change([source, target, contents] { replace_file(source, target, contents); })) return;
+    if (defer_name_change(kept_name_change{kept_name_change::kind::replacement, source, target, durable})) return;
     if (durable) sync_file(source);
     if (::rename(source.c_str(), target.c_str()) != 0) {
         int err = errno;

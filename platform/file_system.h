@@ -64,3 +64,8 @@ bool path_exists(std::string_view path);
 // No existing entry is ever replaced, even when another program takes a
 // name at the same moment. A failure ends the program naming both files.
 std::string keep_backup_copy(std::string_view path);
+
+// Gives `from` the backup name `to`, which must still be free (a name a job
+// of a parallel run claimed and makes in its turn). A failure ends the
+// program naming both files.
+void make_backup_name(const std::string& from, const std::string& to);

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/run_time_error.h"
@@ -24,6 +26,8 @@ struct gate_state {
     int fd = -1;           // the job's line to the run; -1 outside a job
     bool waiting = false;  // a job before its turn
     std::vector<std::function<void()>> kept;
+    // What each kept change is, in words, where it is told so.
+    std::vector<std::optional<kept_name_change>> told;
     std::size_t finished = 0;  // the changes of the items finished
     std::set<std::string> claimed;
 };
@@ -32,6 +36,16 @@ gate_state& gate()
 {
     static auto* state = new gate_state;
     return *state;
+}
+
+// The job's turn has come (or the run has ended, which ends the job): the
+// gate is open from now on.
+void pass_the_gate(gate_state& g, ssize_t got)
+{
+    if (got != 1) end_without_temporaries(turn_never_came);
+    ::close(g.fd);
+    g.fd = -1;
+    g.waiting = false;
 }
 
 void wait_for_turn(gate_state& g)
@@ -44,10 +58,19 @@ void wait_for_turn(gate_state& g)
     ssize_t n;
     do n = ::read(g.fd, &turn, 1);
     while (n < 0 && errno == EINTR);
-    if (n != 1) end_without_temporaries(turn_never_came);
-    ::close(g.fd);
-    g.fd = -1;
-    g.waiting = false;
+    pass_the_gate(g, n);
+}
+
+// Whether the turn has come already, without waiting for it.
+bool turn_has_come(gate_state& g)
+{
+    char turn = 0;
+    ssize_t n;
+    do n = ::recv(g.fd, &turn, 1, MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    pass_the_gate(g, n);
+    return true;
 }
 
 }  // namespace
@@ -59,10 +82,30 @@ bool defer_name_change(std::function<void()> change)
     gate_state& g = gate();
     if (!g.waiting) return false;
     g.kept.push_back(std::move(change));
+    g.told.emplace_back();
+    return true;
+}
+
+bool defer_name_change(kept_name_change change)
+{
+    gate_state& g = gate();
+    if (!g.waiting) return false;
+    g.kept.push_back([change] { make_name_change(change); });
+    g.told.emplace_back(std::move(change));
     return true;
 }
 
 bool claim_new_name(const std::string& name) { return gate().claimed.insert(name).second; }
+
+// Makes the first `count` kept changes, once the turn has come.
+void make_kept_changes(gate_state& g, std::size_t count)
+{
+    std::vector<std::function<void()>> kept = std::move(g.kept);
+    g.kept.clear();
+    g.told.clear();
+    g.finished = 0;
+    for (std::size_t i = 0; i < count; ++i) kept[i]();
+}
 
 // Waits for the turn and makes the first `count` kept changes.
 void make_changes(gate_state& g, std::size_t count)
@@ -74,17 +117,42 @@ void make_changes(gate_state& g, std::size_t count)
         return;
     }
     wait_for_turn(g);
-    std::vector<std::function<void()>> kept = std::move(g.kept);
-    g.kept.clear();
-    for (std::size_t i = 0; i < count; ++i) kept[i]();
+    make_kept_changes(g, count);
 }
 
-void end_of_item() { gate().finished = gate().kept.size(); }
+void end_of_item()
+{
+    gate_state& g = gate();
+    g.finished = g.kept.size();
+    // A job whose turn came while it computed makes its changes now and the
+    // rest of them at once, as a run on one process does: no longer staged
+    // files renamed at the end, nor a process left waiting.
+    if (g.waiting && turn_has_come(g)) make_kept_changes(g, g.kept.size());
+}
 
 void make_deferred_name_changes()
 {
     gate_state& g = gate();
     make_changes(g, g.kept.size());
+}
+
+bool hand_over_kept_changes(std::string& bytes)
+{
+    gate_state& g = gate();
+    if (!g.waiting || g.kept.empty()) return false;
+    std::vector<kept_name_change> changes;
+    for (const std::optional<kept_name_change>& c : g.told) {
+        if (!c) return false;
+        changes.push_back(*c);
+    }
+    bytes = encode_name_changes(changes);
+    g.kept.clear();
+    g.told.clear();
+    g.finished = 0;
+    ::close(g.fd);
+    g.fd = -1;
+    g.waiting = false;
+    return true;
 }
 
 void close_name_gate(int fd)

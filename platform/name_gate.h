@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/kept_name_change.h"
+
 // Whether this process is a job whose name changes wait for its turn: then
 // its outputs are staged even where a run on one process writes them in
 // place.
@@ -23,6 +25,9 @@ bool names_wait_their_turn();
 // In a job before its turn: keeps `change` for the turn and returns true.
 // Otherwise returns false, and the caller makes the change now.
 bool defer_name_change(std::function<void()> change);
+// The same for a change told in words (platform/kept_name_change.h), which
+// the job can hand to the run when it ends.
+bool defer_name_change(kept_name_change change);
 
 // In a job before its turn: claims `name` as a new name that a kept change
 // will make (a backup), so that no other change of the job claims it too;
@@ -39,6 +44,15 @@ void end_of_item();
 // ends the job quietly, its temporaries removed. A job calls it when it
 // ends, also through exit().
 void make_deferred_name_changes();
+
+// At the end of a job before its turn, whose kept changes are all told in
+// words: hands them over as bytes (encode_name_changes), for the run to make
+// in the job's turn, and lets the job end without waiting. The run removes
+// the changes' temporaries when its end comes before the turn (the job
+// still does when it is stopped before it has ended). False (nothing handed
+// over) when there is nothing to wait for or a change can be made by the
+// job alone.
+bool hand_over_kept_changes(std::string& bytes);
 
 // Makes this process a job whose turn comes when a byte arrives on `fd`
 // (platform/ordered_jobs.cpp, in the job's process).

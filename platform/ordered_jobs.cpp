@@ -5,15 +5,19 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/file_descriptor.h"
+#include "platform/file_system.h"
+#include "platform/kept_name_change.h"
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
@@ -22,10 +26,14 @@ namespace {
 
 constexpr int screen_fd = 1;
 constexpr int error_fd = 2;
-// Jobs that wait for their turn hold their results (staged files, in part
-// in memory) while the jobs before them go on; beyond this many the run
-// begins no further job until one of them is done.
-constexpr int most_waiting_jobs = 64;
+// A job that finishes before its turn hands its name changes to the run and
+// ends; one that must wait for its turn before it goes on (to create a file
+// under its real name) stays alive meanwhile. A few of those let the run go
+// on past a job that takes longer than the others; beyond that the run
+// begins no further job until one of them is done, so that the processes of
+// a run stay about one per worker: one more waiting job for each this many
+// workers.
+constexpr int workers_per_waiting_job = 6;
 constexpr std::size_t read_block = 65536;
 // Batches per worker: enough that one long batch does not keep the others
 // idle at the end, few enough that starting them costs little.
@@ -35,6 +43,15 @@ constexpr char waiting_byte = 'W';
 // What a job says when it is done, followed by its exit code as one byte.
 constexpr char done_byte = 'D';
 constexpr int exit_code_mask = 0xFF;
+// What a job says when it hands its kept name changes to the run, followed
+// by their length in handed_length_bytes bytes (least significant first)
+// and the changes (platform/kept_name_change.h).
+constexpr char handed_byte = 'K';
+constexpr std::size_t handed_length_bytes = 4;
+constexpr unsigned bits_per_byte = 8;
+constexpr unsigned byte_mask = 0xFF;
+// The exit code of a job whose words the run cannot read: it ends the run.
+constexpr int garbled_job_code = 255;
 
 // The streams of a job as the run reads them: its standard output and
 // error, its side outputs, and its line to the gate.
@@ -44,13 +61,18 @@ struct job_process {
     pid_t pid = -1;
     int fd[stream_count] = {-1, -1, -1, -1, -1};
     std::string held[control_stream];  // what arrived before the job's turn to be shown
+    // The side outputs, written by the job into files without names that the
+    // run reads in the job's turn: no word to the run for each line.
+    int side_file[control_stream - first_side_stream] = {-1, -1};
     bool started = false;
     bool waiting = false;  // at the gate, not computing
     bool turn_given = false;
     bool reaped = false;
     bool done = false;  // said so, with its code: its name changes are made
     int code = 0;
-    std::string said;  // what arrived on the control stream
+    std::string said;                      // what arrived on the control stream
+    std::size_t heard = 0;                 // how much of it the run has acted on
+    std::vector<kept_name_change> handed;  // name changes the run makes in the job's turn
 
     bool streams_open() const
     {
@@ -65,15 +87,49 @@ struct job_process {
     bool finished() const { return output_closed() && (done || fd[control_stream] < 0); }
 };
 
+// Sends the job's kept name changes to the run. A run that has ended reads
+// them never; the job's temporaries are removed as it is stopped.
+void send_handed_changes(int control, const std::string& changes)
+{
+    std::string message(1, handed_byte);
+    for (std::size_t i = 0; i < handed_length_bytes; ++i)
+        message += static_cast<char>((changes.size() >> (bits_per_byte * i)) & byte_mask);
+    message += changes;
+    std::size_t sent = 0;
+    while (sent < message.size()) {
+        const ssize_t n = ::send(control, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
 void make_pipe(int ends[2])
 {
     if (::pipe(ends) != 0) system_error_exit(file_operation::create, "a pipe between jobs", errno);
 }
 
+// A file without a name for a job's side output, in memory where the system
+// has such files.
+int make_side_file()
+{
+#ifdef MFD_CLOEXEC
+    const int fd = ::memfd_create("job side output", MFD_CLOEXEC);
+    if (fd >= 0) return fd;
+#endif
+    std::FILE* f = std::tmpfile();
+    if (f == nullptr) system_error_exit(file_operation::create, "a file for a job's output", errno);
+    const int fd_of_file = ::dup(::fileno(f));
+    std::fclose(f);
+    if (fd_of_file < 0) system_error_exit(file_operation::create, "a file for a job's output", errno);
+    return fd_of_file;
+}
+
 class job_runner {
 public:
     job_runner(const ordered_jobs& jobs, int workers)
-        : jobs_(jobs), workers_(std::max(workers, 1)), processes_(jobs.count)
+        : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_)),
+          processes_(jobs.count)
     {}
 
     int run();
@@ -84,6 +140,10 @@ private:
     void give_turn(job_process& p);
     void pass_on(std::size_t job, int s, std::string_view bytes);
     void read_stream(std::size_t job, int s);
+    void hear(job_process& p);
+    void take_handed_changes(job_process& p, std::string_view bytes);
+    void remove_handed_temporaries(std::size_t from_job);
+    void pass_on_side_files(job_process& p);
     void wait_for_events();
     void reap(job_process& p, bool wait);
     void leave_its_place(job_process& p);
@@ -91,6 +151,7 @@ private:
 
     const ordered_jobs& jobs_;
     int workers_;
+    int most_waiting_;
     std::vector<job_process> processes_;
     std::size_t head_ = 0;  // the job whose output is shown now
     int computing_ = 0;
@@ -102,8 +163,10 @@ void job_runner::start(std::size_t job)
     int ends[control_stream][2];
     for (int s = 0; s < control_stream; ++s) {
         ends[s][0] = ends[s][1] = -1;
-        if (s < first_side_stream || s - first_side_stream < static_cast<int>(jobs_.side_outputs.size()))
+        if (s < first_side_stream)
             make_pipe(ends[s]);
+        else if (s - first_side_stream < static_cast<int>(jobs_.side_outputs.size()))
+            ends[s][1] = make_side_file();
     }
     int control[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
@@ -124,7 +187,11 @@ void job_runner::start(std::size_t job)
     }
     job_process& p = processes_[job];
     for (int s = 0; s < control_stream; ++s) {
-        if (ends[s][1] >= 0) ::close(ends[s][1]);
+        if (s >= first_side_stream) {
+            p.side_file[s - first_side_stream] = ends[s][1];
+            continue;
+        }
+        ::close(ends[s][1]);
         p.fd[s] = ends[s][0];
     }
     ::close(control[1]);
@@ -138,9 +205,13 @@ void job_runner::start(std::size_t job)
 {
     // The run's ends of the other jobs' streams are not this job's: a job
     // holding them would keep the others from seeing the run end.
-    for (job_process& other : processes_)
+    for (job_process& other : processes_) {
         for (int& f : other.fd)
             if (f >= 0) ::close(f);
+        if (&other == &processes_[job]) continue;
+        for (int& f : other.side_file)
+            if (f >= 0) ::close(f);
+    }
     ::dup2(out, screen_fd);
     ::dup2(err, error_fd);
     ::close(out);
@@ -156,7 +227,11 @@ void job_runner::start(std::size_t job)
     std::fflush(nullptr);
     ::close(screen_fd);
     for (int side : sides) ::close(side);
-    make_deferred_name_changes();
+    std::string handed;
+    if (hand_over_kept_changes(handed))
+        send_handed_changes(control, handed);
+    else
+        make_deferred_name_changes();
     std::fflush(nullptr);
     ::close(error_fd);
     const char done[] = {done_byte, static_cast<char>(code & exit_code_mask)};
@@ -183,10 +258,6 @@ void job_runner::pass_on(std::size_t job, int s, std::string_view bytes)
         processes_[job].held[s].append(bytes);
         return;
     }
-    if (s >= first_side_stream) {
-        jobs_.side_outputs[static_cast<std::size_t>(s - first_side_stream)](bytes);
-        return;
-    }
     if (const int e = write_fully(s == out_stream ? screen_fd : error_fd, bytes.data(), bytes.size())) {
         stop_all();
         system_error_exit(file_operation::write, s == out_stream ? "standard output" : "standard error", e);
@@ -210,16 +281,88 @@ void job_runner::read_stream(std::size_t job, int s)
         return;
     }
     p.said.append(block, static_cast<std::size_t>(n));
-    if (p.said.find(waiting_byte) != std::string::npos && !p.turn_given && !p.waiting) {
-        p.waiting = true;
-        --computing_;
-        ++waiting_;
+    hear(p);
+}
+
+// Acts on the job's words that have arrived whole.
+void job_runner::hear(job_process& p)
+{
+    while (p.heard < p.said.size() && !p.done) {
+        const std::string_view rest = std::string_view(p.said).substr(p.heard);
+        if (rest[0] == waiting_byte) {
+            ++p.heard;
+            if (p.turn_given || p.waiting) continue;
+            p.waiting = true;
+            --computing_;
+            ++waiting_;
+        } else if (rest[0] == done_byte) {
+            if (rest.size() < 2) return;
+            p.heard += 2;
+            p.done = true;
+            p.code = static_cast<unsigned char>(rest[1]);
+            leave_its_place(p);
+        } else if (rest[0] == handed_byte) {
+            if (rest.size() < 1 + handed_length_bytes) return;
+            std::size_t length = 0;
+            for (std::size_t i = 0; i < handed_length_bytes; ++i)
+                length |= static_cast<std::size_t>(static_cast<unsigned char>(rest[1 + i])) << (bits_per_byte * i);
+            if (rest.size() < 1 + handed_length_bytes + length) return;
+            p.heard += 1 + handed_length_bytes + length;
+            take_handed_changes(p, rest.substr(1 + handed_length_bytes, length));
+        } else {
+            p.done = true;
+            p.code = garbled_job_code;
+            leave_its_place(p);
+        }
     }
-    const std::size_t d = p.said.find(done_byte);
-    if (!p.done && d != std::string::npos && d + 1 < p.said.size()) {
+}
+
+void job_runner::take_handed_changes(job_process& p, std::string_view bytes)
+{
+    std::optional<std::vector<kept_name_change>> changes = decode_name_changes(bytes);
+    if (!changes) {
         p.done = true;
-        p.code = static_cast<unsigned char>(p.said[d + 1]);
+        p.code = garbled_job_code;
         leave_its_place(p);
+        return;
+    }
+    // The temporaries are the run's now: removed when it ends before their
+    // turn, also by an error exit.
+    for (const kept_name_change& c : *changes)
+        if (c.what == kept_name_change::kind::replacement) register_temporary_file(c.from);
+    p.handed = std::move(*changes);
+}
+
+// Passes on what the job wrote to its side outputs, whole, and closes them.
+void job_runner::pass_on_side_files(job_process& p)
+{
+    for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k) {
+        int& fd = p.side_file[k];
+        if (fd < 0) continue;
+        std::string block(read_block, '\0');
+        off_t offset = 0;
+        for (;;) {
+            const ssize_t n = ::pread(fd, block.data(), block.size(), offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                stop_all();
+                system_error_exit(file_operation::read, "the jobs' output", errno);
+            }
+            if (n == 0) break;
+            jobs_.side_outputs[k](std::string_view(block.data(), static_cast<std::size_t>(n)));
+            offset += n;
+        }
+        ::close(fd);
+        fd = -1;
+    }
+}
+
+void job_runner::remove_handed_temporaries(std::size_t from_job)
+{
+    for (std::size_t j = from_job; j < processes_.size(); ++j) {
+        for (const kept_name_change& c : processes_[j].handed)
+            if (c.what == kept_name_change::kind::replacement) remove_file(c.from);
+        processes_[j].handed.clear();
     }
 }
 
@@ -274,15 +417,20 @@ void job_runner::stop_all()
     for (job_process& p : processes_) {
         if (!p.started || p.reaped) continue;
         ::kill(p.pid, SIGTERM);
-        for (int& f : p.fd)
-            if (f >= 0) {
-                ::close(f);
-                f = -1;
+        for (int s = 0; s < control_stream; ++s)
+            if (p.fd[s] >= 0) {
+                ::close(p.fd[s]);
+                p.fd[s] = -1;
             }
         int status = 0;
         while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {}
         p.reaped = true;
+        // A job that ended before it was stopped may have handed over its
+        // changes: their temporaries are the run's to remove.
+        const std::size_t job = static_cast<std::size_t>(&p - processes_.data());
+        while (processes_[job].fd[control_stream] >= 0) read_stream(job, control_stream);
     }
+    remove_handed_temporaries(head_ + 1);
 }
 
 int job_runner::run()
@@ -297,7 +445,7 @@ int job_runner::run()
     while (head_ < jobs_.count) {
         // The head begins at once, whatever the start order says.
         if (!processes_[head_].started) start(head_);
-        while (next < order.size() && computing_ < workers_ && waiting_ < most_waiting_jobs) {
+        while (next < order.size() && computing_ < workers_ && waiting_ < most_waiting_) {
             if (!processes_[order[next]].started) start(order[next]);
             ++next;
         }
@@ -308,6 +456,9 @@ int job_runner::run()
         for (job_process& p : processes_)
             if (p.started && !p.reaped && p.finished()) reap(p, !p.done);
         if (!head.finished() || !head.done) continue;
+        pass_on_side_files(head);
+        for (const kept_name_change& c : head.handed) make_name_change(c);
+        head.handed.clear();
         if (jobs_.ends_run(head.code)) {
             stop_all();
             return head.code;
@@ -326,6 +477,8 @@ int job_runner::run()
 }
 
 }  // namespace
+
+int waiting_jobs_allowed(int workers) { return 1 + std::max(workers, 1) / workers_per_waiting_job; }
 
 std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers)
 {

@@ -53,6 +53,10 @@ std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, 
 // begins last and keeps the run waiting for it alone.
 std::vector<std::size_t> longest_first(const std::vector<job_batch>& batches);
 
+// How many jobs that wait for their turn before they can go on may do so at
+// once, beside the `workers` that compute.
+int waiting_jobs_allowed(int workers);
+
 // The most jobs a run may ask for at once.
 constexpr int most_workers = 1024;
 

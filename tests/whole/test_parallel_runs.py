@@ -90,6 +90,18 @@ def test_seqgrow(f):
     same_runs(f, "seqgrow --stop-at-cycle -a", collection, SEQGROW, ["--stop-at-cycle", "-a"])
 
 
+def test_seqgrow_over_its_own_files(f):
+    """A second run with a higher limit replaces the files of the sequences
+    that went past the first one's: jobs that finish before their turn
+    hand their replacements to the run."""
+    def grown(s):
+        collection(s)
+        subprocess.run([SEQGROW, "1", "1000", "1", "10"], cwd=s.dir, capture_output=True, check=True)
+    code, out, _, files = same_runs(f, "seqgrow over its own files", grown, SEQGROW, ["1", "1000"] + LIMIT)
+    f.equal(code, 0, "seqgrow over its own files: exit code")
+    f.check(not any(".tmp" in n for n in files), "seqgrow over its own files: no temporary")
+
+
 def test_seqpack_and_seqcheck(f):
     def elf_collection(s):
         collection(s)
@@ -117,6 +129,7 @@ def test_fault_ends_the_run(f):
 def main():
     f = harness.Failures()
     test_seqgrow(f)
+    test_seqgrow_over_its_own_files(f)
     test_seqpack_and_seqcheck(f)
     test_fault_ends_the_run(f)
     f.finish()

@@ -1,0 +1,163 @@
+// Jobs on several processes whose file replacements wait for their turn:
+// a job that finishes before its turn hands its replacements to the run and
+// ends (no process waits for the turn), the files come out in the jobs'
+// order, and a job that ends the run leaves the files after it untouched
+// and no temporary behind.
+
+#include "platform/ordered_jobs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/created_file.h"
+#include "platform/file_descriptor.h"
+#include "platform/file_system.h"
+#include "tests/platform/scratch_directory.h"
+
+namespace {
+
+constexpr int failing_code = 5;
+// How long the slow job waits at most for the others to end.
+constexpr auto patience = std::chrono::seconds(10);
+constexpr auto look_again = std::chrono::milliseconds(2);
+
+// `stem` followed by the job's number.
+std::string numbered(const char* stem, std::size_t job)
+{
+    std::string name = stem;
+    name += std::to_string(job);
+    return name;
+}
+std::string file_name(const scratch_directory& dir, std::size_t job) { return dir.path(numbered("f", job)); }
+std::string pid_name(const scratch_directory& dir, std::size_t job) { return dir.path(numbered("pid", job)); }
+std::string new_text(std::size_t job) { return numbered("new ", job) + '\n'; }
+
+// Replaces the job's file with new contents, the way the programs replace
+// an existing output: a temporary renamed over it.
+void replace_own_file(const scratch_directory& dir, std::size_t job)
+{
+    const std::string target = file_name(dir, job);
+    created_file temporary = create_temporary_beside(target, temporary_use::written_at_once);
+    const std::string text = new_text(job);
+    if (write_fully(temporary.fd, text.data(), text.size()) != 0) ::_exit(1);
+    ::close(temporary.fd);
+    replace_file(temporary.path, target, replacement_contents::regenerable);
+}
+
+// Whether the process whose pid the job wrote has ended (gone, or a zombie
+// that the run has not reaped yet).
+bool has_ended(const scratch_directory& dir, std::size_t job)
+{
+    std::ifstream pid_file(pid_name(dir, job));
+    long pid = 0;
+    if (!(pid_file >> pid)) return false;
+    std::ifstream stat(numbered("/proc/", static_cast<std::size_t>(pid)) + "/stat");
+    std::string pid_field, command, state;
+    if (!(stat >> pid_field >> command >> state)) return true;
+    return state == "Z" || state == "X";
+}
+
+// Waits until the jobs in [first, end) have ended; false after `patience`.
+bool others_end(const scratch_directory& dir, std::size_t first, std::size_t end)
+{
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    for (std::size_t j = first; j < end; ++j)
+        while (!has_ended(dir, j)) {
+            if (std::chrono::steady_clock::now() > give_up) return false;
+            std::this_thread::sleep_for(look_again);
+        }
+    return true;
+}
+
+// Files f0 .. f<count-1> with old contents.
+void old_files(const scratch_directory& dir, std::size_t count)
+{
+    for (std::size_t j = 0; j < count; ++j) dir.write(numbered("f", j), "old\n");
+}
+
+bool has_temporaries(const scratch_directory& dir)
+{
+    for (const std::string& name : dir.entries())
+        if (name.find(".tmp") != std::string::npos) return true;
+    return false;
+}
+
+TEST(OrderedJobs, JobsThatFinishBeforeTheirTurnEndAndTheRunMakesTheirReplacements)
+{
+    scratch_directory dir;
+    constexpr std::size_t count = 12;
+    old_files(dir, count);
+    ordered_jobs jobs;
+    jobs.count = count;
+    jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
+        if (job == 0) {
+            // The first job is the slow one: the others finish long before
+            // their turn, and none of them may wait for it alive.
+            const bool ended = others_end(dir, 1, count);
+            replace_own_file(dir, job);
+            return ended ? 0 : 1;
+        }
+        dir.write(numbered("pid", job), std::to_string(::getpid()));
+        replace_own_file(dir, job);
+        // Not replaced before the turn.
+        return dir.read(numbered("f", job)) == "old\n" ? 0 : 2;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    EXPECT_EQ(run_ordered_jobs(jobs, 3), 0);
+    for (std::size_t j = 0; j < count; ++j) EXPECT_EQ(dir.read(numbered("f", j)), new_text(j)) << j;
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, AJobThatEndsTheRunLeavesTheHandedReplacementsAfterItUnmade)
+{
+    scratch_directory dir;
+    constexpr std::size_t count = 10, failing = 4;
+    old_files(dir, count);
+    ordered_jobs jobs;
+    jobs.count = count;
+    jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
+        if (job != failing) dir.write(numbered("pid", job), std::to_string(::getpid()));
+        replace_own_file(dir, job);
+        // The jobs after the failing one have handed their replacements over
+        // and ended when it fails.
+        if (job == failing) return others_end(dir, failing + 1, count) ? failing_code : 1;
+        return 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    EXPECT_EQ(run_ordered_jobs(jobs, static_cast<int>(count)), failing_code);
+    for (std::size_t j = 0; j < count; ++j)
+        EXPECT_EQ(dir.read(numbered("f", j)), j <= failing ? new_text(j) : "old\n") << j;
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, SideOutputsComeInTheJobsOrderUpToTheJobThatEndsTheRun)
+{
+    constexpr std::size_t count = 30, failing = 20, lines_per_job = 3;
+    ordered_jobs jobs;
+    jobs.count = count;
+    // The later jobs first, so that they finish before the earlier ones.
+    for (std::size_t j = count; j-- > 0;) jobs.start_order.push_back(j);
+    jobs.run = [](std::size_t job, const std::vector<int>& sides) {
+        for (std::size_t line = 0; line < lines_per_job; ++line) {
+            const std::string text = numbered("job ", job) + numbered(" line ", line) + '\n';
+            if (write_fully(sides[0], text.data(), text.size()) != 0) return 1;
+        }
+        return job == failing ? failing_code : 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 4), failing_code);
+    std::string expected;
+    for (std::size_t j = 0; j <= failing; ++j)
+        for (std::size_t line = 0; line < lines_per_job; ++line)
+            expected += numbered("job ", j) + numbered(" line ", line) + '\n';
+    EXPECT_EQ(side, expected);
+}
+
+}  // namespace
