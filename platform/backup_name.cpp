@@ -102,7 +102,8 @@ std::string keep_backup_copy(std::string_view path)
         if (deferred) {
             // The name is the job's from now on; the link is made in its turn.
             if (!claim_new_name(to)) continue;
-            defer_name_change(kept_name_change{kept_name_change::kind::backup, from, to});
+            const kept_name_change told{kept_name_change::kind::backup, from, to};
+            defer_name_change(told, [told] { make_name_change(told); });
             return to;
         }
         const int err = link_or_copy(from, to);

@@ -167,7 +167,8 @@ void replace_file(std::string_view from, std::string_view to, replacement_conten
             run_time_error(dos_error_code(file_operation::rename, target, err), source + " -> " + target,
                            std::strerror(err));
     }
-    if (defer_name_change(kept_name_change{kept_name_change::kind::replacement, source, target, durable})) return;
+    const kept_name_change told{kept_name_change::kind::replacement, source, target, durable};
+    if (defer_name_change(told, [told] { make_name_change(told); })) return;
     if (durable) sync_file(source);
     if (::rename(source.c_str(), target.c_str()) != 0) {
         int err = errno;
@@ -206,4 +207,14 @@ bool path_exists(std::string_view path)
     std::string p(path);
     struct stat st;
     return ::stat(p.c_str(), &st) == 0;
+}
+
+void make_name_change(const kept_name_change& change)
+{
+    if (change.what == kept_name_change::kind::backup) {
+        make_backup_name(change.from, change.to);
+        return;
+    }
+    replace_file(change.from, change.to,
+                 change.sole_copy ? replacement_contents::sole_copy : replacement_contents::regenerable);
 }

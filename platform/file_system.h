@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/created_file.h"
+#include "platform/kept_name_change.h"
 #include "platform/temporary_files.h"
 
 // How a temporary is filled. One written over a while (a file computed as
@@ -69,3 +70,7 @@ std::string keep_backup_copy(std::string_view path);
 // of a parallel run claimed and makes in its turn). A failure ends the
 // program naming both files.
 void make_backup_name(const std::string& from, const std::string& to);
+
+// Makes a change that a job kept for its turn now, as the file operation
+// that kept it would have; a failure ends the program naming the files.
+void make_name_change(const kept_name_change& change);

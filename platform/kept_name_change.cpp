@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "platform/file_system.h"
-
 namespace {
 
 // A name's length in front of it, in this many bytes, least significant
@@ -37,16 +35,6 @@ bool take_name(std::string_view& bytes, std::string& name)
 }
 
 }  // namespace
-
-void make_name_change(const kept_name_change& change)
-{
-    if (change.what == kept_name_change::kind::backup) {
-        make_backup_name(change.from, change.to);
-        return;
-    }
-    replace_file(change.from, change.to,
-                 change.sole_copy ? replacement_contents::sole_copy : replacement_contents::regenerable);
-}
 
 std::string encode_name_changes(const std::vector<kept_name_change>& changes)
 {

@@ -21,10 +21,6 @@ struct kept_name_change {
     bool sole_copy = false;
 };
 
-// Makes the change now, as the file operation that kept it would have; a
-// failure ends the program naming the files.
-void make_name_change(const kept_name_change& change);
-
 // The changes as bytes, and back; nullopt for bytes that are not such a
 // list.
 std::string encode_name_changes(const std::vector<kept_name_change>& changes);

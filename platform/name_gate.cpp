@@ -86,11 +86,11 @@ bool defer_name_change(std::function<void()> change)
     return true;
 }
 
-bool defer_name_change(kept_name_change change)
+bool defer_name_change(kept_name_change change, std::function<void()> make)
 {
     gate_state& g = gate();
     if (!g.waiting) return false;
-    g.kept.push_back([change] { make_name_change(change); });
+    g.kept.push_back(std::move(make));
     g.told.emplace_back(std::move(change));
     return true;
 }

@@ -26,8 +26,8 @@ bool names_wait_their_turn();
 // Otherwise returns false, and the caller makes the change now.
 bool defer_name_change(std::function<void()> change);
 // The same for a change told in words (platform/kept_name_change.h), which
-// the job can hand to the run when it ends.
-bool defer_name_change(kept_name_change change);
+// the job can hand to the run when it ends; `make` makes it in the turn.
+bool defer_name_change(kept_name_change change, std::function<void()> make);
 
 // In a job before its turn: claims `name` as a new name that a kept change
 // will make (a backup), so that no other change of the job claims it too;

@@ -44,8 +44,8 @@ void replace_own_file(const scratch_directory& dir, std::size_t job)
     const std::string target = file_name(dir, job);
     created_file temporary = create_temporary_beside(target, temporary_use::written_at_once);
     const std::string text = new_text(job);
-    if (write_fully(temporary.fd, text.data(), text.size()) != 0) ::_exit(1);
-    ::close(temporary.fd);
+    if (write_fully(temporary.fd.get(), text.data(), text.size()) != 0) ::_exit(1);
+    temporary.fd.close_quietly();
     replace_file(temporary.path, target, replacement_contents::regenerable);
 }
 
