@@ -6,6 +6,8 @@
 #include "formats/alq_reader.h"
 #include "platform/byte_reader.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::int64_t index_period = alq_index_mask + 1;

@@ -63,6 +63,6 @@ bool waits_beyond(std::uint16_t head, std::int64_t from, std::int64_t to);
 
 // Appends the words of the file at `path` from the word `from_word` to its
 // end (a stray byte at the end is not copied).
-void copy_alq_words(const std::string& path, std::uint64_t from_word, word_sink& to);
+void copy_alq_words(const std::string& path, std::uint64_t from_word, platform::word_sink& to);
 // The same from a file's bytes in memory.
-void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, word_sink& to);
+void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, platform::word_sink& to);

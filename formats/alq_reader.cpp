@@ -4,6 +4,8 @@
 
 #include "platform/run_time_error.h"
 
+using namespace platform;
+
 static_assert(alq_extended_max_limbs <= short_tal_capacity, "an extended record fits a term's slot");
 
 alq_reader::alq_reader(std::string path) : file_(std::move(path))

@@ -88,7 +88,7 @@ private:
     bool read_limb_count(int& limbs);
     void read_limbs(int limbs, short_tal& factor);
 
-    word_reader file_;
+    platform::word_reader file_;
     std::uint16_t head_word_ = 0;
     std::uint16_t damaged_count_ = 0;
     bool exhausted_ = true;

@@ -2,6 +2,8 @@
 
 #include "tal/tal.h"
 
+using namespace platform;
+
 namespace {
 
 bool is_difficult(tal_cref factor) { return tal_limbs(factor) > 1 || factor.words[1] > largest_easy_factor; }

@@ -54,7 +54,7 @@ void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exp
 void stamp_term_index(std::uint16_t offset, record_buffer& records);
 
 // Appends the records, word by word.
-void append_records(const record_buffer& records, word_sink& file);
+void append_records(const record_buffer& records, platform::word_sink& file);
 
 // The bytes of the records as they stand in the file (each word low byte
 // first); returns how many were put at `bytes`.

@@ -6,6 +6,8 @@
 #include "platform/byte_reader.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+
 namespace {
 
 // A line carries a factorization from its third digit run on.

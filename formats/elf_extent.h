@@ -36,7 +36,7 @@ public:
     void feed(std::string_view piece);
     // Takes the rest of an open file and closes it; a failed read ends the
     // program.
-    void feed_rest(byte_reader& file);
+    void feed_rest(platform::byte_reader& file);
     // Ends the last line, which need not have a line end.
     void finish();
     // The largest index of a line with a factorization, in either reading;

@@ -8,6 +8,8 @@
 #include "tal/conversions.h"
 #include "tal/word_decimal.h"
 
+using namespace platform;
+
 std::size_t format_index_prefix(std::uint32_t index, char* field)
 {
     constexpr std::string_view blanks = "         ";

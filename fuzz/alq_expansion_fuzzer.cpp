@@ -63,6 +63,8 @@
 #include "tal/channels.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+
 extern "C" {
 [[noreturn]] void __real_exit(int code);
 [[noreturn]] void __real__exit(int code);

@@ -28,6 +28,8 @@
 #include "tal/channels.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+
 namespace {
 
 using fuzz::to_mpz;

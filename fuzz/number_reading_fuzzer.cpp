@@ -19,6 +19,8 @@
 #include "tal/conversions.h"
 #include "tal/next_number.h"
 
+using namespace platform;
+
 namespace {
 
 using fuzz::to_mpz;

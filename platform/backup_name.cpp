@@ -13,6 +13,8 @@
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::string_view backup_extension = ".bak";
@@ -117,3 +119,5 @@ std::string keep_backup_copy(std::string_view path)
     }
     run_time_error(dos_error::access_denied, from, "no free backup name");
 }
+
+}  // namespace platform

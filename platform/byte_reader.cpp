@@ -5,6 +5,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t read_piece_size = 16384;
@@ -57,3 +59,5 @@ void byte_reader::close()
     fd_ = -1;
     close_checked(fd, path_);
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 
 #include "platform/unread_bytes.h"
 
+namespace platform {
+
 class byte_reader {
 public:
     // Opens an existing file for reading; a missing file, a directory or a
@@ -40,3 +42,5 @@ private:
     unread_bytes unread_;
     bool at_end_ = false;
 };
+
+}  // namespace platform

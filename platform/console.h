@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 // Whether standard output is a terminal (then a running display may update
 // in place with a carriage-return redraw).
 bool screen_is_terminal();
@@ -54,3 +56,5 @@ public:
 private:
     int saved_screen_ = -1;
 };
+
+}  // namespace platform

@@ -4,7 +4,11 @@
 
 #include <string>
 
+namespace platform {
+
 struct created_file {
     std::string path;
     int fd = -1;
 };
+
+}  // namespace platform

@@ -17,6 +17,8 @@
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int name_attempts = 100;
@@ -200,3 +202,5 @@ bool is_regular_file(std::string_view path)
     struct stat st;
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 
 #include "platform/created_file.h"
 
+namespace platform {
+
 // How a temporary is filled. One written over a while (a file computed as
 // it goes) is locked while open: the lock tells a later run's clean-up of
 // left-behind temporaries that its run is alive. One written whole at once
@@ -59,3 +61,5 @@ bool is_regular_file(std::string_view path);
 // No existing entry is ever replaced, even when another program takes a
 // name at the same moment. A failure ends the program naming both files.
 std::string keep_backup_copy(std::string_view path);
+
+}  // namespace platform

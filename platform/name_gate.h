@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+namespace platform {
+
 // Whether this process is a job whose name changes wait for its turn: then
 // its outputs are staged even where a run on one process writes them in
 // place.
@@ -43,3 +45,5 @@ void make_deferred_name_changes();
 // Makes this process a job whose turn comes when a byte arrives on `fd`
 // (platform/ordered_jobs.cpp, in the job's process).
 void close_name_gate(int fd);
+
+}  // namespace platform

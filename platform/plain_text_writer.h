@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 class plain_text_writer {
 public:
     // Begins the file, which replaces an existing one (or a symbolic link)
@@ -35,3 +37,5 @@ private:
     int fd_ = -1;
     std::string buffer_;
 };
+
+}  // namespace platform

@@ -15,6 +15,8 @@
 
 #include "platform/text_file.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int stderr_fd = 2;
@@ -194,3 +196,5 @@ void remove_temporaries_when_terminated()
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGTERM, &action, nullptr);
 }
+
+}  // namespace platform

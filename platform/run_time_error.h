@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace platform {
+
 namespace dos_error {
 constexpr int file_not_found = 2;
 constexpr int path_not_found = 3;
@@ -62,3 +64,5 @@ void call_before_error_exit(void (*hook)());
 // 143), instead of leaving them behind: for the jobs of a parallel run,
 // which the run ends that way when an earlier job fails.
 void remove_temporaries_when_terminated();
+
+}  // namespace platform

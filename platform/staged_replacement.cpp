@@ -11,6 +11,8 @@
 #include "platform/run_time_error.h"
 #include "platform/unnamed_file.h"
 
+namespace platform {
+
 namespace {
 
 constexpr unsigned byte_bits = 8;
@@ -140,3 +142,5 @@ void staged_replacement::put_in_place(replacement_contents contents)
     replace_file(temporary_.path, target_, contents);
     temporary_.path.clear();
 }
+
+}  // namespace platform

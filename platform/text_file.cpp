@@ -11,6 +11,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int screen_fd = 1;
@@ -301,3 +303,5 @@ void text_reader::close()
     fd_ = -1;
     close_checked(fd, path_);
 }
+
+}  // namespace platform

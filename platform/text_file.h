@@ -14,6 +14,8 @@
 #include "platform/staged_replacement.h"
 #include "platform/unread_bytes.h"
 
+namespace platform {
+
 class text_writer {
 public:
     // Creates the file, emptying an existing one; a failure ends the program.
@@ -124,3 +126,5 @@ private:
     unread_bytes unread_;
     std::string long_line_;
 };
+
+}  // namespace platform

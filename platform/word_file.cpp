@@ -3,6 +3,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t word_bytes = 2;
@@ -97,3 +99,5 @@ void word_writer::close()
     fd_ = -1;
     close_checked(fd, path_);
 }
+
+}  // namespace platform

@@ -13,6 +13,8 @@
 #include "seqcheck/report_text.h"
 #include "seqcheck/sequence_checker.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::string_view elf_pattern = "*.elf";

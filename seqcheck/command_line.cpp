@@ -6,6 +6,8 @@
 #include "platform/command_options.h"
 #include "platform/ordered_jobs.h"
 
+using namespace platform;
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif

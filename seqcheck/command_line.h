@@ -13,9 +13,9 @@
 
 // The exit codes of a check, beyond the DOS run-time error numbers of failed
 // file operations.
-constexpr int exit_all_ok = exit_code::success;
-constexpr int exit_errors_found = exit_code::data_fault;
-constexpr int exit_wrong_usage = exit_code::usage;
+constexpr int exit_all_ok = platform::exit_code::success;
+constexpr int exit_errors_found = platform::exit_code::data_fault;
+constexpr int exit_wrong_usage = platform::exit_code::usage;
 // Memory ran out: the DOS run-time error "heap overflow".
 constexpr int exit_out_of_memory = 203;
 

@@ -12,6 +12,8 @@
 #include "seqcheck/check_files.h"
 #include "seqcheck/command_line.h"
 
+using namespace platform;
+
 namespace {
 
 void show_lines(const std::vector<std::string_view>& lines)

@@ -2,6 +2,8 @@
 
 #include "formats/alq_reader.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::uint64_t word_bytes = 2;

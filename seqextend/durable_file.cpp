@@ -9,6 +9,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+using namespace platform;
+
 namespace {
 constexpr mode_t new_file_mode = 0666;
 constexpr std::size_t read_piece = 1 << 16;

@@ -19,6 +19,8 @@
 #include "seqextend/small_primes.h"
 #include "seqextend/term_output.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::uint32_t last_term_index = 65535;

@@ -4,6 +4,8 @@
 
 #include "platform/file_system.h"
 
+using namespace platform;
+
 namespace {
 
 // Reads a run of digits from `at`; false when there is none.

@@ -14,6 +14,8 @@
 #include "seqextend/pari_engine.h"
 #include "seqextend/record_line.h"
 
+using namespace platform;
+
 namespace {
 
 enum option_id : int {

@@ -4,6 +4,8 @@
 #include "formats/index_prefix.h"
 #include "tal/factor_list.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::string_view line_end = "\r\n";

@@ -10,6 +10,8 @@
 #include "tal/primality.h"
 #include "tal/word_factorization.h"
 
+using namespace platform;
+
 namespace {
 
 #if defined(__SIZEOF_INT128__)

@@ -9,6 +9,8 @@
 #include "platform/name_gate.h"
 #include "platform/text_file.h"
 
+using namespace platform;
+
 bool written_elf_files::contains(std::string_view name) const
 {
     return std::find(names_.begin(), names_.end(), name) != names_.end();

@@ -26,6 +26,8 @@
 #include "tal/channels.h"
 #include "tal/conversions.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::string_view alq_extension = ".alq";

@@ -30,7 +30,7 @@ constexpr unsigned last_term_index = 65535;
 // not written itself (`written`) is kept under a backup name first
 // (seqgrow/elf_replacement.h); its line on the screen comes before the
 // summary line.
-std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
+std::string expand_sequence(std::string_view prefix, std::string_view entry, platform::text_writer& seqstat,
                             written_elf_files& written, expansion_run& run);
 
 // The entry name without its final ".alq" (in any case).

@@ -16,7 +16,7 @@ struct expansion_run {
     // Records on standard output in place of the summary lines; `records`
     // is where they go and is set whenever `format` is.
     std::optional<record_format> format;
-    records_on_screen* records = nullptr;
+    platform::records_on_screen* records = nullptr;
     progress_line& progress;
     // The sequences begun so far in the run, for the progress line.
     std::size_t begun = 0;

@@ -5,6 +5,8 @@
 #include "platform/command_options.h"
 #include "platform/text_file.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::string_view help_lines[] = {

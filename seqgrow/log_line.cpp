@@ -8,6 +8,8 @@
 #include "tal/conversions.h"
 #include "tal/word_decimal.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int log_index_width = 4;

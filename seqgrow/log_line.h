@@ -25,4 +25,4 @@ void append_fixed(std::string& s, long double x, int width, int decimals);
 // Appends the line's text, without line end.
 void format_log_line(std::string& s, std::uint32_t index, tal_cref t);
 // Writes the line to the .log file.
-void log_line(text_writer& log, std::uint32_t index, tal_cref t);
+void log_line(platform::text_writer& log, std::uint32_t index, tal_cref t);

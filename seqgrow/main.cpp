@@ -22,6 +22,8 @@
 #include "tal/channels.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif

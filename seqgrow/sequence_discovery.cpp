@@ -17,6 +17,8 @@
 #include "platform/run_time_error.h"
 #include "seqgrow/expand_sequence.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::string_view alq_pattern = "*.alq";

@@ -37,7 +37,7 @@ public:
     summary_file& operator=(const summary_file&) = delete;
 
     // The file, opened on the first call.
-    text_writer& writer();
+    platform::text_writer& writer();
     // Closes the file if it was opened.
     void close();
     // The lines of a sequence are complete: when appending (or in a job of
@@ -47,8 +47,8 @@ public:
 private:
     std::string path_;
     bool append_;
-    std::optional<text_writer> writer_;
-    std::unique_ptr<text_writer> handed_over_;
+    std::optional<platform::text_writer> writer_;
+    std::unique_ptr<platform::text_writer> handed_over_;
     int appended_fd_ = -1;
 };
 

@@ -3,6 +3,8 @@
 #include "seqgrow/log_line.h"
 #include "tal/conversions.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr unsigned start_padding = 6;

@@ -14,6 +14,8 @@
 #include "seqpack/keep_old_records.h"
 #include "tal/next_number.h"
 
+using namespace platform;
+
 namespace {
 
 // A record carries its term's index modulo 4096, and the reader gives it to

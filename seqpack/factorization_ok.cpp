@@ -2,6 +2,8 @@
 
 #include "tal/channels.h"
 
+using namespace platform;
+
 factorization_verdict check_factorization(tal_cref term, const factor_list& factors)
 {
     tal product;

@@ -5,6 +5,8 @@
 #include "platform/command_options.h"
 #include "platform/text_file.h"
 
+using namespace platform;
+
 namespace {
 
 // In the layout of SEQGROW's help: the program name in columns 4 to 10 of

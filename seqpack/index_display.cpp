@@ -3,6 +3,8 @@
 #include <charconv>
 #include <utility>
 
+using namespace platform;
+
 namespace {
 
 // Two blanks behind the offset wipe the digits of a longer one before it.

@@ -33,9 +33,9 @@ std::chrono::steady_clock::time_point display_time_now();
 class index_display {
 public:
     // Every offset drawn on a terminal.
-    index_display(text_writer& screen, bool terminal);
+    index_display(platform::text_writer& screen, bool terminal);
     // Redraws on a terminal paced by the clock.
-    index_display(text_writer& screen, bool terminal, display_clock clock);
+    index_display(platform::text_writer& screen, bool terminal, display_clock clock);
 
     // Begins the line of one file: "<name> : ", no line end.
     void begin(std::string_view name);
@@ -57,7 +57,7 @@ private:
     bool redraw_due();
     void end_open_line();
 
-    text_writer& screen_;
+    platform::text_writer& screen_;
     bool terminal_;
     display_clock clock_;  // empty: no pacing
     std::string name_;

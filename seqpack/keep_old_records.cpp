@@ -3,6 +3,8 @@
 #include "formats/alq_leftover.h"
 #include "platform/byte_reader.h"
 
+using namespace platform;
+
 namespace {
 
 std::string records_text(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }

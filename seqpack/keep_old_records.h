@@ -54,7 +54,7 @@ struct old_alq_outcome {
 
 // Decides for the old file at `new_file`'s target, if there is one, and
 // appends what it keeps to `new_file`. Nothing is renamed here.
-old_alq_outcome keep_old_records(const new_alq_extent& extent, staged_replacement& new_file);
+old_alq_outcome keep_old_records(const new_alq_extent& extent, platform::staged_replacement& new_file);
 
 // The screen line of an outcome that keeps records (appended or in a
 // backup); `backup` is the backup's name.

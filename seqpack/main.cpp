@@ -13,6 +13,8 @@
 #include "seqpack/pack_sequences.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif

@@ -21,6 +21,8 @@
 #include "seqpack/elf_to_alq.h"
 #include "seqpack/index_display.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::int32_t default_lower_bound = 0;

@@ -8,6 +8,8 @@
 #include "platform/command_options.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif

@@ -10,6 +10,8 @@
 #include "seqplot/plot_sequences.h"
 #include "seqplot/png_chart.h"
 
+using namespace platform;
+
 namespace {
 
 void show_lines(const std::vector<std::string_view>& lines)

@@ -9,6 +9,8 @@
 #include "seqplot/sequence_ending.h"
 #include "seqplot/svg_chart.h"
 
+using namespace platform;
+
 namespace {
 
 void complain(std::string_view message)

@@ -13,6 +13,8 @@
 #include "seqplot/canvas.h"
 #include "seqplot/xml_text.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr const char* font_family = "DejaVu Sans";

@@ -7,6 +7,8 @@
 #include "platform/text_file.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr std::string_view log_extension = ".log";

@@ -5,6 +5,8 @@
 
 #include "tal/conversions.h"
 
+using namespace platform;
+
 text_writer* channels[channel_slots] = {};
 int channel_count = 0;
 

@@ -13,7 +13,7 @@
 constexpr int channel_slots = 4;
 
 // channels[0] is channel 1. Entries above channel_count are ignored.
-extern text_writer* channels[channel_slots];
+extern platform::text_writer* channels[channel_slots];
 extern int channel_count;
 
 // Writes text to every channel 1 .. channel_count, without a line end.
@@ -30,7 +30,7 @@ void channel_put(std::size_t room, Format format)
         channels[0]->commit(static_cast<std::size_t>(format(first) - first));
         return;
     }
-    char text[text_writer::max_reserve];
+    char text[platform::text_writer::max_reserve];
     channel_write(std::string_view(text, static_cast<std::size_t>(format(text) - text)));
 }
 

@@ -15,6 +15,7 @@
 #include "tal/word_decimal.h"
 
 using namespace tal_words;
+using namespace platform;
 
 namespace {
 

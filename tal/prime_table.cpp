@@ -11,6 +11,8 @@
 #include "platform/word_file.h"
 #include "tal/channels.h"
 
+using namespace platform;
+
 std::array<limb, prime_table_size> prime_table;
 
 const std::array<std::string_view, prime_dir_count> prime_dirs = {"/kq7/", "./", "../", "/tal/", SEQTOOLS_PRIME_DIR};

@@ -18,6 +18,7 @@
 #include "tal/word_arithmetic.h"
 
 using namespace tal_words;
+using namespace platform;
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include "platform/word_file.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {

@@ -14,6 +14,8 @@
 #include "formats/alq_reader.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 std::string bytes_of(const std::vector<std::uint16_t>& words, bool stray_byte = false)

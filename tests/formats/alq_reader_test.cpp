@@ -12,6 +12,8 @@
 
 #include "tests/tal/gmp_reference.h"
 
+using namespace platform;
+
 namespace {
 
 class AlqReader : public ::testing::Test {

@@ -16,6 +16,8 @@
 #include "tests/platform/scratch_directory.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace platform;
+
 namespace {
 
 // A sorted and merged list from (factor, exponent) pairs.

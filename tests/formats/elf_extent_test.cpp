@@ -12,6 +12,8 @@
 
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 std::optional<std::uint64_t> scan(const std::string& text, std::size_t piece)

@@ -14,6 +14,8 @@
 #include "tal/conversions.h"
 #include "tal/tal.h"
 
+using namespace platform;
+
 namespace {
 
 std::string field_of(std::uint32_t index)

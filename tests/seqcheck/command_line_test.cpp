@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 
 command read(std::vector<std::string_view> parameters) { return read_command_line(parameters); }

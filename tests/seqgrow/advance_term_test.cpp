@@ -10,6 +10,8 @@
 
 #include "seqgrow_test_support.h"
 
+using namespace platform;
+
 namespace {
 
 using seqgrow_test::channel_capture;

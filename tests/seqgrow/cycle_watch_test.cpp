@@ -7,6 +7,8 @@
 
 #include "tests/seqgrow/seqgrow_test_support.h"
 
+using namespace platform;
+
 namespace {
 
 using seqgrow_test::number;

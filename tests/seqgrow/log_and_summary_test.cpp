@@ -8,6 +8,8 @@
 #include "seqgrow/summary_line.h"
 #include "seqgrow_test_support.h"
 
+using namespace platform;
+
 namespace {
 
 using seqgrow_test::number;

@@ -58,7 +58,7 @@ public:
     channel_capture()
     {
         path_ = scratch_path("channel");
-        writer_ = new text_writer(path_);
+        writer_ = new platform::text_writer(path_);
         saved_ = channels[0];
         saved_count_ = channel_count;
         channels[0] = writer_;
@@ -89,8 +89,8 @@ private:
         channel_count = saved_count_;
     }
     std::string path_;
-    text_writer* writer_ = nullptr;
-    text_writer* saved_ = nullptr;
+    platform::text_writer* writer_ = nullptr;
+    platform::text_writer* saved_ = nullptr;
     int saved_count_ = 0;
 };
 

@@ -8,6 +8,8 @@
 #include "seqgrow_test_support.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+
 namespace {
 
 using seqgrow_test::decimal;

@@ -6,6 +6,8 @@
 
 #include "seqgrow_test_support.h"
 
+using namespace platform;
+
 namespace {
 
 using seqgrow_test::decimal;

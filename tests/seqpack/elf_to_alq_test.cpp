@@ -19,6 +19,8 @@
 #include "tal/tal.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 struct conversion_result {

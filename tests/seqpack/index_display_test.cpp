@@ -9,6 +9,8 @@
 
 #include "platform/text_file.h"
 
+using namespace platform;
+
 namespace {
 
 using clock_time = std::chrono::steady_clock::time_point;

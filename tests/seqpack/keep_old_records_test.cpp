@@ -18,6 +18,8 @@
 #include "tal/channels.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 using words = std::vector<std::uint16_t>;

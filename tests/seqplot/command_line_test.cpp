@@ -7,6 +7,8 @@
 
 #include "platform/command_options.h"
 
+using namespace platform;
+
 namespace {
 
 struct command_case {

@@ -13,6 +13,8 @@
 #include "tests/tal/gmp_reference.h"
 #include "tests/tal/slot_fixtures.h"
 
+using namespace platform;
+
 namespace {
 
 namespace fs = std::filesystem;

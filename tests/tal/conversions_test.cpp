@@ -15,6 +15,8 @@
 #include "tests/tal/gmp_reference.h"
 #include "tests/tal/slot_fixtures.h"
 
+using namespace platform;
+
 namespace {
 
 using namespace gmp_reference;

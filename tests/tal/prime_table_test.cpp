@@ -15,6 +15,8 @@
 #include "platform/text_file.h"
 #include "tal/channels.h"
 
+using namespace platform;
+
 namespace {
 
 namespace fs = std::filesystem;
