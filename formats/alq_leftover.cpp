@@ -7,6 +7,7 @@
 #include "platform/byte_reader.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "platform/run_time_error.h"
 
 using namespace platform;
+using namespace numbers;
 
 static_assert(alq_extended_max_limbs <= short_tal_capacity, "an extended record fits a term's slot");
 

@@ -3,6 +3,7 @@
 #include "tal/tal.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

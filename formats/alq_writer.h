@@ -31,7 +31,7 @@ constexpr int record_word_capacity = extended_head_words + alq_extended_max_limb
 // (0 and the count for an extended record) and the limbs, at most one record
 // per entry of a factor list.
 struct record_buffer {
-    static constexpr int capacity = factor_list_capacity * record_word_capacity;
+    static constexpr int capacity = numbers::factor_list_capacity * record_word_capacity;
     std::uint16_t words[capacity];
     int count = 0;
 };
@@ -41,11 +41,11 @@ struct record_buffer {
 // files, word for word), an extended one for 16 to 32 limbs. Returns false,
 // with no records, when one of them has more than 32 limbs: the format cannot
 // hold it (a term below 2^short_tal_bits never has one).
-bool collect_difficult(const factor_list& sorted, record_buffer& records);
+bool collect_difficult(const numbers::factor_list& sorted, record_buffer& records);
 
 // The same for a list of 128-bit values, ascending without repeats (no
 // merging needed); such a factor always fits an ordinary record.
-void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exponents, int count,
+void collect_difficult_wide(const numbers::decimal_wide* sorted, const std::uint16_t* exponents, int count,
                             record_buffer& records);
 
 // ORs the term's offset, shifted left by 4, into every record's first word;

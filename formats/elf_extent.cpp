@@ -7,6 +7,7 @@
 #include "tal/decimal_digits.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

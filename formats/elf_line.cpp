@@ -8,6 +8,8 @@
 
 #include "tal/conversions.h"
 
+using namespace numbers;
+
 namespace {
 
 // Decimal digits of the largest value a slot of `limbs` limbs can hold

@@ -9,6 +9,7 @@
 #include "tal/word_decimal.h"
 
 using namespace platform;
+using namespace numbers;
 
 std::size_t format_index_prefix(std::uint32_t index, char* field)
 {

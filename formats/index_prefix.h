@@ -23,4 +23,4 @@ void write_index_prefix(std::uint32_t index);
 
 // Writes the head of a term's .elf line to every channel in one piece: the
 // index field, the term's digits and " = ".
-void write_term_head(std::uint32_t index, tal_cref term);
+void write_term_head(std::uint32_t index, numbers::tal_cref term);

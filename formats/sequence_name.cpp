@@ -4,6 +4,8 @@
 
 #include "tal/decimal_digits.h"
 
+using namespace numbers;
+
 namespace {
 
 constexpr std::string_view database_prefix = "alq_";

@@ -64,6 +64,7 @@
 #include "tal/prime_table.h"
 
 using namespace platform;
+using namespace numbers;
 
 extern "C" {
 [[noreturn]] void __real_exit(int code);

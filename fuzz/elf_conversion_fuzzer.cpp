@@ -29,6 +29,7 @@
 #include "tal/prime_table.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

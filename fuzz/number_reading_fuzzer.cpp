@@ -20,6 +20,7 @@
 #include "tal/next_number.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "seqcheck/sequence_checker.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "platform/ordered_jobs.h"
 
 using namespace platform;
+using namespace numbers;
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"

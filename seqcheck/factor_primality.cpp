@@ -5,6 +5,8 @@
 #include "tal/conversions.h"
 #include "tal/primality.h"
 
+using namespace numbers;
+
 namespace {
 
 constexpr std::array<limb, 13> proof_bases = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41};

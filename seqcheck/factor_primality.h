@@ -14,4 +14,4 @@ enum class primality {
 // rounds to the 13 bases 2, 3, 5, ..., 41, which no composite below that
 // bound passes (Sorenson and Webster, 2015). Larger numbers, up to a short
 // slot, take the library's strong test.
-primality factor_primality(tal_cref f);
+primality factor_primality(numbers::tal_cref f);

@@ -13,6 +13,7 @@
 #include "seqcheck/command_line.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include "tal/conversions.h"
 
+using namespace numbers;
+
 std::string shown_digits(std::string_view digits)
 {
     if (digits.size() <= whole_number_digits) return std::string(digits);

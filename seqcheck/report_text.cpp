@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+using namespace numbers;
+
 namespace {
 
 std::string counted(std::size_t n, std::string_view word)

@@ -10,6 +10,8 @@
 #include "tal/divisor_sum.h"
 #include "tal/factor_list.h"
 
+using namespace numbers;
+
 namespace {
 
 // Products, sigma and closing values lie below 2^full_tal_bits.

@@ -85,7 +85,7 @@ private:
     // Reports the product, or holds the report back when the factors leave
     // a cofactor of the term; position is where it belongs among the
     // problems.
-    void note_wrong_product(const tal& product, std::size_t position);
+    void note_wrong_product(const numbers::tal& product, std::size_t position);
     void note_last_line();
 
     problem_listing listing_;
@@ -98,7 +98,7 @@ private:
     bool index_known_ = false;
     std::uint32_t index_ = 0;
     bool value_read_ = false;
-    tal value_;
+    numbers::tal value_;
 
     // The previous line with numbers.
     bool have_previous_ = false;
@@ -109,16 +109,16 @@ private:
 
     // What the current line's term must be, from the previous line.
     bool successor_known_ = false;
-    tal expected_;
+    numbers::tal expected_;
 
     // Set by check_factorization for the current line.
     bool verified_ = false;
     bool prime_term_ = false;
     bool next_known_ = false;
-    tal next_;
+    numbers::tal next_;
     held_back_error held_back_;
 
     // The last line with numbers, for the ending.
     bool last_has_value_ = false;
-    tal last_value_;
+    numbers::tal last_value_;
 };

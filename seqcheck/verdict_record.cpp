@@ -8,6 +8,8 @@
 #include "seqcheck/report_text.h"
 #include "seqcheck/tsv_text.h"
 
+using namespace numbers;
+
 namespace {
 
 // An index of up to this many digits is a JSON number that every reader

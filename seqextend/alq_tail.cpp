@@ -3,6 +3,7 @@
 #include "formats/alq_reader.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

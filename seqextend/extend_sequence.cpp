@@ -20,6 +20,7 @@
 #include "seqextend/term_output.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

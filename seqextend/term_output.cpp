@@ -5,6 +5,7 @@
 #include "tal/factor_list.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

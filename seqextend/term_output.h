@@ -12,8 +12,8 @@
 
 // Converts a number below 2^short_tal_bits into a slot; false when it does
 // not fit.
-bool to_short_tal(const mpz_class& n, short_tal& slot);
-mpz_class from_tal(tal_cref t);
+bool to_short_tal(const mpz_class& n, numbers::short_tal& slot);
+mpz_class from_tal(numbers::tal_cref t);
 
 // " 12 .    1234 = 2 * 617" and the line end (CR LF); factors merged, ascending.
 std::string elf_term_line(std::uint32_t index, const mpz_class& term, const prime_powers& factors);

@@ -11,6 +11,7 @@
 #include "tal/word_factorization.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+using namespace numbers;
+
 namespace {
 
 constexpr std::uint32_t perfect_length = 1;

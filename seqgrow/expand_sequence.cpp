@@ -27,6 +27,7 @@
 #include "tal/conversions.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "tal/word_decimal.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

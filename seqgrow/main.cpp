@@ -23,6 +23,7 @@
 #include "tal/prime_table.h"
 
 using namespace platform;
+using namespace numbers;
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"

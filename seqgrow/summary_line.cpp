@@ -4,6 +4,7 @@
 #include "tal/conversions.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "tal/prime_runs.h"
 #include "tal/prime_table.h"
 
+using namespace numbers;
+
 void fill_small_primes(int count)
 {
     prime_table[0] = 2;

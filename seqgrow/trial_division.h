@@ -11,8 +11,8 @@ constexpr int small_prime_count = 54;
 // A factorization in progress: the primes found so far, in the order found,
 // and the part of the term not yet divided out (it ends at 1).
 struct term_factorization {
-    factor_list list;
-    short_tal cofactor;
+    numbers::factor_list list;
+    numbers::short_tal cofactor;
 };
 
 // Computes the first `count` primes (3 <= count <= 6542) into
@@ -22,7 +22,7 @@ void fill_small_primes(int count);
 
 // Appends x to the list and divides it out of the cofactor as often as it
 // goes; x must divide the cofactor (it may be a copy of the cofactor itself).
-void add_factor(tal_cref x, term_factorization& work);
+void add_factor(numbers::tal_cref x, term_factorization& work);
 
 // Divides out every prime up to 251, without a square-root stop. Leaves a
 // cofactor of 1 or one with no prime factor up to 251.

@@ -6,6 +6,8 @@
 #include "tal/decimal_digits.h"
 #include "tal/primality.h"
 
+using namespace numbers;
+
 tal upper_limit;
 
 namespace {

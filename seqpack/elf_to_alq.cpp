@@ -15,6 +15,7 @@
 #include "tal/next_number.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

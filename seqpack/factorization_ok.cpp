@@ -3,6 +3,7 @@
 #include "tal/channels.h"
 
 using namespace platform;
+using namespace numbers;
 
 factorization_verdict check_factorization(tal_cref term, const factor_list& factors)
 {

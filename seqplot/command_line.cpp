@@ -9,6 +9,7 @@
 #include "tal/decimal_digits.h"
 
 using namespace platform;
+using namespace numbers;
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"

@@ -8,6 +8,7 @@
 #include "tal/decimal_digits.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

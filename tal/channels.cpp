@@ -7,6 +7,8 @@
 
 using namespace platform;
 
+namespace numbers {
+
 text_writer* channels[channel_slots] = {};
 int channel_count = 0;
 
@@ -86,3 +88,5 @@ void write_factor_list(const factor_list& list)
     }
     channel_write(std::string_view(text, static_cast<std::size_t>(length)));
 }
+
+}  // namespace numbers

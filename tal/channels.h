@@ -10,6 +10,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace numbers {
+
 constexpr int channel_slots = 4;
 
 // channels[0] is channel 1. Entries above channel_count are ignored.
@@ -41,3 +43,5 @@ void tal_write(tal_cref t);
 // Writes the factorization, "2^3 * 3 * 5^2", to every channel, without a line
 // end; an exponent of 1 is not written.
 void write_factor_list(const factor_list& list);
+
+}  // namespace numbers

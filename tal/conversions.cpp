@@ -14,8 +14,11 @@
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
-using namespace tal_words;
 using namespace platform;
+
+namespace numbers {
+
+using namespace tal_words;
 
 namespace {
 
@@ -253,3 +256,5 @@ limb real_to_limb(double x)
         tal_precondition_failed("real_to_limb", "value outside the 32-bit integer range");
     return static_cast<limb>(static_cast<std::int32_t>(integer_part));
 }
+
+}  // namespace numbers

@@ -8,6 +8,8 @@
 
 #include "tal/tal.h"
 
+namespace numbers {
+
 // Limbs of a 64-bit word.
 constexpr int word_tal_capacity = 4;
 
@@ -51,3 +53,5 @@ double tal_limb_sum(tal_cref t);
 double limb_to_real(limb v);
 // x truncated toward zero, the low 16 bits of the 32-bit integer part.
 limb real_to_limb(double x);
+
+}  // namespace numbers

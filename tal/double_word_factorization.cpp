@@ -10,6 +10,8 @@
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
+namespace numbers {
+
 using tal_words::word;
 
 namespace {
@@ -193,3 +195,5 @@ void triple_word_to_tal(const triple_word& v, tal_ref t)
 }
 
 #endif
+
+}  // namespace numbers

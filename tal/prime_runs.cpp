@@ -6,6 +6,8 @@
 
 #include "tal/word_arithmetic.h"
 
+namespace numbers {
+
 using namespace tal_words;
 
 namespace {
@@ -404,3 +406,5 @@ bool tal_divide_out_primes(tal_ref a, const prime_range& range, factor_list& lis
     if (changed) store(c.w, significant_limbs(c.w, c.n), a.words);
     return stopped;
 }
+
+}  // namespace numbers

@@ -13,6 +13,8 @@
 
 using namespace platform;
 
+namespace numbers {
+
 std::array<limb, prime_table_size> prime_table;
 
 const std::array<std::string_view, prime_dir_count> prime_dirs = {"/kq7/", "./", "../", "/tal/", SEQTOOLS_PRIME_DIR};
@@ -151,3 +153,5 @@ void make_prime_table(int count)
     }
     screen.end_line();
 }
+
+}  // namespace numbers

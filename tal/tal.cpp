@@ -17,8 +17,11 @@
 #include "platform/text_file.h"
 #include "tal/word_arithmetic.h"
 
-using namespace tal_words;
 using namespace platform;
+
+namespace numbers {
+
+using namespace tal_words;
 
 namespace {
 
@@ -567,3 +570,5 @@ limb leading_zero_bits(limb w)
     if (w == 0) tal_precondition_failed("leading_zero_bits", "zero word");
     return static_cast<limb>(std::countl_zero(w));
 }
+
+}  // namespace numbers

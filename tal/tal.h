@@ -17,6 +17,8 @@
 
 #include <cstdint>
 
+namespace numbers {
+
 using limb = std::uint16_t;
 
 // The two slot sizes. A term, a start value, a factor and the limit live in
@@ -111,3 +113,5 @@ inline bool tal_fits(int limbs, tal_ref dst) { return limbs <= dst.capacity; }
 // Reports a broken precondition of a library routine on stderr and stops the
 // program. Callers keep numbers within their slots; this is the last guard.
 [[noreturn]] void tal_precondition_failed(const char* routine, const char* what);
+
+}  // namespace numbers

@@ -10,6 +10,8 @@
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
+namespace numbers {
+
 namespace {
 
 constexpr char factor_separator[] = " * ";
@@ -213,3 +215,5 @@ void word_product_to_tal(word_product v, tal_ref t)
 }
 
 #endif
+
+}  // namespace numbers

@@ -8,6 +8,7 @@
 #include "tal/prime_table.h"
 
 using namespace platform;
+using namespace numbers;
 
 int main(int argc, char** argv)
 {

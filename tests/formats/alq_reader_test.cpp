@@ -13,6 +13,7 @@
 #include "tests/tal/gmp_reference.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

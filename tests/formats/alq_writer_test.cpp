@@ -17,6 +17,7 @@
 #include "tests/tal/gmp_reference.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "tal/conversions.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+
 namespace {
 
 using gmp_reference::to_mpz;

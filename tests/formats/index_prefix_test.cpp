@@ -15,6 +15,7 @@
 #include "tal/tal.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

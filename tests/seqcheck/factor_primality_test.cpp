@@ -6,6 +6,8 @@
 
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+
 namespace {
 
 using gmp_reference::make_tal;

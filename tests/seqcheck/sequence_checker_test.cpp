@@ -11,6 +11,8 @@
 #include "seqcheck/report_text.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+
 namespace {
 
 sequence_report check(const std::vector<std::string>& lines, std::vector<check_problem>* listed = nullptr)

@@ -7,6 +7,8 @@
 
 #include <string>
 
+using namespace numbers;
+
 namespace {
 
 std::string hex(const std::string& bytes)

@@ -11,6 +11,7 @@
 #include "seqgrow_test_support.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "tests/seqgrow/seqgrow_test_support.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "tests/platform/scratch_directory.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "tests/tal/slot_fixtures.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "tests/tal/slot_fixtures.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "tal/channels.h"
 
 using namespace platform;
+using namespace numbers;
 
 namespace {
 
