@@ -9,6 +9,8 @@
 using namespace platform;
 using namespace numbers;
 
+namespace formats {
+
 namespace {
 
 constexpr std::int64_t index_period = alq_index_mask + 1;
@@ -181,3 +183,5 @@ void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, word_
     word_stream in(bytes);
     copy_words(in, from_word, to);
 }
+
+}  // namespace formats

@@ -24,6 +24,8 @@
 
 #include "platform/word_sink.h"
 
+namespace formats {
+
 // The largest term index seqgrow reaches; records pending after it are
 // never met.
 constexpr std::uint32_t alq_last_reachable_term = 65535;
@@ -66,3 +68,5 @@ bool waits_beyond(std::uint16_t head, std::int64_t from, std::int64_t to);
 void copy_alq_words(const std::string& path, std::uint64_t from_word, platform::word_sink& to);
 // The same from a file's bytes in memory.
 void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, platform::word_sink& to);
+
+}  // namespace formats

@@ -29,6 +29,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace formats {
+
 constexpr unsigned alq_index_shift = 4;
 constexpr std::uint16_t alq_index_mask = 0xFFF;
 constexpr std::uint16_t alq_limbs_mask = 0xF;
@@ -93,3 +95,5 @@ private:
     std::uint16_t damaged_count_ = 0;
     bool exhausted_ = true;
 };
+
+}  // namespace formats

@@ -5,6 +5,8 @@
 using namespace platform;
 using namespace numbers;
 
+namespace formats {
+
 namespace {
 
 bool is_difficult(tal_cref factor) { return tal_limbs(factor) > 1 || factor.words[1] > largest_easy_factor; }
@@ -123,3 +125,5 @@ void append_records(const record_buffer& records, word_sink& file)
 {
     for (int c = 0; c < records.count; ++c) file.write_word(records.words[c]);
 }
+
+}  // namespace formats

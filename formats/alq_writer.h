@@ -15,6 +15,8 @@
 #include "tal/decimal_product.h"
 #include "tal/factor_list.h"
 
+namespace formats {
+
 // The largest factor that is never stored.
 constexpr std::uint16_t largest_easy_factor = 256;
 // A record's limb count in the head word has 4 bits; a longer factor gets
@@ -60,3 +62,5 @@ void append_records(const record_buffer& records, platform::word_sink& file);
 // first); returns how many were put at `bytes`.
 constexpr int record_bytes_capacity = 2 * record_buffer::capacity;
 int records_as_bytes(const record_buffer& records, char* bytes);
+
+}  // namespace formats

@@ -9,6 +9,8 @@
 using namespace platform;
 using namespace numbers;
 
+namespace formats {
+
 namespace {
 
 // A line carries a factorization from its third digit run on.
@@ -125,3 +127,5 @@ void elf_extent_scanner::reading::end_line()
     in_run = false;
     index = 0;
 }
+
+}  // namespace formats

@@ -27,6 +27,8 @@
 
 #include "platform/byte_reader.h"
 
+namespace formats {
+
 // An index whose digits do not fit 64 bits reads as this, above every other.
 constexpr std::uint64_t elf_index_beyond_reading = UINT64_MAX;
 
@@ -66,3 +68,5 @@ private:
     reading cr_separates_;  // only LF ends a line
     reading cr_ends_line_;  // CR and LF end a line
 };
+
+}  // namespace formats

@@ -10,6 +10,8 @@
 
 using namespace numbers;
 
+namespace formats {
+
 namespace {
 
 // Decimal digits of the largest value a slot of `limbs` limbs can hold
@@ -391,3 +393,5 @@ bool read_plain_elf_line(std::string_view text, plain_elf_line& line)
     line.count = n;
     return n > 0 && product == term;
 }
+
+}  // namespace formats

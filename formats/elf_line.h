@@ -19,6 +19,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace formats {
+
 // Indexes and exponents are 16-bit: 65536 and above do not fit.
 constexpr std::uint32_t elf_small_number_limit = 65536;
 
@@ -108,3 +110,5 @@ bool multiply_factors(const numbers::factor_list& factors, numbers::tal& product
 // cofactor above 1, which is then in `cofactor`. False for a complete
 // factorization, a wrong one, a zero term or a zero factor.
 bool leaves_cofactor(numbers::tal_cref term, const numbers::factor_list& factors, numbers::tal& cofactor);
+
+}  // namespace formats

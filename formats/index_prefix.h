@@ -8,6 +8,8 @@
 
 #include "tal/tal.h"
 
+namespace formats {
+
 constexpr int index_prefix_width = 9;
 // Term indexes run to 65535; a closing line may carry 65536.
 constexpr std::uint32_t largest_line_index = 65536;
@@ -24,3 +26,5 @@ void write_index_prefix(std::uint32_t index);
 // Writes the head of a term's .elf line to every channel in one piece: the
 // index field, the term's digits and " = ".
 void write_term_head(std::uint32_t index, numbers::tal_cref term);
+
+}  // namespace formats

@@ -6,6 +6,8 @@
 
 using namespace numbers;
 
+namespace formats {
+
 namespace {
 
 constexpr std::string_view database_prefix = "alq_";
@@ -66,3 +68,5 @@ std::string skipped_name_line(std::string_view base_name)
 {
     return "Sequence " + std::string(base_name) + " skipped: its name is no start value.";
 }
+
+}  // namespace formats

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace formats {
+
 // The decimal digits of the start value that a base name (a file name
 // without its extension and directory) stands for: the name itself when it
 // is all decimal digits, the part behind "alq_" when that is; empty when the
@@ -32,3 +34,5 @@ std::string_view file_part(std::string_view path);
 // The screen line for a name that is no sequence:
 // "Sequence abc skipped: its name is no start value."
 std::string skipped_name_line(std::string_view base_name);
+
+}  // namespace formats

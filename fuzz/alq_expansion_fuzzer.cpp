@@ -65,6 +65,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 extern "C" {
 [[noreturn]] void __real_exit(int code);

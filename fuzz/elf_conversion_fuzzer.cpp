@@ -30,6 +30,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 namespace {
 

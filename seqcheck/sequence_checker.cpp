@@ -11,6 +11,7 @@
 #include "tal/factor_list.h"
 
 using namespace numbers;
+using namespace formats;
 
 namespace {
 

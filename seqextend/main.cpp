@@ -15,6 +15,7 @@
 #include "seqextend/record_line.h"
 
 using namespace platform;
+using namespace formats;
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "seqextend/record_line.h"
 
+using namespace formats;
+
 sequence_record record_of(const extension_result& r)
 {
     sequence_record record;

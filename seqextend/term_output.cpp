@@ -6,6 +6,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/text_file.h"
 
 using namespace platform;
+using namespace formats;
 
 bool written_elf_files::contains(std::string_view name) const
 {

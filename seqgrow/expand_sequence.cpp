@@ -28,6 +28,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 namespace {
 

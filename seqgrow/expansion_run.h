@@ -15,7 +15,7 @@ struct expansion_run {
     bool stop_at_cycle = false;
     // Records on standard output in place of the summary lines; `records`
     // is where they go and is set whenever `format` is.
-    std::optional<record_format> format;
+    std::optional<formats::record_format> format;
     platform::records_on_screen* records = nullptr;
     progress_line& progress;
     // The sequences begun so far in the run, for the progress line.

@@ -24,6 +24,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"

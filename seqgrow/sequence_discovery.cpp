@@ -18,6 +18,7 @@
 #include "seqgrow/expand_sequence.h"
 
 using namespace platform;
+using namespace formats;
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 factorization_verdict check_factorization(tal_cref term, const factor_list& factors)
 {

@@ -17,7 +17,7 @@ enum class factorization_verdict {
 factorization_verdict check_factorization(numbers::tal_cref term, const numbers::factor_list& factors);
 // The same check of a line as read: in 128 bits when its term and product
 // are known there, otherwise on its number slots.
-factorization_verdict check_factorization(const elf_line& line);
+factorization_verdict check_factorization(const formats::elf_line& line);
 
 // Shows a list that failed the check on a screen line of its own, as it was
 // read (unsorted, in the form of an .elf factorization; an empty list gives

@@ -4,6 +4,7 @@
 #include "platform/byte_reader.h"
 
 using namespace platform;
+using namespace formats;
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "seqpack/index_display.h"
 
 using namespace platform;
+using namespace formats;
 
 namespace {
 

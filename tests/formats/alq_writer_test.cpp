@@ -18,6 +18,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "tests/platform/scratch_directory.h"
 
 using namespace platform;
+using namespace formats;
 
 namespace {
 

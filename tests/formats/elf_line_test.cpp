@@ -14,6 +14,7 @@
 #include "tests/tal/gmp_reference.h"
 
 using namespace numbers;
+using namespace formats;
 
 namespace {
 

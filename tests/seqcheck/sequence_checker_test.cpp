@@ -12,6 +12,7 @@
 #include "tests/tal/gmp_reference.h"
 
 using namespace numbers;
+using namespace formats;
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace formats;
 
 namespace {
 
