@@ -66,6 +66,7 @@
 using namespace platform;
 using namespace numbers;
 using namespace formats;
+using namespace seqgrow;
 
 extern "C" {
 [[noreturn]] void __real_exit(int code);

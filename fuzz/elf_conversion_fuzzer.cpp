@@ -31,6 +31,7 @@
 using namespace platform;
 using namespace numbers;
 using namespace formats;
+using namespace seqpack;
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace seqgrow;
 
 namespace {
 

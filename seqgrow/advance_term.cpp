@@ -14,6 +14,8 @@ using namespace platform;
 using namespace numbers;
 using namespace formats;
 
+namespace seqgrow {
+
 namespace {
 
 #if defined(__SIZEOF_INT128__)
@@ -243,3 +245,5 @@ factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted
     tal_sub(sigma, n, n);
     return outcome;
 }
+
+}  // namespace seqgrow

@@ -6,6 +6,8 @@
 #include "seqgrow/trial_division.h"
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 enum class factor_outcome {
     complete,        // the list holds the term's prime factorization
     not_factorable,  // a cofactor failed the primality tests: the sequence ends here
@@ -33,3 +35,5 @@ bool verify_factorization(numbers::tal_cref n, const numbers::factor_list& list)
 // words, with the same decisions and text; work is then left as it was.
 factor_outcome advance_term(numbers::tal& n, const formats::stored_factors& stored, bool exhausted,
                             term_factorization& work);
+
+}  // namespace seqgrow

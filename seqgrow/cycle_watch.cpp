@@ -5,6 +5,8 @@
 
 using namespace numbers;
 
+namespace seqgrow {
+
 namespace {
 
 constexpr std::uint32_t perfect_length = 1;
@@ -38,3 +40,5 @@ std::string cycle_line(std::uint32_t length)
         default: return "Cycle: sociable of length " + std::to_string(length);
     }
 }
+
+}  // namespace seqgrow

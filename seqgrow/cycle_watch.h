@@ -11,6 +11,8 @@
 
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 constexpr std::size_t cycle_watch_terms = 64;
 
 class cycle_watch {
@@ -33,3 +35,5 @@ private:
 // "Cycle: perfect (length 1)", "Cycle: amicable (length 2)",
 // "Cycle: sociable of length 28".
 std::string cycle_line(std::uint32_t length);
+
+}  // namespace seqgrow

@@ -25,6 +25,8 @@
 #include "platform/staged_replacement.h"
 #include "platform/text_file.h"
 
+namespace seqgrow {
+
 // The .elf files that this run has begun to write.
 class written_elf_files {
 public:
@@ -65,3 +67,5 @@ private:
     std::optional<platform::staged_replacement> staged_;
     std::optional<platform::text_writer> writer_;
 };
+
+}  // namespace seqgrow

@@ -30,6 +30,8 @@ using namespace platform;
 using namespace numbers;
 using namespace formats;
 
+namespace seqgrow {
+
 namespace {
 
 constexpr std::string_view alq_extension = ".alq";
@@ -366,3 +368,5 @@ std::string expand_sequence(std::string_view prefix, std::string_view entry, tex
     seqstat.flush();
     return std::move(closed.summary);
 }
+
+}  // namespace seqgrow

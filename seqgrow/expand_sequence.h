@@ -9,6 +9,8 @@
 #include "seqgrow/elf_replacement.h"
 #include "seqgrow/expansion_run.h"
 
+namespace seqgrow {
+
 // The index of the last term a sequence may reach.
 constexpr unsigned last_term_index = 65535;
 
@@ -35,3 +37,5 @@ std::string expand_sequence(std::string_view prefix, std::string_view entry, pla
 
 // The entry name without its final ".alq" (in any case).
 std::string_view base_name(std::string_view entry);
+
+}  // namespace seqgrow

@@ -9,6 +9,8 @@
 #include "platform/console.h"
 #include "seqgrow/progress_line.h"
 
+namespace seqgrow {
+
 struct expansion_run {
     // Ends a sequence at the first term equal to one of the terms before it
     // (seqgrow/cycle_watch.h), not only at the designed cycle values.
@@ -25,3 +27,5 @@ struct expansion_run {
     // (platform/ordered_jobs.h).
     int workers = 1;
 };
+
+}  // namespace seqgrow

@@ -7,6 +7,8 @@
 
 using namespace platform;
 
+namespace seqgrow {
+
 namespace {
 
 constexpr std::string_view help_lines[] = {
@@ -74,3 +76,5 @@ void show_option_help()
     screen.write_lines(option_lines);
     screen.write_lines(exit_code_lines());
 }
+
+}  // namespace seqgrow

@@ -10,6 +10,8 @@
 #include "platform/text_file.h"
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 // log10(2) to ten decimals, the factor that turns tal_log2 into the base-10
 // logarithm of the files.
 constexpr long double log10_of_2 = 0.3010299957L;
@@ -26,3 +28,5 @@ void append_fixed(std::string& s, long double x, int width, int decimals);
 void format_log_line(std::string& s, std::uint32_t index, numbers::tal_cref t);
 // Writes the line to the .log file.
 void log_line(platform::text_writer& log, std::uint32_t index, numbers::tal_cref t);
+
+}  // namespace seqgrow

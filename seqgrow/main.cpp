@@ -25,6 +25,7 @@
 using namespace platform;
 using namespace numbers;
 using namespace formats;
+using namespace seqgrow;
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"

@@ -20,6 +20,8 @@
 using namespace platform;
 using namespace formats;
 
+namespace seqgrow {
+
 namespace {
 
 constexpr std::string_view alq_pattern = "*.alq";
@@ -237,3 +239,5 @@ int expand_interval(std::string_view low_text, std::string_view high_text, summa
     const int code = expand_directory_interval(current_directory, low, high, seqstat, written, run);
     return worse(code, expand_directory_interval(sequence_directory, low, high, seqstat, written, run));
 }
+
+}  // namespace seqgrow

@@ -18,6 +18,8 @@
 #include "platform/text_file.h"
 #include "seqgrow/expansion_run.h"
 
+namespace seqgrow {
+
 constexpr std::string_view current_directory = "";
 constexpr std::string_view sequence_directory = "seqs/";
 
@@ -66,3 +68,5 @@ int expand_one(std::string_view name, summary_file& seqstat, expansion_run& run)
 // order), in the current directory and then in seqs/. "Illegal parameter"
 // and exit_code::usage when a bound is not a number.
 int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat, expansion_run& run);
+
+}  // namespace seqgrow

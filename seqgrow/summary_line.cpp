@@ -6,6 +6,8 @@
 using namespace platform;
 using namespace numbers;
 
+namespace seqgrow {
+
 namespace {
 
 constexpr unsigned start_padding = 6;
@@ -43,3 +45,5 @@ std::string summary_line(const sequence_summary& summary)
     tal_append_decimal(summary.reported_term, line);
     return line;
 }
+
+}  // namespace seqgrow

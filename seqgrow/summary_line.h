@@ -12,6 +12,8 @@
 
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 struct sequence_summary {
     numbers::tal_cref start;
     std::uint32_t reported_index;
@@ -25,3 +27,5 @@ struct sequence_summary {
 // The whole line, without line end. It is never cut, however long the
 // numbers are.
 std::string summary_line(const sequence_summary& summary);
+
+}  // namespace seqgrow

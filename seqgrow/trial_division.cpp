@@ -7,6 +7,8 @@
 
 using namespace numbers;
 
+namespace seqgrow {
+
 void fill_small_primes(int count)
 {
     prime_table[0] = 2;
@@ -70,3 +72,5 @@ bool full_pass(term_factorization& work)
     if (!tal_is_small(work.cofactor, 1)) add_factor(work.cofactor, work);
     return true;
 }
+
+}  // namespace seqgrow

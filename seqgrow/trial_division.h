@@ -5,6 +5,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 // The short pass tries the primes 2 .. 251, the first 54 entries of the table.
 constexpr int small_prime_count = 54;
 
@@ -34,3 +36,5 @@ void short_pass(term_factorization& work);
 // the cofactor left (at least 65521^2, no prime factor below 65536) is then
 // not resolved.
 bool full_pass(term_factorization& work);
+
+}  // namespace seqgrow

@@ -8,6 +8,8 @@
 
 using namespace numbers;
 
+namespace seqgrow {
+
 tal upper_limit;
 
 namespace {
@@ -68,3 +70,5 @@ bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_t
     upper_limit = tal_compare(product, largest) > 0 ? largest : product;
     return true;
 }
+
+}  // namespace seqgrow

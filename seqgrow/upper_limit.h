@@ -6,6 +6,8 @@
 
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 // Held in a full tal: the largest limit, 2^short_tal_bits, needs one limb
 // more than a short slot has.
 extern numbers::tal upper_limit;
@@ -25,3 +27,5 @@ bool set_upper_limit(std::string_view mantissa, std::string_view exponent);
 // 2^short_tal_bits: every term and factor slot holds values below it, so no limit above
 // it can be reached by a term that could be factored.
 void largest_upper_limit(numbers::tal& limit);
+
+}  // namespace seqgrow

@@ -18,6 +18,8 @@ using namespace platform;
 using namespace numbers;
 using namespace formats;
 
+namespace seqpack {
+
 namespace {
 
 // A record carries its term's index modulo 4096, and the reader gives it to
@@ -407,3 +409,5 @@ std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, i
     }
     return not_stored;
 }
+
+}  // namespace seqpack

@@ -6,6 +6,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace seqpack {
+
 enum class factorization_verdict {
     ok,
     wrong,            // the product is not the term
@@ -27,3 +29,5 @@ void show_failed_list(const numbers::factor_list& factors, index_display& displa
 // The check and, when it fails, the list on the screen.
 factorization_verdict factorization_ok(numbers::tal_cref term, const numbers::factor_list& factors,
                                        index_display& display);
+
+}  // namespace seqpack

@@ -5,6 +5,8 @@
 
 using namespace platform;
 
+namespace seqpack {
+
 namespace {
 
 // Two blanks behind the offset wipe the digits of a longer one before it.
@@ -114,3 +116,5 @@ void index_display::end_open_line()
     line_open_ = false;
     drawn_ = false;
 }
+
+}  // namespace seqpack

@@ -21,6 +21,8 @@
 
 #include "platform/text_file.h"
 
+namespace seqpack {
+
 // At most about ten redraws a second.
 constexpr std::chrono::milliseconds redraw_interval{100};
 
@@ -67,3 +69,5 @@ private:
     bool drawn_ = false;  // an offset was drawn on the open terminal line
     std::chrono::steady_clock::time_point last_redraw_{};
 };
+
+}  // namespace seqpack

@@ -27,6 +27,8 @@
 
 #include "platform/staged_replacement.h"
 
+namespace seqpack {
+
 // What a conversion wrote into the new file.
 struct new_alq_extent {
     // The terms the new file holds completely, ascending, without repeats.
@@ -59,3 +61,5 @@ old_alq_outcome keep_old_records(const new_alq_extent& extent, platform::staged_
 // The screen line of an outcome that keeps records (appended or in a
 // backup); `backup` is the backup's name.
 std::string old_alq_message(const std::string& alq_path, const old_alq_outcome& outcome, const std::string& backup);
+
+}  // namespace seqpack

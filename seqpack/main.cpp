@@ -15,6 +15,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace seqpack;
 
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"

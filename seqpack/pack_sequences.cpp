@@ -24,6 +24,8 @@
 using namespace platform;
 using namespace formats;
 
+namespace seqpack {
+
 namespace {
 
 constexpr std::int32_t default_lower_bound = 0;
@@ -251,3 +253,5 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
     for (const std::string& entry : elf_files) pack_entry(entry, alq_files, lower, upper, display, left_out);
     return left_out.report(screen);
 }
+
+}  // namespace seqpack

@@ -13,6 +13,7 @@
 using namespace platform;
 using namespace numbers;
 using namespace formats;
+using namespace seqgrow;
 
 namespace {
 

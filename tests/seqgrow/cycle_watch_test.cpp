@@ -9,6 +9,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace seqgrow;
 
 namespace {
 

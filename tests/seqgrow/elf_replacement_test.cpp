@@ -16,6 +16,7 @@
 #include "tests/platform/scratch_directory.h"
 
 using namespace platform;
+using namespace seqgrow;
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace seqgrow;
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/text_file.h"
 
 using namespace platform;
+using namespace seqpack;
 
 namespace {
 

@@ -20,6 +20,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace seqpack;
 
 namespace {
 
