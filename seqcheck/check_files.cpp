@@ -17,6 +17,8 @@ using namespace platform;
 using namespace numbers;
 using namespace formats;
 
+namespace seqcheck {
+
 namespace {
 
 constexpr std::string_view elf_pattern = "*.elf";
@@ -121,3 +123,5 @@ int check_files(const std::vector<std::string>& files, const check_output& outpu
     text_writer::screen().flush();
     return code;
 }
+
+}  // namespace seqcheck

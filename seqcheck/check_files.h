@@ -8,6 +8,8 @@
 #include "seqcheck/sequence_report.h"
 #include "seqcheck/verdict_record.h"
 
+namespace seqcheck {
+
 // Each name as given; a name that names no entry while name + ".elf" does
 // stands for that file, as a sequence's base name does for seqpack.
 std::vector<std::string> named_files(const std::vector<std::string>& names);
@@ -34,3 +36,5 @@ struct check_output {
 // Returns exit_all_ok when no file has an error, otherwise
 // exit_errors_found.
 int check_files(const std::vector<std::string>& files, const check_output& output);
+
+}  // namespace seqcheck

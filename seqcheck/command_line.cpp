@@ -9,6 +9,8 @@
 using namespace platform;
 using namespace numbers;
 
+namespace seqcheck {
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif
@@ -127,3 +129,5 @@ const std::vector<std::string_view>& help_lines()
 }
 
 std::string version_line() { return std::string("seqcheck ") + SEQTOOLS_VERSION; }
+
+}  // namespace seqcheck

@@ -11,6 +11,8 @@
 #include "platform/run_time_error.h"
 #include "seqcheck/verdict_record.h"
 
+namespace seqcheck {
+
 // The exit codes of a check, beyond the DOS run-time error numbers of failed
 // file operations.
 constexpr int exit_all_ok = platform::exit_code::success;
@@ -40,3 +42,5 @@ const std::vector<std::string_view>& help_lines();
 constexpr std::string_view usage_line = "Usage: seqcheck [-a] [-q] [--format=tsv|json] [FILE.elf...]";
 // "seqcheck <version>".
 std::string version_line();
+
+}  // namespace seqcheck

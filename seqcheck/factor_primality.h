@@ -3,6 +3,8 @@
 
 #include "tal/tal.h"
 
+namespace seqcheck {
+
 enum class primality {
     proved_prime,    // prime for certain
     probable_prime,  // passes the strong (Baillie-PSW) test
@@ -15,3 +17,5 @@ enum class primality {
 // bound passes (Sorenson and Webster, 2015). Larger numbers, up to a short
 // slot, take the library's strong test.
 primality factor_primality(numbers::tal_cref f);
+
+}  // namespace seqcheck

@@ -14,6 +14,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace seqcheck;
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include "tal/tal.h"
 
+namespace seqcheck {
+
 constexpr std::size_t whole_number_digits = 40;
 constexpr std::size_t shown_end_digits = 12;
 
@@ -17,3 +19,5 @@ std::string shown_digits(std::string_view digits);
 std::string shown_number(numbers::tal_cref t);
 
 std::size_t decimal_digits(numbers::tal_cref t);
+
+}  // namespace seqcheck

@@ -13,6 +13,8 @@
 using namespace numbers;
 using namespace formats;
 
+namespace seqcheck {
+
 namespace {
 
 // Products, sigma and closing values lie below 2^full_tal_bits.
@@ -312,3 +314,5 @@ sequence_report sequence_checker::finish()
     r.lines = line_number_;
     return std::move(r);
 }
+
+}  // namespace seqcheck

@@ -36,6 +36,8 @@
 #include "seqcheck/sequence_report.h"
 #include "tal/tal.h"
 
+namespace seqcheck {
+
 // The values at which the expansion stops as the start of a known cycle.
 constexpr std::uint16_t cycle_values[] = {1184, 2620, 8128};
 // Exponents are 16-bit numbers.
@@ -121,3 +123,5 @@ private:
     bool last_has_value_ = false;
     numbers::tal last_value_;
 };
+
+}  // namespace seqcheck

@@ -10,6 +10,7 @@
 
 using namespace platform;
 using namespace numbers;
+using namespace seqcheck;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "tests/tal/gmp_reference.h"
 
 using namespace numbers;
+using namespace seqcheck;
 
 namespace {
 

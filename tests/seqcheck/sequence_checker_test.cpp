@@ -13,6 +13,7 @@
 
 using namespace numbers;
 using namespace formats;
+using namespace seqcheck;
 
 namespace {
 
