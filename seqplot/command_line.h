@@ -11,6 +11,8 @@
 
 #include "seqplot/chart.h"
 
+namespace seqplot {
+
 // Exit codes beyond the DOS run-time error numbers of failed file
 // operations (the values of sysexits.h), the same in every program.
 constexpr int exit_wrong_usage = 64;
@@ -56,3 +58,5 @@ const std::vector<std::string_view>& usage_lines();
 
 // "seqplot <version>".
 std::string version_line();
+
+}  // namespace seqplot

@@ -9,6 +9,8 @@
 using namespace platform;
 using namespace numbers;
 
+namespace seqplot {
+
 namespace {
 
 constexpr std::string_view log_extension = ".log";
@@ -100,3 +102,5 @@ log_reading read_log_file(const std::string& path)
     file.close();
     return reading;
 }
+
+}  // namespace seqplot

@@ -11,6 +11,7 @@
 #include "seqplot/png_chart.h"
 
 using namespace platform;
+using namespace seqplot;
 
 namespace {
 

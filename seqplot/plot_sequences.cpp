@@ -11,6 +11,8 @@
 
 using namespace platform;
 
+namespace seqplot {
+
 namespace {
 
 void complain(std::string_view message)
@@ -90,3 +92,5 @@ int plot_sequences(const plot_request& request)
     write_chart(request, sequences, options);
     return 0;
 }
+
+}  // namespace seqplot

@@ -15,6 +15,8 @@
 
 using namespace platform;
 
+namespace seqplot {
+
 namespace {
 
 constexpr const char* font_family = "DejaVu Sans";
@@ -197,3 +199,5 @@ bool png_output_built_in() { return false; }
 void write_png_chart(const std::string&, const std::vector<chart_sequence>&, const chart_options&) {}
 
 #endif
+
+}  // namespace seqplot

@@ -10,6 +10,8 @@
 using namespace platform;
 using namespace numbers;
 
+namespace seqplot {
+
 namespace {
 
 constexpr std::string_view log_extension = ".log";
@@ -119,3 +121,5 @@ sequence_ending read_ending(std::string_view log_path, const log_series& series)
     file.close();
     return ending_from_elf_line(last);
 }
+
+}  // namespace seqplot

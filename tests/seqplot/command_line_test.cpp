@@ -8,6 +8,7 @@
 #include "platform/command_options.h"
 
 using namespace platform;
+using namespace seqplot;
 
 namespace {
 
