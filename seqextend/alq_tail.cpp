@@ -6,6 +6,8 @@ using namespace platform;
 using namespace numbers;
 using namespace formats;
 
+namespace seqextend {
+
 namespace {
 
 constexpr std::uint64_t word_bytes = 2;
@@ -44,3 +46,5 @@ alq_tail find_alq_tail(std::string_view bytes)
     tail.whole_bytes = at;
     return tail;
 }
+
+}  // namespace seqextend

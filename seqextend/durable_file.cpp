@@ -11,6 +11,8 @@
 
 using namespace platform;
 
+namespace seqextend {
+
 namespace {
 constexpr mode_t new_file_mode = 0666;
 constexpr std::size_t read_piece = 1 << 16;
@@ -84,3 +86,5 @@ void cut_file(const std::string& path, std::uint64_t length)
 }
 
 bool error_stream_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace seqextend

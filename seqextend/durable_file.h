@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace seqextend {
+
 class durable_file {
 public:
     // Opens `path` for appending, creating it when it is missing.
@@ -39,3 +41,5 @@ bool file_exists(const std::string& path);
 void cut_file(const std::string& path, std::uint64_t length);
 // Whether standard error is a terminal.
 bool error_stream_is_terminal();
+
+}  // namespace seqextend

@@ -23,6 +23,8 @@ using namespace platform;
 using namespace numbers;
 using namespace formats;
 
+namespace seqextend {
+
 namespace {
 
 constexpr std::uint32_t last_term_index = 65535;
@@ -501,3 +503,5 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
     }
     return extension(files, start, limits).run();
 }
+
+}  // namespace seqextend

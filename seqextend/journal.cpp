@@ -6,6 +6,8 @@
 
 using namespace platform;
 
+namespace seqextend {
+
 namespace {
 
 // Reads a run of digits from `at`; false when there is none.
@@ -60,3 +62,5 @@ void term_journal::remove()
     }
     remove_file(path_);
 }
+
+}  // namespace seqextend

@@ -16,6 +16,7 @@
 
 using namespace platform;
 using namespace formats;
+using namespace seqextend;
 
 namespace {
 

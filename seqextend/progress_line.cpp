@@ -4,6 +4,8 @@
 
 #include "seqextend/durable_file.h"
 
+namespace seqextend {
+
 namespace {
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
 constexpr const char* erase_line = "\r\x1b[K";
@@ -49,3 +51,5 @@ void progress_line::draw(bool now)
     std::fflush(stderr);
     drawn_ = true;
 }
+
+}  // namespace seqextend

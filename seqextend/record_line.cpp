@@ -2,6 +2,8 @@
 
 using namespace formats;
 
+namespace seqextend {
+
 sequence_record record_of(const extension_result& r)
 {
     sequence_record record;
@@ -17,3 +19,5 @@ sequence_record record_of(const extension_result& r)
 }
 
 std::string record_line(record_format format, const extension_result& r) { return record_line(format, record_of(r)); }
+
+}  // namespace seqextend

@@ -7,6 +7,8 @@
 
 #include "seqextend/prime_power.h"
 
+namespace seqextend {
+
 constexpr std::uint32_t small_prime_bound = 65536;
 
 class small_primes {
@@ -22,3 +24,5 @@ public:
 private:
     std::vector<std::uint32_t> primes_;
 };
+
+}  // namespace seqextend

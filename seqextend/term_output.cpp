@@ -8,6 +8,8 @@ using namespace platform;
 using namespace numbers;
 using namespace formats;
 
+namespace seqextend {
+
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
@@ -103,3 +105,5 @@ bool term_record_bytes(std::uint32_t index, const prime_powers& factors, int alr
     }
     return true;
 }
+
+}  // namespace seqextend

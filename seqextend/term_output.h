@@ -10,6 +10,8 @@
 #include "seqextend/prime_power.h"
 #include "tal/tal.h"
 
+namespace seqextend {
+
 // Converts a number below 2^short_tal_bits into a slot; false when it does
 // not fit.
 bool to_short_tal(const mpz_class& n, numbers::short_tal& slot);
@@ -26,3 +28,5 @@ std::string elf_unfinished_line(std::uint32_t index, const mpz_class& term);
 // records (those a torn run had written). False when a factor is beyond
 // what a record can hold.
 bool term_record_bytes(std::uint32_t index, const prime_powers& factors, int already_stored, std::string& bytes);
+
+}  // namespace seqextend

@@ -8,6 +8,7 @@
 #include <string>
 
 using namespace numbers;
+using namespace seqextend;
 
 namespace {
 
