@@ -22,13 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/expansion_stops.h"
 #include "platform/word_sink.h"
 
 namespace formats {
-
-// The largest term index seqgrow reaches; records pending after it are
-// never met.
-constexpr std::uint32_t alq_last_reachable_term = 65535;
 
 struct alq_leftover {
     // Whole records met at a term up to `last` that the new file does not
@@ -53,7 +50,7 @@ struct alq_leftover {
 
 // Surveys the .alq file at `path` against the terms a new file holds
 // completely: `held_terms` ascending, without repeats, none above
-// alq_last_reachable_term; `last` is the largest of them (none held: every
+// last_term_index; `last` is the largest of them (none held: every
 // record is pending). A failed open or read ends the program.
 alq_leftover survey_alq(const std::string& path, const std::vector<std::uint32_t>& held_terms);
 // The same survey of a file's bytes read into memory.

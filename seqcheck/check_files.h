@@ -33,8 +33,8 @@ struct check_output {
 // Checks the files in turn and writes each one's summary line to the
 // screen, with list_all preceded by a line for every problem as it is
 // found; with a format, the records instead (TSV after its header line).
-// Returns exit_all_ok when no file has an error, otherwise
-// exit_errors_found.
+// Returns exit_code::success when no file has an error, otherwise
+// exit_code::data_fault.
 int check_files(const std::vector<std::string>& files, const check_output& output);
 
 }  // namespace seqcheck

@@ -13,11 +13,6 @@
 
 namespace seqcheck {
 
-// The exit codes of a check, beyond the DOS run-time error numbers of failed
-// file operations.
-constexpr int exit_all_ok = platform::exit_code::success;
-constexpr int exit_errors_found = platform::exit_code::data_fault;
-constexpr int exit_wrong_usage = platform::exit_code::usage;
 // Memory ran out: the DOS run-time error "heap overflow".
 constexpr int exit_out_of_memory = 203;
 

@@ -30,7 +30,7 @@ bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\r\f\v"
 bool is_cycle_value(tal_cref t)
 {
     return std::any_of(std::begin(cycle_values), std::end(cycle_values),
-                       [&](std::uint16_t v) { return tal_is_small(t, v); });
+                       [&](const cycle_value& c) { return tal_is_small(t, c.value); });
 }
 
 std::string decimal(tal_cref t)

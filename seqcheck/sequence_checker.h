@@ -32,14 +32,13 @@
 #include <vector>
 
 #include "formats/elf_line.h"
+#include "formats/expansion_stops.h"
 #include "formats/index_prefix.h"
 #include "seqcheck/sequence_report.h"
 #include "tal/tal.h"
 
 namespace seqcheck {
 
-// The values at which the expansion stops as the start of a known cycle.
-constexpr std::uint16_t cycle_values[] = {1184, 2620, 8128};
 // Exponents are 16-bit numbers.
 constexpr std::uint32_t largest_exponent = formats::elf_small_number_limit - 1;
 

@@ -9,6 +9,7 @@
 #include "formats/alq_reader.h"
 #include "formats/alq_writer.h"
 #include "formats/elf_line.h"
+#include "formats/expansion_stops.h"
 #include "formats/sequence_name.h"
 #include "platform/file_system.h"
 #include "platform/run_time_error.h"
@@ -27,15 +28,6 @@ namespace seqextend {
 
 namespace {
 
-constexpr std::uint32_t last_term_index = 65535;
-// The values by which sequences enter the cycles they are known to end in
-// (the amicable pairs of 1184 and of 2620, the perfect number 8128), with
-// the cycles' lengths; seqgrow stops at them as well.
-struct cycle_value {
-    unsigned long value;
-    std::uint32_t length;
-};
-constexpr cycle_value cycle_values[] = {{1184, 2}, {2620, 2}, {8128, 1}};
 constexpr std::size_t cycle_memory = 64;
 constexpr int term_limit_exponent = 308;  // terms from 10^308 on end the run
 constexpr auto sync_interval = std::chrono::seconds(1);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "formats/expansion_stops.h"
 #include "platform/command_options.h"
 #include "platform/run_time_error.h"
 #include "platform/write_signals.h"
@@ -45,7 +46,6 @@ constexpr option_spec known_options[] = {
 };
 
 constexpr std::string_view usage_line = "Usage: seqextend [options] NAME...";
-constexpr std::uint64_t largest_index = 65535;
 constexpr std::uint64_t largest_digits = 309;
 
 constexpr std::string_view help_text =
@@ -66,7 +66,7 @@ constexpr std::string_view help_text =
 bool read_limits(const command_options& options, run_limits& limits, std::string& problem)
 {
     if (const std::string* v = options.value(to_index_option)) {
-        const auto n = read_count(*v, 0, largest_index);
+        const auto n = read_count(*v, 0, last_term_index);
         if (!n) return problem = "illegal value of --to-index: '" + *v + "'", false;
         limits.to_index = static_cast<std::uint32_t>(*n);
     }

@@ -11,9 +11,6 @@
 
 namespace seqgrow {
 
-// The index of the last term a sequence may reach.
-constexpr unsigned last_term_index = 65535;
-
 // Expands the sequence kept in <prefix><entry>, a .alq file found by the
 // directory search (the extension in any case). Its base name, the entry
 // without the extension, gives the start value and the names of <name>.elf

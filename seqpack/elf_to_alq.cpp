@@ -117,7 +117,7 @@ public:
     // index_in_turn: the line's index is its number in the file, from 0 on.
     void line(bool index_in_turn, std::int64_t position, bool stored, bool reported, bool unfinished)
     {
-        if (stored && position >= 0 && position <= alq_last_reachable_term)
+        if (stored && position >= 0 && position <= last_term_index)
             held_.push_back(static_cast<std::uint32_t>(position));
         whole_before_last_ = whole_before_last_ && last_clean_;
         last_clean_ = stored && !reported && index_in_turn;
