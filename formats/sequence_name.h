@@ -12,6 +12,12 @@
 
 namespace formats {
 
+// The extensions of a sequence's files, in lower case: the packed terms,
+// the terms with their factorizations, and the terms' logarithms.
+constexpr std::string_view alq_extension = ".alq";
+constexpr std::string_view elf_extension = ".elf";
+constexpr std::string_view log_extension = ".log";
+
 // The decimal digits of the start value that a base name (a file name
 // without its extension and directory) stands for: the name itself when it
 // is all decimal digits, the part behind "alq_" when that is; empty when the

@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "formats/sequence_name.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/ordered_jobs.h"
@@ -22,7 +23,6 @@ namespace seqcheck {
 namespace {
 
 constexpr std::string_view elf_pattern = "*.elf";
-constexpr std::string_view elf_extension = ".elf";
 
 void write_line(std::string_view text)
 {

@@ -36,10 +36,6 @@ namespace seqgrow {
 
 namespace {
 
-constexpr std::string_view alq_extension = ".alq";
-constexpr std::string_view elf_extension = ".elf";
-constexpr std::string_view log_extension = ".log";
-
 enum class sequence_ending { none, reached_one, cycle, index_bound, upper_limit, not_factorable };
 
 // The length of the cycle that t is a designed cycle value of; 0 when it is none.

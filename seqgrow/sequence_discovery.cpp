@@ -25,7 +25,6 @@ namespace seqgrow {
 namespace {
 
 constexpr std::string_view alq_pattern = "*.alq";
-constexpr std::string_view alq_extension = ".alq";
 
 void write_screen_line(std::string_view text)
 {

@@ -5,6 +5,7 @@
 
 #include "formats/expansion_stops.h"
 #include "formats/index_prefix.h"
+#include "formats/sequence_name.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "tal/decimal_digits.h"
@@ -17,11 +18,9 @@ namespace seqplot {
 
 namespace {
 
-constexpr std::string_view log_extension = ".log";
-constexpr std::string_view elf_extension = ".elf";
 constexpr std::string_view term_separator = " = ";
 // The index field of an .elf line: a blank, the index, " ." and blanks.
-constexpr std::size_t index_field_width = 9;
+constexpr std::size_t index_field_width = index_prefix_width;
 
 std::string_view trim_blanks(std::string_view s)
 {
