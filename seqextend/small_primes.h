@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "seqextend/prime_power.h"
+#include "tal/prime_table.h"
 
 namespace seqextend {
 
-constexpr std::uint32_t small_prime_bound = 65536;
+constexpr std::uint32_t small_prime_bound = numbers::prime_bound;
 
 class small_primes {
 public:

@@ -12,8 +12,6 @@ using namespace tal_words;
 
 namespace {
 
-constexpr int prime_bound = 65536;  // every prime of the table lies below it
-
 // Newton's iteration x := x (2 - u x) doubles the correct low bits of the
 // inverse of an odd u; u itself is its own inverse modulo 8 (3 bits), and
 // five steps reach 96 bits.
