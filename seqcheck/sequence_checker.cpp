@@ -17,9 +17,6 @@ namespace seqcheck {
 
 namespace {
 
-// Products, sigma and closing values lie below 2^full_tal_bits.
-constexpr int full_tal_bits = tal_capacity * limb_bits;
-
 bool has_value(elf_line_kind kind)
 {
     return kind == elf_line_kind::closing || kind == elf_line_kind::unfinished || kind == elf_line_kind::term;
