@@ -28,14 +28,6 @@ int put_record(const short_tal& factor, std::uint16_t* words)
     return head + limbs;
 }
 
-// The number of words of the record that begins at words[c].
-int record_words(const std::uint16_t* words, int c)
-{
-    const int limbs = words[c] & alq_limbs_mask;
-    if (limbs == alq_extended_mark) return extended_head_words + words[c + 1];
-    return record_head_words + limbs;
-}
-
 constexpr int word_byte_bits = 8;
 constexpr unsigned word_byte_mask = 0xFF;
 
@@ -68,6 +60,13 @@ int storable_entries(int count, const Exponents& exponent)
 }
 
 }  // namespace
+
+int record_words(const std::uint16_t* words, int c)
+{
+    const int limbs = words[c] & alq_limbs_mask;
+    if (limbs == alq_extended_mark) return extended_head_words + words[c + 1];
+    return record_head_words + limbs;
+}
 
 void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exponents, int count,
                             record_buffer& records)

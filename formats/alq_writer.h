@@ -38,6 +38,10 @@ struct record_buffer {
     int count = 0;
 };
 
+// The number of words of the record that begins at words[c], read from its
+// first word (and the limb count word of an extended one).
+int record_words(const std::uint16_t* words, int c);
+
 // Fills `records` with the difficult factors of a sorted and merged list:
 // an ordinary record for a factor of up to 15 limbs (the layout of the old
 // files, word for word), an extended one for 16 to 32 limbs. Returns false,
