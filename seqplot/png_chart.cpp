@@ -192,12 +192,16 @@ void write_png_chart(const std::string& path, const std::vector<chart_sequence>&
     c.write(path);
 }
 
+}  // namespace seqplot
+
 #else
+
+namespace seqplot {
 
 bool png_output_built_in() { return false; }
 
 void write_png_chart(const std::string&, const std::vector<chart_sequence>&, const chart_options&) {}
 
-#endif
-
 }  // namespace seqplot
+
+#endif

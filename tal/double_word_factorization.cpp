@@ -194,6 +194,6 @@ void triple_word_to_tal(const triple_word& v, tal_ref t)
     if (top_limbs(n) != 0) put_top_word(t.words + 1, n, v.w[full]);
 }
 
-#endif
-
 }  // namespace numbers
+
+#endif

@@ -214,6 +214,6 @@ void word_product_to_tal(word_product v, tal_ref t)
         put_top_word(t.words + 1, n, high);
 }
 
-#endif
-
 }  // namespace numbers
+
+#endif
