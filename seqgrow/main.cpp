@@ -34,7 +34,6 @@ using namespace seqgrow;
 namespace {
 
 constexpr std::string_view program_name = "seqgrow";
-constexpr std::string_view seqstat_file = "seqstat.dat";
 constexpr std::string_view version_line = "seqgrow " SEQTOOLS_VERSION;
 
 enum option_id : int {

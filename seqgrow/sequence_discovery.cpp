@@ -156,7 +156,9 @@ int expand_directory_interval(std::string_view prefix, std::int32_t low, std::in
 
 summary_file::summary_file(std::string path, bool append) : path_(std::move(path)), append_(append) {}
 
-summary_file::summary_file(int fd) : append_(false), handed_over_(text_writer::for_descriptor(fd, "seqstat.dat")) {}
+summary_file::summary_file(int fd)
+    : append_(false), handed_over_(text_writer::for_descriptor(fd, std::string(seqstat_file)))
+{}
 
 text_writer& summary_file::writer()
 {

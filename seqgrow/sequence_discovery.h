@@ -22,6 +22,7 @@ namespace seqgrow {
 
 constexpr std::string_view current_directory = "";
 constexpr std::string_view sequence_directory = "seqs/";
+constexpr std::string_view seqstat_file = "seqstat.dat";
 
 // seqstat.dat, the summary lines of a run. It is opened only once a run of
 // sequences begins, so that the help, the version, a usage error and a
