@@ -46,8 +46,8 @@ void note(const std::string& line)
 
 std::string base_of(const std::string& name)
 {
-    std::string_view base = without_extension(name, ".alq");
-    if (base.size() == name.size()) base = without_extension(name, ".elf");
+    std::string_view base = without_extension(name, alq_extension);
+    if (base.size() == name.size()) base = without_extension(name, elf_extension);
     return std::string(base);
 }
 
@@ -477,8 +477,8 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
 {
     sequence_files files;
     files.base = base_of(name);
-    files.alq = files.base + ".alq";
-    files.elf = files.base + ".elf";
+    files.alq = files.base + std::string(alq_extension);
+    files.elf = files.base + std::string(elf_extension);
     files.journal = files.base + ".jnl";
     const std::string_view digits = start_value_digits(file_part(files.base));
     extension_result failed;

@@ -62,7 +62,8 @@ struct sequence_job {
 // old .elf (the longest sequences have both).
 std::uintmax_t likely_work(const sequence_job& job)
 {
-    return size_or_zero(job.prefix + job.entry) + size_or_zero(std::string(base_name(job.entry)) + ".elf");
+    return size_or_zero(job.prefix + job.entry) +
+           size_or_zero(std::string(base_name(job.entry)) + std::string(elf_extension));
 }
 
 // What a sequence costs besides the bytes of its files, in those bytes.
@@ -99,7 +100,7 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
         written_elf_files written;
         int code = exit_code::success;
         for (std::size_t i = batches[b].first; i < batches[b].end && !ends_run(code); ++i) {
-            if (written_before[i]) written.add(std::string(base_name(jobs[i].entry)) + ".elf");
+            if (written_before[i]) written.add(std::string(base_name(jobs[i].entry)) + std::string(elf_extension));
             code = worse(code, expand_entry(jobs[i].prefix, jobs[i].entry, lines, written, false, run));
             end_of_item();
         }
