@@ -13,6 +13,8 @@
 #include "tal/primality.h"
 #include "tal/tal.h"
 
+using namespace numbers;
+
 namespace {
 
 constexpr std::uint32_t seed = 4711;

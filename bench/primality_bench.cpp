@@ -12,6 +12,8 @@
 #include "tal/primality.h"
 #include "tal/tal.h"
 
+using namespace numbers;
+
 namespace {
 
 // nextprime(2^479 + random(2^479)) after setrand(1) in PARI/GP: 480 bits.

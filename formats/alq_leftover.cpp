@@ -6,6 +6,11 @@
 #include "formats/alq_reader.h"
 #include "platform/byte_reader.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace formats {
+
 namespace {
 
 constexpr std::int64_t index_period = alq_index_mask + 1;
@@ -178,3 +183,5 @@ void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, word_
     word_stream in(bytes);
     copy_words(in, from_word, to);
 }
+
+}  // namespace formats

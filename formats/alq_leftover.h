@@ -22,11 +22,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/expansion_stops.h"
 #include "platform/word_sink.h"
 
-// The largest term index seqgrow reaches; records pending after it are
-// never met.
-constexpr std::uint32_t alq_last_reachable_term = 65535;
+namespace formats {
 
 struct alq_leftover {
     // Whole records met at a term up to `last` that the new file does not
@@ -51,7 +50,7 @@ struct alq_leftover {
 
 // Surveys the .alq file at `path` against the terms a new file holds
 // completely: `held_terms` ascending, without repeats, none above
-// alq_last_reachable_term; `last` is the largest of them (none held: every
+// last_term_index; `last` is the largest of them (none held: every
 // record is pending). A failed open or read ends the program.
 alq_leftover survey_alq(const std::string& path, const std::vector<std::uint32_t>& held_terms);
 // The same survey of a file's bytes read into memory.
@@ -63,6 +62,8 @@ bool waits_beyond(std::uint16_t head, std::int64_t from, std::int64_t to);
 
 // Appends the words of the file at `path` from the word `from_word` to its
 // end (a stray byte at the end is not copied).
-void copy_alq_words(const std::string& path, std::uint64_t from_word, word_sink& to);
+void copy_alq_words(const std::string& path, std::uint64_t from_word, platform::word_sink& to);
 // The same from a file's bytes in memory.
-void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, word_sink& to);
+void copy_alq_words_bytes(std::string_view bytes, std::uint64_t from_word, platform::word_sink& to);
+
+}  // namespace formats

@@ -4,6 +4,11 @@
 
 #include "platform/run_time_error.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace formats {
+
 static_assert(alq_extended_max_limbs <= short_tal_capacity, "an extended record fits a term's slot");
 
 alq_reader::alq_reader(std::string path) : file_(std::move(path))
@@ -64,3 +69,5 @@ void alq_reader::read_limbs(int limbs, short_tal& factor)
     while (top > 1 && factor.words[top] == 0) --top;
     factor.words[0] = static_cast<limb>(2 * top);
 }
+
+}  // namespace formats

@@ -29,6 +29,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace formats {
+
 constexpr unsigned alq_index_shift = 4;
 constexpr std::uint16_t alq_index_mask = 0xFFF;
 constexpr std::uint16_t alq_limbs_mask = 0xF;
@@ -37,7 +39,7 @@ constexpr std::uint16_t alq_extended_mark = 0;
 // The limb counts an extended record may give: above what the head word
 // holds, and no more than half a term's slot.
 constexpr int alq_extended_min_limbs = alq_limbs_mask + 1;
-constexpr int alq_extended_max_limbs = short_tal_capacity / 2;
+constexpr int alq_extended_max_limbs = numbers::short_tal_capacity / 2;
 
 // Whether `count` is a valid limb count of an extended record.
 constexpr bool is_extended_limb_count(int count)
@@ -47,7 +49,7 @@ constexpr bool is_extended_limb_count(int count)
 
 // The difficult factors that the file holds for one term, in file order.
 struct stored_factors {
-    short_tal factor[factor_list_capacity];
+    numbers::short_tal factor[numbers::factor_list_capacity];
     int count = 0;
 };
 
@@ -86,10 +88,12 @@ private:
     void read_head_word();
     // Reads the limb count behind the head word; false for a damaged one.
     bool read_limb_count(int& limbs);
-    void read_limbs(int limbs, short_tal& factor);
+    void read_limbs(int limbs, numbers::short_tal& factor);
 
-    word_reader file_;
+    platform::word_reader file_;
     std::uint16_t head_word_ = 0;
     std::uint16_t damaged_count_ = 0;
     bool exhausted_ = true;
 };
+
+}  // namespace formats

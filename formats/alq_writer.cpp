@@ -2,6 +2,11 @@
 
 #include "tal/tal.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace formats {
+
 namespace {
 
 bool is_difficult(tal_cref factor) { return tal_limbs(factor) > 1 || factor.words[1] > largest_easy_factor; }
@@ -21,14 +26,6 @@ int put_record(const short_tal& factor, std::uint16_t* words)
     }
     for (int j = 1; j <= limbs; ++j) words[head + j - 1] = factor.words[j];
     return head + limbs;
-}
-
-// The number of words of the record that begins at words[c].
-int record_words(const std::uint16_t* words, int c)
-{
-    const int limbs = words[c] & alq_limbs_mask;
-    if (limbs == alq_extended_mark) return extended_head_words + words[c + 1];
-    return record_head_words + limbs;
 }
 
 constexpr int word_byte_bits = 8;
@@ -63,6 +60,13 @@ int storable_entries(int count, const Exponents& exponent)
 }
 
 }  // namespace
+
+int record_words(const std::uint16_t* words, int c)
+{
+    const int limbs = words[c] & alq_limbs_mask;
+    if (limbs == alq_extended_mark) return extended_head_words + words[c + 1];
+    return record_head_words + limbs;
+}
 
 void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exponents, int count,
                             record_buffer& records)
@@ -120,3 +124,5 @@ void append_records(const record_buffer& records, word_sink& file)
 {
     for (int c = 0; c < records.count; ++c) file.write_word(records.words[c]);
 }
+
+}  // namespace formats

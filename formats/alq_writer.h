@@ -15,6 +15,8 @@
 #include "tal/decimal_product.h"
 #include "tal/factor_list.h"
 
+namespace formats {
+
 // The largest factor that is never stored.
 constexpr std::uint16_t largest_easy_factor = 256;
 // A record's limb count in the head word has 4 bits; a longer factor gets
@@ -31,21 +33,25 @@ constexpr int record_word_capacity = extended_head_words + alq_extended_max_limb
 // (0 and the count for an extended record) and the limbs, at most one record
 // per entry of a factor list.
 struct record_buffer {
-    static constexpr int capacity = factor_list_capacity * record_word_capacity;
+    static constexpr int capacity = numbers::factor_list_capacity * record_word_capacity;
     std::uint16_t words[capacity];
     int count = 0;
 };
+
+// The number of words of the record that begins at words[c], read from its
+// first word (and the limb count word of an extended one).
+int record_words(const std::uint16_t* words, int c);
 
 // Fills `records` with the difficult factors of a sorted and merged list:
 // an ordinary record for a factor of up to 15 limbs (the layout of the old
 // files, word for word), an extended one for 16 to 32 limbs. Returns false,
 // with no records, when one of them has more than 32 limbs: the format cannot
 // hold it (a term below 2^short_tal_bits never has one).
-bool collect_difficult(const factor_list& sorted, record_buffer& records);
+bool collect_difficult(const numbers::factor_list& sorted, record_buffer& records);
 
 // The same for a list of 128-bit values, ascending without repeats (no
 // merging needed); such a factor always fits an ordinary record.
-void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exponents, int count,
+void collect_difficult_wide(const numbers::decimal_wide* sorted, const std::uint16_t* exponents, int count,
                             record_buffer& records);
 
 // ORs the term's offset, shifted left by 4, into every record's first word;
@@ -54,9 +60,11 @@ void collect_difficult_wide(const decimal_wide* sorted, const std::uint16_t* exp
 void stamp_term_index(std::uint16_t offset, record_buffer& records);
 
 // Appends the records, word by word.
-void append_records(const record_buffer& records, word_sink& file);
+void append_records(const record_buffer& records, platform::word_sink& file);
 
 // The bytes of the records as they stand in the file (each word low byte
 // first); returns how many were put at `bytes`.
 constexpr int record_bytes_capacity = 2 * record_buffer::capacity;
 int records_as_bytes(const record_buffer& records, char* bytes);
+
+}  // namespace formats

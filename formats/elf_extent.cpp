@@ -6,6 +6,11 @@
 #include "platform/byte_reader.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace formats {
+
 namespace {
 
 // A line carries a factorization from its third digit run on.
@@ -122,3 +127,5 @@ void elf_extent_scanner::reading::end_line()
     in_run = false;
     index = 0;
 }
+
+}  // namespace formats

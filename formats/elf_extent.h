@@ -27,6 +27,8 @@
 
 #include "platform/byte_reader.h"
 
+namespace formats {
+
 // An index whose digits do not fit 64 bits reads as this, above every other.
 constexpr std::uint64_t elf_index_beyond_reading = UINT64_MAX;
 
@@ -36,7 +38,7 @@ public:
     void feed(std::string_view piece);
     // Takes the rest of an open file and closes it; a failed read ends the
     // program.
-    void feed_rest(byte_reader& file);
+    void feed_rest(platform::byte_reader& file);
     // Ends the last line, which need not have a line end.
     void finish();
     // The largest index of a line with a factorization, in either reading;
@@ -66,3 +68,5 @@ private:
     reading cr_separates_;  // only LF ends a line
     reading cr_ends_line_;  // CR and LF end a line
 };
+
+}  // namespace formats

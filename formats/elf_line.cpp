@@ -8,6 +8,10 @@
 
 #include "tal/conversions.h"
 
+using namespace numbers;
+
+namespace formats {
+
 namespace {
 
 // Decimal digits of the largest value a slot of `limbs` limbs can hold
@@ -389,3 +393,5 @@ bool read_plain_elf_line(std::string_view text, plain_elf_line& line)
     line.count = n;
     return n > 0 && product == term;
 }
+
+}  // namespace formats

@@ -19,6 +19,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace formats {
+
 // Indexes and exponents are 16-bit: 65536 and above do not fit.
 constexpr std::uint32_t elf_small_number_limit = 65536;
 
@@ -42,9 +44,9 @@ enum class elf_line_kind {
 struct elf_line {
     bool index_too_big = false;  // then index is 0 and means nothing
     std::uint16_t index = 0;
-    short_tal term;
+    numbers::short_tal term;
     // The factors as read, unsorted; an exponent that was too big counts 1.
-    factor_list factors;
+    numbers::factor_list factors;
     int exponents_too_big = 0;
     elf_line_outcome outcome = elf_line_outcome::ok;
     elf_line_kind kind = elf_line_kind::no_numbers;
@@ -61,9 +63,9 @@ struct elf_line {
     // when every factor is a wide value above the one before it: the list is
     // sorted and merged as it stands.
     bool wide_term_known = false;
-    decimal_wide wide_term = 0;
+    numbers::decimal_wide wide_term = 0;
     bool wide_product_known = false;
-    decimal_wide wide_product = 1;
+    numbers::decimal_wide wide_product = 1;
     bool factors_in_order = false;
 };
 
@@ -72,10 +74,10 @@ struct elf_line {
 // the one before, with exponents from 1 on, whose product is the term.
 struct plain_elf_line {
     std::uint16_t index = 0;
-    decimal_wide term = 0;
+    numbers::decimal_wide term = 0;
     int count = 0;
-    decimal_wide factor[factor_list_capacity];
-    std::uint16_t exponent[factor_list_capacity];
+    numbers::decimal_wide factor[numbers::factor_list_capacity];
+    std::uint16_t exponent[numbers::factor_list_capacity];
 };
 
 // Reads a line (without its line end) that is one of the usual kind: an
@@ -95,16 +97,18 @@ void parse_elf_line(std::string_view text, elf_line& line);
 
 // Reads a run of decimal digits (leading zeros allowed) into a number slot.
 // Returns false, the slot unspecified, when the value does not fit it.
-bool digits_to_slot(std::string_view digits, tal_ref slot);
+bool digits_to_slot(std::string_view digits, numbers::tal_ref slot);
 
 // product := the factors raised to their exponents, multiplied in the order
 // read. Returns false when the product does not fit a full tal (the working
 // number's size), which no term of a short slot can equal. A zero factor with an
 // exponent above 0 makes the product 0 whatever the rest.
-bool multiply_factors(const factor_list& factors, tal& product);
+bool multiply_factors(const numbers::factor_list& factors, numbers::tal& product);
 
 // Whether the factors, read from the last line of an unfinished download,
 // list only part of the term: their product divides the term and leaves a
 // cofactor above 1, which is then in `cofactor`. False for a complete
 // factorization, a wrong one, a zero term or a zero factor.
-bool leaves_cofactor(tal_cref term, const factor_list& factors, tal& cofactor);
+bool leaves_cofactor(numbers::tal_cref term, const numbers::factor_list& factors, numbers::tal& cofactor);
+
+}  // namespace formats

@@ -8,6 +8,11 @@
 #include "tal/conversions.h"
 #include "tal/word_decimal.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace formats {
+
 std::size_t format_index_prefix(std::uint32_t index, char* field)
 {
     constexpr std::string_view blanks = "         ";
@@ -63,3 +68,5 @@ void write_term_head(std::uint32_t index, tal_cref term)
     static_assert(room <= text_writer::max_reserve);
     channel_put(room, [index, term](char* out) { return put_term_head(index, term, out); });
 }
+
+}  // namespace formats

@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/expansion_stops.h"
 #include "tal/tal.h"
 
+namespace formats {
+
 constexpr int index_prefix_width = 9;
-// Term indexes run to 65535; a closing line may carry 65536.
-constexpr std::uint32_t largest_line_index = 65536;
+// Term indexes run to last_term_index; a closing line may carry the next.
+constexpr std::uint32_t largest_line_index = last_term_index + 1;
 
 // Writes the index field of `index` into field and returns its length, 9 for
 // every index up to 65536 (a wider index is written in full, without blanks
@@ -23,4 +26,6 @@ void write_index_prefix(std::uint32_t index);
 
 // Writes the head of a term's .elf line to every channel in one piece: the
 // index field, the term's digits and " = ".
-void write_term_head(std::uint32_t index, tal_cref term);
+void write_term_head(std::uint32_t index, numbers::tal_cref term);
+
+}  // namespace formats

@@ -4,6 +4,10 @@
 
 #include "tal/decimal_digits.h"
 
+using namespace numbers;
+
+namespace formats {
+
 namespace {
 
 constexpr std::string_view database_prefix = "alq_";
@@ -64,3 +68,5 @@ std::string skipped_name_line(std::string_view base_name)
 {
     return "Sequence " + std::string(base_name) + " skipped: its name is no start value.";
 }
+
+}  // namespace formats

@@ -10,6 +10,14 @@
 #include <string>
 #include <string_view>
 
+namespace formats {
+
+// The extensions of a sequence's files, in lower case: the packed terms,
+// the terms with their factorizations, and the terms' logarithms.
+constexpr std::string_view alq_extension = ".alq";
+constexpr std::string_view elf_extension = ".elf";
+constexpr std::string_view log_extension = ".log";
+
 // The decimal digits of the start value that a base name (a file name
 // without its extension and directory) stands for: the name itself when it
 // is all decimal digits, the part behind "alq_" when that is; empty when the
@@ -32,3 +40,5 @@ std::string_view file_part(std::string_view path);
 // The screen line for a name that is no sequence:
 // "Sequence abc skipped: its name is no start value."
 std::string skipped_name_line(std::string_view base_name);
+
+}  // namespace formats

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace formats {
+
 namespace {
 
 constexpr std::string_view tsv_names =
@@ -51,3 +53,5 @@ std::string record_line(record_format format, const sequence_record& record)
 {
     return format == record_format::tsv ? tsv_line(record) : json_line(record);
 }
+
+}  // namespace formats

@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+namespace formats {
+
 enum class record_format { tsv, json };
 
 // The format named by an option's value: "tsv" or "json".
@@ -45,3 +47,5 @@ std::string_view tsv_header();
 
 // The record as one line, without line end.
 std::string record_line(record_format format, const sequence_record& record);
+
+}  // namespace formats

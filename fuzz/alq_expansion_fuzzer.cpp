@@ -55,6 +55,7 @@
 
 #include "fuzz/coverage_counters.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/run_time_error.h"
 #include "platform/text_file.h"
 #include "seqgrow/expand_sequence.h"
 #include "seqgrow/expansion_run.h"
@@ -62,6 +63,11 @@
 #include "seqgrow/upper_limit.h"
 #include "tal/channels.h"
 #include "tal/prime_table.h"
+
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+using namespace seqgrow;
 
 extern "C" {
 [[noreturn]] void __real_exit(int code);
@@ -81,8 +87,6 @@ constexpr int max_start_bytes = 8;
 // 251 digits, and with ".alq" the name has the 255 bytes a file name may.
 constexpr std::uint8_t long_start_mark = 0xFF;
 constexpr int max_long_start_bytes = 104;
-constexpr int data_fault_exit = 1;
-constexpr int read_error_exit = 100;
 // libFuzzer's death callback ends a process with this after a sanitizer report.
 constexpr int fuzzer_error_exit = 77;
 // The child's budget of CPU time, and its exit code when it is used up.
@@ -252,14 +256,14 @@ void check_outcome(int status, const std::string& dir, const mpz_class& start, c
             FUZZ_CHECK(file_in(dir, seqstat_file).find("\r\n") != std::string::npos,
                        context + ": no summary line" + all);
             break;
-        case data_fault_exit:
+        case exit_code::data_fault:
             FUZZ_CHECK(screen.find("E R R O R:  Non factor read.") != std::string::npos ||
                            screen.find("E R R O R:  More than") != std::string::npos ||
                            (errors.find(".alq: damaged record at term ") != std::string::npos &&
                             errors.find("(16 to 32 allowed)") != std::string::npos),
                        context + ": exit 1 without its message" + all);
             break;
-        case read_error_exit:
+        case dos_error::read_error:
             FUZZ_CHECK(errors.rfind("Run-time error 100: ", 0) == 0 && errors.find(".alq") != std::string::npos,
                        context + ": exit 100 without its message" + all);
             break;

@@ -28,6 +28,11 @@
 #include "tal/channels.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+using namespace seqpack;
+
 namespace {
 
 using fuzz::to_mpz;

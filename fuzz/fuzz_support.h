@@ -97,32 +97,33 @@ inline std::string read_file(const std::string& path)
 }
 
 // The value of a number in normal form, whatever its slot.
-inline mpz_class to_mpz(tal_cref a)
+inline mpz_class to_mpz(numbers::tal_cref a)
 {
     mpz_class z;
-    mpz_import(z.get_mpz_t(), static_cast<std::size_t>(tal_limbs(a)), -1, sizeof(limb), 0, 0, a.words + 1);
+    mpz_import(z.get_mpz_t(), static_cast<std::size_t>(numbers::tal_limbs(a)), -1, sizeof(numbers::limb), 0, 0,
+               a.words + 1);
     return z;
 }
 
 // Whether a number is in normal form (valid length word, no top zero limb)
 // within a slot of `capacity` limbs.
-inline bool normal_form(tal_cref a, int capacity)
+inline bool normal_form(numbers::tal_cref a, int capacity)
 {
-    const limb L = a.words[0];
-    if (L < 2 || L % 2 != 0 || limb_count(L) > capacity) return false;
-    const int n = limb_count(L);
+    const numbers::limb L = a.words[0];
+    if (L < 2 || L % 2 != 0 || numbers::limb_count(L) > capacity) return false;
+    const int n = numbers::limb_count(L);
     return n == 1 || a.words[n] != 0;
 }
 
 // t := v; v must fit t's slot.
-inline void from_mpz(const mpz_class& v, tal_ref t)
+inline void from_mpz(const mpz_class& v, numbers::tal_ref t)
 {
     std::size_t count = 0;
-    limb buffer[tal_capacity + 1] = {};
-    if (v != 0) mpz_export(buffer, &count, -1, sizeof(limb), 0, 0, v.get_mpz_t());
+    numbers::limb buffer[numbers::tal_capacity + 1] = {};
+    if (v != 0) mpz_export(buffer, &count, -1, sizeof(numbers::limb), 0, 0, v.get_mpz_t());
     if (count == 0) count = 1;
     if (static_cast<int>(count) > t.capacity) fail("fuzz: from_mpz beyond the slot");
-    t.words[0] = static_cast<limb>(2 * count);
+    t.words[0] = static_cast<numbers::limb>(2 * count);
     for (std::size_t i = 0; i < count; ++i) t.words[i + 1] = buffer[i];
 }
 

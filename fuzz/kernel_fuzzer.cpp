@@ -17,6 +17,8 @@
 #include "tal/primality.h"
 #include "tal/tal.h"
 
+using namespace numbers;
+
 namespace {
 
 using fuzz::byte_reader;

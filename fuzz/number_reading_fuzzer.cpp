@@ -19,6 +19,10 @@
 #include "tal/conversions.h"
 #include "tal/next_number.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqgrow;
+
 namespace {
 
 using fuzz::to_mpz;

@@ -8,6 +8,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 append_file append_file::append_to(const std::string& path)
 {
     return append_file(path, owned_descriptor(open_for_appending(path)));
@@ -42,3 +44,5 @@ void cut_file(const std::string& path, std::uint64_t length)
     if (::fsync(fd.get()) != 0) system_error_exit(file_operation::write, path, errno);
     fd.close(path);
 }
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 
 #include "platform/owned_descriptor.h"
 
+namespace platform {
+
 class append_file {
 public:
     // Opens `path` for appending, creating it when it is missing; a
@@ -39,3 +41,5 @@ private:
 
 // Cuts the file to `length` bytes and makes that durable.
 void cut_file(const std::string& path, std::uint64_t length);
+
+}  // namespace platform

@@ -15,6 +15,8 @@
 #include "platform/run_time_error.h"
 #include "platform/temporary_files.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::string_view backup_extension = ".bak";
@@ -116,3 +118,5 @@ std::string keep_backup_copy(std::string_view path)
     }
     run_time_error(dos_error::access_denied, from, "no free backup name");
 }
+
+}  // namespace platform

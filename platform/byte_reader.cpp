@@ -5,6 +5,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t read_piece_size = 16384;
@@ -48,3 +50,5 @@ bool byte_reader::read_rest(std::string& into, std::size_t limit)
 }
 
 void byte_reader::close() { fd_.close(path_); }
+
+}  // namespace platform

@@ -9,6 +9,8 @@
 #include "platform/owned_descriptor.h"
 #include "platform/unread_bytes.h"
 
+namespace platform {
+
 class byte_reader {
 public:
     // Opens an existing file for reading; a missing file, a directory or a
@@ -41,3 +43,5 @@ private:
     unread_bytes unread_;
     bool at_end_ = false;
 };
+
+}  // namespace platform

@@ -5,6 +5,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/text_file.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int stderr_fd = 2;
@@ -200,3 +202,5 @@ std::vector<std::string_view> followed_by_exit_codes(std::vector<std::string_vie
     for (std::string_view line : exit_code_lines()) lines.push_back(line);
     return lines;
 }
+
+}  // namespace platform

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // One option a program knows. `id` is the program's own number for it; a
 // short name '\0' or an empty long name means there is no such spelling.
 struct option_spec {
@@ -57,3 +59,5 @@ std::span<const std::string_view> exit_code_lines();
 
 // A help text followed by that table.
 std::vector<std::string_view> followed_by_exit_codes(std::vector<std::string_view> lines);
+
+}  // namespace platform

@@ -12,6 +12,8 @@
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int screen_fd = 1;
@@ -86,3 +88,5 @@ void records_on_screen::write_record_line(std::string_view line)
     if (const int err = write_fully(saved_screen_.get(), text.data(), text.size()))
         system_error_exit(file_operation::write, screen_name, err);
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 
 #include "platform/owned_descriptor.h"
 
+namespace platform {
+
 // Whether standard output is a terminal (then a running display may update
 // in place with a carriage-return redraw).
 bool screen_is_terminal();
@@ -56,3 +58,5 @@ public:
 private:
     owned_descriptor saved_screen_;
 };
+
+}  // namespace platform

@@ -6,7 +6,11 @@
 
 #include "platform/owned_descriptor.h"
 
+namespace platform {
+
 struct created_file {
     std::string path;
     owned_descriptor fd;
 };
+
+}  // namespace platform

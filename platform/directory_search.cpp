@@ -8,6 +8,8 @@
 
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -133,3 +135,5 @@ bool entry_exists(std::string_view path)
     struct stat st;
     return ::lstat(p.c_str(), &st) == 0;
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 // The pattern is a directory prefix ("" or ending in '/') followed by a name
 // pattern with the wildcards '*' and '?'. The part of the name pattern after
 // its last '.' (the extension) is matched case-insensitively, the rest
@@ -22,3 +24,5 @@ bool natural_less(std::string_view a, std::string_view b);
 
 // Whether a path names an existing entry of any kind.
 bool entry_exists(std::string_view path);
+
+}  // namespace platform

@@ -10,6 +10,8 @@
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr mode_t new_file_mode = 0666;
@@ -193,3 +195,5 @@ int open_for_appending(const std::string& path)
     refuse_unless_regular(fd, path, file_operation::create);
     return fd;
 }
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace platform {
+
 // Opens an existing file for reading, without waiting on a FIFO; a failure,
 // or anything but a regular file of that name (a directory, a FIFO, a
 // device), ends the program (2, 3, 5).
@@ -62,3 +64,5 @@ void close_quietly(int fd) noexcept;
 // one write each by several runs at once all stay, none torn. A directory,
 // FIFO or device of that name, or a failure, ends the program (2, 3, 5).
 int open_for_appending(const std::string& path);
+
+}  // namespace platform

@@ -19,6 +19,8 @@
 #include "platform/run_time_error.h"
 #include "platform/temporary_files.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int name_attempts = 100;
@@ -218,3 +220,5 @@ void make_name_change(const kept_name_change& change)
     replace_file(change.from, change.to,
                  change.sole_copy ? replacement_contents::sole_copy : replacement_contents::regenerable);
 }
+
+}  // namespace platform

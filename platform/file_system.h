@@ -10,6 +10,8 @@
 #include "platform/kept_name_change.h"
 #include "platform/temporary_files.h"
 
+namespace platform {
+
 // How a temporary is filled. One written over a while (a file computed as
 // it goes) is locked while open: the lock tells a later run's clean-up of
 // left-behind temporaries that its run is alive. One written whole at once
@@ -74,3 +76,5 @@ void make_backup_name(const std::string& from, const std::string& to);
 // Makes a change that a job kept for its turn now, as the file operation
 // that kept it would have; a failure ends the program naming the files.
 void make_name_change(const kept_name_change& change);
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 namespace {
 
 // A name's length in front of it, in this many bytes, least significant
@@ -68,3 +70,5 @@ std::optional<std::vector<kept_name_change>> decode_name_changes(std::string_vie
     }
     return changes;
 }
+
+}  // namespace platform

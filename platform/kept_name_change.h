@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 struct kept_name_change {
     enum class kind : char {
         replacement = 'R',  // `from` (a temporary) renamed over `to`
@@ -25,3 +27,5 @@ struct kept_name_change {
 // list.
 std::string encode_name_changes(const std::vector<kept_name_change>& changes);
 std::optional<std::vector<kept_name_change>> decode_name_changes(std::string_view bytes);
+
+}  // namespace platform

@@ -12,6 +12,8 @@
 
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 // A job whose run ended before its turn came leaves quietly with this code;
@@ -166,3 +168,5 @@ void close_name_gate(int fd)
         make_changes(state, state.finished);
     });
 }
+
+}  // namespace platform

@@ -17,6 +17,8 @@
 
 #include "platform/kept_name_change.h"
 
+namespace platform {
+
 // Whether this process is a job whose name changes wait for its turn: then
 // its outputs are staged even where a run on one process writes them in
 // place.
@@ -57,3 +59,5 @@ bool hand_over_kept_changes(std::string& bytes);
 // Makes this process a job whose turn comes when a byte arrives on `fd`
 // (platform/ordered_jobs.cpp, in the job's process).
 void close_name_gate(int fd);
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace platform {
+
 namespace {
 
 constexpr std::uint32_t largest_decimal = 2147483647u;
@@ -66,3 +68,5 @@ bool read_number_parameter(std::string_view text, std::int32_t& value)
     value = static_cast<std::int32_t>(bits);
     return true;
 }
+
+}  // namespace platform

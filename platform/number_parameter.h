@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace platform {
+
 // Reads text as a signed 32-bit number: leading blanks are skipped; then an
 // optional '+' or '-'; then either decimal digits of value at most 2147483647,
 // or '$' and 1 to 8 hexadecimal digits taken as a 32-bit pattern (so
@@ -12,3 +14,5 @@
 // range. "-2147483648" fails: its decimal magnitude exceeds 2147483647
 // ("-$80000000" reads it).
 bool read_number_parameter(std::string_view text, std::int32_t& value);
+
+}  // namespace platform

@@ -22,6 +22,8 @@
 #include "platform/run_time_error.h"
 #include "platform/text_file.h"
 
+namespace platform {
+
 namespace {
 
 constexpr int screen_fd = 1;
@@ -530,3 +532,5 @@ int run_ordered_jobs(const ordered_jobs& jobs, int workers)
     job_runner runner(jobs, workers);
     return runner.run();
 }
+
+}  // namespace platform

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+
 struct ordered_jobs {
     std::size_t count = 0;
     // The order in which the jobs begin, a permutation of 0 .. count - 1
@@ -71,3 +73,5 @@ std::string worker_count_problem(std::string_view text);
 // of the job that ended the run, or else the first code other than 0 of the
 // jobs in their order, or 0. Standard output must be flushed before.
 int run_ordered_jobs(const ordered_jobs& jobs, int workers);
+
+}  // namespace platform

@@ -2,6 +2,8 @@
 
 #include "platform/file_descriptor.h"
 
+namespace platform {
+
 namespace {
 
 // The descriptor step under the member of the same name.
@@ -29,3 +31,5 @@ void owned_descriptor::close_quietly() noexcept
 {
     if (fd_ >= 0) close_descriptor_quietly(release());
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+namespace platform {
+
 class owned_descriptor {
 public:
     owned_descriptor() = default;
@@ -35,3 +37,5 @@ public:
 private:
     int fd_ = -1;
 };
+
+}  // namespace platform

@@ -6,6 +6,8 @@
 #include "platform/file_system.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t buffer_capacity = 65536;
@@ -55,3 +57,5 @@ void plain_text_writer::close()
     fd_.close(path_);
     replace_file(temporary_, path_, replacement_contents::regenerable);
 }
+
+}  // namespace platform

@@ -11,6 +11,8 @@
 
 #include "platform/owned_descriptor.h"
 
+namespace platform {
+
 class plain_text_writer {
 public:
     // Begins the file, which replaces an existing one (or a symbolic link)
@@ -37,3 +39,5 @@ private:
     owned_descriptor fd_;
     std::string buffer_;
 };
+
+}  // namespace platform

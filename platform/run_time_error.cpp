@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace platform {
 namespace {
 
 constexpr int stderr_fd = 2;
@@ -184,3 +185,5 @@ termination_held::~termination_held()
 {
     if (termination_handled) ::sigprocmask(SIG_SETMASK, &saved_, nullptr);
 }
+
+}  // namespace platform

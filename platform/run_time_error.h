@@ -9,6 +9,8 @@
 
 #include <signal.h>
 
+namespace platform {
+
 namespace dos_error {
 constexpr int file_not_found = 2;
 constexpr int path_not_found = 3;
@@ -95,3 +97,5 @@ public:
 private:
     sigset_t saved_{};
 };
+
+}  // namespace platform

@@ -12,6 +12,8 @@
 #include "platform/temporary_files.h"
 #include "platform/unnamed_file.h"
 
+namespace platform {
+
 namespace {
 
 constexpr unsigned byte_bits = 8;
@@ -135,3 +137,5 @@ void staged_replacement::put_in_place(replacement_contents contents)
     replace_file(temporary_.path, target_, contents);
     temporary_.path.clear();
 }
+
+}  // namespace platform

@@ -16,6 +16,8 @@
 #include "platform/file_system.h"
 #include "platform/word_sink.h"
 
+namespace platform {
+
 // How much of a new file, and of the old file it is compared with, the
 // programs hold in memory: every .alq and the .elf of a sequence of some
 // thousands of terms; a longer one goes to its temporary as it is written,
@@ -74,3 +76,5 @@ private:
     bool completed_ = false;
     created_file temporary_;
 };
+
+}  // namespace platform

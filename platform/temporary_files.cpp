@@ -8,6 +8,8 @@
 
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 // The registered temporaries. Never destroyed, since the error exit may run
@@ -43,3 +45,5 @@ void unregister_temporary_file(std::string_view path)
     auto& files = temporary_files();
     files.erase(std::remove(files.begin(), files.end(), path), files.end());
 }
+
+}  // namespace platform

@@ -6,7 +6,11 @@
 
 #include <string_view>
 
+namespace platform {
+
 // Registers a temporary file that the error exit removes before the program
 // ends; unregister once the file has been renamed into place or removed.
 void register_temporary_file(std::string_view path);
 void unregister_temporary_file(std::string_view path);
+
+}  // namespace platform

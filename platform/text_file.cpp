@@ -11,6 +11,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 // Has the error exit write out the screen and the open text files (once).
@@ -301,3 +303,5 @@ bool text_reader::read_line(std::string& line)
 }
 
 void text_reader::close() { fd_.close(path_); }
+
+}  // namespace platform

@@ -15,6 +15,8 @@
 #include "platform/staged_replacement.h"
 #include "platform/unread_bytes.h"
 
+namespace platform {
+
 class text_writer {
 public:
     // Creates the file, emptying an existing one; a failure ends the program.
@@ -125,3 +127,5 @@ private:
     unread_bytes unread_;
     std::string long_line_;
 };
+
+}  // namespace platform

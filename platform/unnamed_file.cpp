@@ -10,6 +10,8 @@
 #include "platform/owned_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr mode_t new_file_mode = 0666;
@@ -64,3 +66,5 @@ unnamed_file_outcome link_new_file(const std::string& path, std::string_view byt
     return unnamed_file_outcome::not_made;
 #endif
 }
+
+}  // namespace platform

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform {
+
 enum class unnamed_file_outcome {
     linked,      // `path` now names the new file
     name_taken,  // an entry of that name exists; nothing was changed
@@ -19,3 +21,5 @@ enum class unnamed_file_outcome {
 // made, written or linked this way, returns not_made and leaves the
 // reporting of a real fault to the usual way, with a named temporary.
 unnamed_file_outcome link_new_file(const std::string& path, std::string_view bytes);
+
+}  // namespace platform

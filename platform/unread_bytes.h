@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace platform {
+
 class unread_bytes {
 public:
     unread_bytes() = default;
@@ -28,3 +30,5 @@ public:
 private:
     std::uintmax_t left_ = 0;
 };
+
+}  // namespace platform

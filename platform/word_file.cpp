@@ -3,6 +3,8 @@
 #include "platform/file_descriptor.h"
 #include "platform/run_time_error.h"
 
+namespace platform {
+
 namespace {
 
 constexpr std::size_t word_bytes = 2;
@@ -83,3 +85,5 @@ void word_writer::close()
     flush();
     fd_.close(path_);
 }
+
+}  // namespace platform

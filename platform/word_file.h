@@ -11,6 +11,8 @@
 #include "platform/unread_bytes.h"
 #include "platform/word_sink.h"
 
+namespace platform {
+
 class word_reader {
 public:
     // Opens an existing file for reading; a missing file, a directory or a
@@ -61,3 +63,5 @@ private:
     unsigned char buffer_[8192];
     std::size_t used_ = 0;
 };
+
+}  // namespace platform

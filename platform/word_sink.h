@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace platform {
+
 class word_sink {
 public:
     virtual void write_word(std::uint16_t w) = 0;
@@ -11,3 +13,5 @@ public:
 protected:
     ~word_sink() = default;
 };
+
+}  // namespace platform

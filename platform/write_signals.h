@@ -6,4 +6,9 @@
 // way: run-time error 101 with the file's name, the temporaries removed.
 
 // Ignores both signals for the rest of the run. Called once at start-up.
+
+namespace platform {
+
 void refuse_writes_without_signals();
+
+}  // namespace platform

@@ -4,6 +4,7 @@
 #include <new>
 #include <string_view>
 
+#include "formats/sequence_name.h"
 #include "platform/directory_search.h"
 #include "platform/file_system.h"
 #include "platform/ordered_jobs.h"
@@ -13,10 +14,15 @@
 #include "seqcheck/report_text.h"
 #include "seqcheck/sequence_checker.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqcheck {
+
 namespace {
 
 constexpr std::string_view elf_pattern = "*.elf";
-constexpr std::string_view elf_extension = ".elf";
 
 void write_line(std::string_view text)
 {
@@ -92,12 +98,12 @@ int check_in_parallel(const std::vector<std::string>& files, const check_output&
     parallel.count = batches.size();
     parallel.start_order = longest_first(batches);
     parallel.run = [&](std::size_t b, const std::vector<int>&) {
-        int code = exit_all_ok;
+        int code = exit_code::success;
         for (std::size_t i = batches[b].first; i < batches[b].end; ++i)
-            if (!check_and_show(files[i], output)) code = exit_errors_found;
+            if (!check_and_show(files[i], output)) code = exit_code::data_fault;
         return code;
     };
-    parallel.ends_run = [](int code) { return code != exit_all_ok && code != exit_errors_found; };
+    parallel.ends_run = [](int code) { return code != exit_code::success && code != exit_code::data_fault; };
     return run_ordered_jobs(parallel, output.workers);
 }
 
@@ -111,9 +117,11 @@ int check_files(const std::vector<std::string>& files, const check_output& outpu
         text_writer::screen().flush();
         return code;
     }
-    int code = exit_all_ok;
+    int code = exit_code::success;
     for (const std::string& file : files)
-        if (!check_and_show(file, output)) code = exit_errors_found;
+        if (!check_and_show(file, output)) code = exit_code::data_fault;
     text_writer::screen().flush();
     return code;
 }
+
+}  // namespace seqcheck

@@ -8,6 +8,8 @@
 #include "seqcheck/sequence_report.h"
 #include "seqcheck/verdict_record.h"
 
+namespace seqcheck {
+
 // Each name as given; a name that names no entry while name + ".elf" does
 // stands for that file, as a sequence's base name does for seqpack.
 std::vector<std::string> named_files(const std::vector<std::string>& names);
@@ -31,6 +33,8 @@ struct check_output {
 // Checks the files in turn and writes each one's summary line to the
 // screen, with list_all preceded by a line for every problem as it is
 // found; with a format, the records instead (TSV after its header line).
-// Returns exit_all_ok when no file has an error, otherwise
-// exit_errors_found.
+// Returns exit_code::success when no file has an error, otherwise
+// exit_code::data_fault.
 int check_files(const std::vector<std::string>& files, const check_output& output);
+
+}  // namespace seqcheck

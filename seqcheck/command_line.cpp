@@ -6,6 +6,11 @@
 #include "platform/command_options.h"
 #include "platform/ordered_jobs.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace seqcheck {
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif
@@ -124,3 +129,5 @@ const std::vector<std::string_view>& help_lines()
 }
 
 std::string version_line() { return std::string("seqcheck ") + SEQTOOLS_VERSION; }
+
+}  // namespace seqcheck

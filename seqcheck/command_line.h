@@ -11,11 +11,8 @@
 #include "platform/run_time_error.h"
 #include "seqcheck/verdict_record.h"
 
-// The exit codes of a check, beyond the DOS run-time error numbers of failed
-// file operations.
-constexpr int exit_all_ok = exit_code::success;
-constexpr int exit_errors_found = exit_code::data_fault;
-constexpr int exit_wrong_usage = exit_code::usage;
+namespace seqcheck {
+
 // Memory ran out: the DOS run-time error "heap overflow".
 constexpr int exit_out_of_memory = 203;
 
@@ -40,3 +37,5 @@ const std::vector<std::string_view>& help_lines();
 constexpr std::string_view usage_line = "Usage: seqcheck [-a] [-q] [--format=tsv|json] [FILE.elf...]";
 // "seqcheck <version>".
 std::string version_line();
+
+}  // namespace seqcheck

@@ -5,6 +5,10 @@
 #include "tal/conversions.h"
 #include "tal/primality.h"
 
+using namespace numbers;
+
+namespace seqcheck {
+
 namespace {
 
 constexpr std::array<limb, 13> proof_bases = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41};
@@ -84,3 +88,5 @@ primality factor_primality(tal_cref f)
     }
     return prime ? primality::proved_prime : primality::composite;
 }
+
+}  // namespace seqcheck

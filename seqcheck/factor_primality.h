@@ -3,6 +3,8 @@
 
 #include "tal/tal.h"
 
+namespace seqcheck {
+
 enum class primality {
     proved_prime,    // prime for certain
     probable_prime,  // passes the strong (Baillie-PSW) test
@@ -14,4 +16,6 @@ enum class primality {
 // rounds to the 13 bases 2, 3, 5, ..., 41, which no composite below that
 // bound passes (Sorenson and Webster, 2015). Larger numbers, up to a short
 // slot, take the library's strong test.
-primality factor_primality(tal_cref f);
+primality factor_primality(numbers::tal_cref f);
+
+}  // namespace seqcheck

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace seqcheck {
+
 namespace {
 
 constexpr unsigned char first_printable = 0x20;
@@ -90,3 +92,5 @@ std::string json_string(std::string_view text)
     out += '"';
     return out;
 }
+
+}  // namespace seqcheck

@@ -12,6 +12,10 @@
 #include "seqcheck/check_files.h"
 #include "seqcheck/command_line.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqcheck;
+
 namespace {
 
 void show_lines(const std::vector<std::string_view>& lines)
@@ -28,17 +32,17 @@ int check(int argc, char** argv)
     std::vector<std::string_view> parameters(argv + 1, argv + argc);
     command c = read_command_line(parameters);
     switch (c.kind) {
-        case command_kind::help: show_lines(help_lines()); return exit_all_ok;
-        case command_kind::version: show_lines({version_line()}); return exit_all_ok;
+        case command_kind::help: show_lines(help_lines()); return exit_code::success;
+        case command_kind::version: show_lines({version_line()}); return exit_code::success;
         case command_kind::wrong_usage:
             report_usage_problem("seqcheck", c.problem, usage_line);
-            return exit_wrong_usage;
+            return exit_code::usage;
         case command_kind::check: break;
     }
     std::vector<std::string> files = c.files.empty() ? elf_files_here() : named_files(c.files);
     if (files.empty()) {
         complain("no .elf files in the current directory");
-        return exit_all_ok;
+        return exit_code::success;
     }
     return check_files(files, {c.list_all, c.format, c.workers});
 }

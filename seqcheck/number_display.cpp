@@ -2,6 +2,10 @@
 
 #include "tal/conversions.h"
 
+using namespace numbers;
+
+namespace seqcheck {
+
 std::string shown_digits(std::string_view digits)
 {
     if (digits.size() <= whole_number_digits) return std::string(digits);
@@ -25,3 +29,5 @@ std::size_t decimal_digits(tal_cref t)
     tal_append_decimal(t, digits);
     return digits.size();
 }
+
+}  // namespace seqcheck

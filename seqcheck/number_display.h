@@ -9,11 +9,15 @@
 
 #include "tal/tal.h"
 
+namespace seqcheck {
+
 constexpr std::size_t whole_number_digits = 40;
 constexpr std::size_t shown_end_digits = 12;
 
 // "12345678901234567890", or "123456789012...345678901234 (150 digits)".
 std::string shown_digits(std::string_view digits);
-std::string shown_number(tal_cref t);
+std::string shown_number(numbers::tal_cref t);
 
-std::size_t decimal_digits(tal_cref t);
+std::size_t decimal_digits(numbers::tal_cref t);
+
+}  // namespace seqcheck

@@ -2,6 +2,10 @@
 
 #include <cstddef>
 
+using namespace numbers;
+
+namespace seqcheck {
+
 namespace {
 
 std::string counted(std::size_t n, std::string_view word)
@@ -101,3 +105,5 @@ std::string problem_line(std::string_view name, const check_problem& p)
 {
     return std::string(name) + ": " + problem_text(p);
 }
+
+}  // namespace seqcheck

@@ -22,6 +22,8 @@
 
 #include "seqcheck/sequence_report.h"
 
+namespace seqcheck {
+
 std::string summary_line(std::string_view name, const sequence_report& report);
 // "line L: error: TEXT" or "line L: warning: TEXT".
 std::string problem_text(const check_problem& problem);
@@ -30,3 +32,5 @@ std::string problem_line(std::string_view name, const check_problem& problem);
 // The one-word name of an ending in the record formats: "empty", "one",
 // "cycle", "limit", "unfinished" or "open".
 std::string_view ending_name(sequence_ending ending);
+
+}  // namespace seqcheck

@@ -10,10 +10,12 @@
 #include "tal/divisor_sum.h"
 #include "tal/factor_list.h"
 
-namespace {
+using namespace numbers;
+using namespace formats;
 
-// Products, sigma and closing values lie below 2^full_tal_bits.
-constexpr int full_tal_bits = tal_capacity * limb_bits;
+namespace seqcheck {
+
+namespace {
 
 bool has_value(elf_line_kind kind)
 {
@@ -25,7 +27,7 @@ bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\r\f\v"
 bool is_cycle_value(tal_cref t)
 {
     return std::any_of(std::begin(cycle_values), std::end(cycle_values),
-                       [&](std::uint16_t v) { return tal_is_small(t, v); });
+                       [&](const cycle_value& c) { return tal_is_small(t, c.value); });
 }
 
 std::string decimal(tal_cref t)
@@ -309,3 +311,5 @@ sequence_report sequence_checker::finish()
     r.lines = line_number_;
     return std::move(r);
 }
+
+}  // namespace seqcheck

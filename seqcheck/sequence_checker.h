@@ -32,15 +32,15 @@
 #include <vector>
 
 #include "formats/elf_line.h"
+#include "formats/expansion_stops.h"
+#include "formats/index_prefix.h"
 #include "seqcheck/sequence_report.h"
 #include "tal/tal.h"
 
-// The values at which the expansion stops as the start of a known cycle.
-constexpr std::uint16_t cycle_values[] = {1184, 2620, 8128};
-// A closing line may carry the index after 65535, the last term's.
-constexpr std::uint32_t largest_line_index = elf_small_number_limit;
+namespace seqcheck {
+
 // Exponents are 16-bit numbers.
-constexpr std::uint32_t largest_exponent = elf_small_number_limit - 1;
+constexpr std::uint32_t largest_exponent = formats::elf_small_number_limit - 1;
 
 // How many problems may wait for the next line with numbers.
 constexpr std::size_t held_problem_limit = 1024;
@@ -85,40 +85,42 @@ private:
     // Reports the product, or holds the report back when the factors leave
     // a cofactor of the term; position is where it belongs among the
     // problems.
-    void note_wrong_product(const tal& product, std::size_t position);
+    void note_wrong_product(const numbers::tal& product, std::size_t position);
     void note_last_line();
 
     problem_listing listing_;
     std::vector<check_problem> held_;  // problems not yet final
     sequence_report report_;
     std::size_t line_number_ = 0;
-    elf_line line_;
+    formats::elf_line line_;
 
     // The current line's index (when known) and value (when read).
     bool index_known_ = false;
     std::uint32_t index_ = 0;
     bool value_read_ = false;
-    tal value_;
+    numbers::tal value_;
 
     // The previous line with numbers.
     bool have_previous_ = false;
     std::size_t previous_line_ = 0;
-    elf_line_kind previous_kind_ = elf_line_kind::no_numbers;
+    formats::elf_line_kind previous_kind_ = formats::elf_line_kind::no_numbers;
     bool previous_index_known_ = false;
     std::uint32_t previous_index_ = 0;
 
     // What the current line's term must be, from the previous line.
     bool successor_known_ = false;
-    tal expected_;
+    numbers::tal expected_;
 
     // Set by check_factorization for the current line.
     bool verified_ = false;
     bool prime_term_ = false;
     bool next_known_ = false;
-    tal next_;
+    numbers::tal next_;
     held_back_error held_back_;
 
     // The last line with numbers, for the ending.
     bool last_has_value_ = false;
-    tal last_value_;
+    numbers::tal last_value_;
 };
+
+}  // namespace seqcheck

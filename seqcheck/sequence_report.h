@@ -7,6 +7,8 @@
 
 #include "seqcheck/factor_primality.h"
 
+namespace seqcheck {
+
 enum class sequence_ending {
     empty,       // no line with a term
     one,         // the last term is prime (its successor is 1), or the value 1
@@ -63,3 +65,5 @@ struct sequence_report {
         if (first.line == 0 || p.line < first.line) first = p;
     }
 };
+
+}  // namespace seqcheck

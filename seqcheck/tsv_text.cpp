@@ -1,5 +1,7 @@
 #include "seqcheck/tsv_text.h"
 
+namespace seqcheck {
+
 std::string tsv_field(std::string_view text)
 {
     std::string out;
@@ -15,3 +17,5 @@ std::string tsv_field(std::string_view text)
     }
     return out;
 }
+
+}  // namespace seqcheck

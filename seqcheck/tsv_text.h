@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+namespace seqcheck {
+
 // The text with '\' written "\\" and a tab, line feed or carriage return
 // written "\t", "\n" or "\r", so that a field never splits its line.
 std::string tsv_field(std::string_view text);
+
+}  // namespace seqcheck

@@ -8,6 +8,10 @@
 #include "seqcheck/report_text.h"
 #include "seqcheck/tsv_text.h"
 
+using namespace numbers;
+
+namespace seqcheck {
+
 namespace {
 
 // An index of up to this many digits is a JSON number that every reader
@@ -119,3 +123,5 @@ std::string verdict_line(verdict_format format, std::string_view file, const seq
     const record fields = fields_of(file, report);
     return format == verdict_format::tsv ? tsv_line(fields) : json_line(fields);
 }
+
+}  // namespace seqcheck

@@ -29,6 +29,8 @@
 
 #include "seqcheck/sequence_report.h"
 
+namespace seqcheck {
+
 enum class verdict_format { tsv, json };
 
 // The format named by the value of --format: "tsv" or "json".
@@ -39,3 +41,5 @@ std::string_view verdict_tsv_header();
 
 // The file's record as one line, without line end.
 std::string verdict_line(verdict_format format, std::string_view file, const sequence_report& report);
+
+}  // namespace seqcheck

@@ -2,6 +2,12 @@
 
 #include "formats/alq_reader.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqextend {
+
 namespace {
 
 constexpr std::uint64_t word_bytes = 2;
@@ -40,3 +46,5 @@ alq_tail find_alq_tail(std::string_view bytes)
     tail.whole_bytes = at;
     return tail;
 }
+
+}  // namespace seqextend

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace seqextend {
+
 struct alq_tail {
     // The length of the whole records, in bytes.
     std::uint64_t whole_bytes = 0;
@@ -16,3 +18,5 @@ struct alq_tail {
 };
 
 alq_tail find_alq_tail(std::string_view bytes);
+
+}  // namespace seqextend

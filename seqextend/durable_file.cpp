@@ -3,6 +3,10 @@
 #include "platform/byte_reader.h"
 #include "platform/file_system.h"
 
+using namespace platform;
+
+namespace seqextend {
+
 namespace {
 constexpr std::size_t read_piece = 1 << 16;
 }  // namespace
@@ -19,3 +23,5 @@ std::string read_whole_file(const std::string& path)
 }
 
 bool file_exists(const std::string& path) { return path_exists(path); }
+
+}  // namespace seqextend

@@ -9,9 +9,13 @@
 #include "platform/append_file.h"
 #include "platform/console.h"
 
-using durable_file = append_file;
+namespace seqextend {
+
+using durable_file = platform::append_file;
 
 // The whole contents of a file; empty when it does not exist.
 std::string read_whole_file(const std::string& path);
 // Whether a file of that name exists (a symbolic link: whether its target does).
 bool file_exists(const std::string& path);
+
+}  // namespace seqextend

@@ -18,6 +18,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+namespace seqextend {
+
 namespace {
 
 constexpr std::array<ecm_level, 10> ecm_table{{
@@ -62,3 +64,5 @@ std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1)
     if (outcome <= ECM_NO_FACTOR_FOUND || found <= 1 || found >= n) return std::nullopt;
     return found;
 }
+
+}  // namespace seqextend

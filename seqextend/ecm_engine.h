@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace seqextend {
+
 // One level of the schedule: the curves that find a factor of `digits`
 // digits with good odds at bound B1 (GMP-ECM's own table for its default
 // parametrization).
@@ -24,3 +26,5 @@ std::vector<ecm_level> ecm_schedule(int cofactor_digits);
 
 // One curve at bound b1; the factor found, when it is a proper one.
 std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1);
+
+}  // namespace seqextend

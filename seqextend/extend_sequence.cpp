@@ -9,6 +9,7 @@
 #include "formats/alq_reader.h"
 #include "formats/alq_writer.h"
 #include "formats/elf_line.h"
+#include "formats/expansion_stops.h"
 #include "formats/sequence_name.h"
 #include "platform/file_system.h"
 #include "platform/run_time_error.h"
@@ -19,17 +20,14 @@
 #include "seqextend/small_primes.h"
 #include "seqextend/term_output.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqextend {
+
 namespace {
 
-constexpr std::uint32_t last_term_index = 65535;
-// The values by which sequences enter the cycles they are known to end in
-// (the amicable pairs of 1184 and of 2620, the perfect number 8128), with
-// the cycles' lengths; seqgrow stops at them as well.
-struct cycle_value {
-    unsigned long value;
-    std::uint32_t length;
-};
-constexpr cycle_value cycle_values[] = {{1184, 2}, {2620, 2}, {8128, 1}};
 constexpr std::size_t cycle_memory = 64;
 constexpr int term_limit_exponent = 308;  // terms from 10^308 on end the run
 constexpr auto sync_interval = std::chrono::seconds(1);
@@ -48,8 +46,8 @@ void note(const std::string& line)
 
 std::string base_of(const std::string& name)
 {
-    std::string_view base = without_extension(name, ".alq");
-    if (base.size() == name.size()) base = without_extension(name, ".elf");
+    std::string_view base = without_extension(name, alq_extension);
+    if (base.size() == name.size()) base = without_extension(name, elf_extension);
     return std::string(base);
 }
 
@@ -479,8 +477,8 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
 {
     sequence_files files;
     files.base = base_of(name);
-    files.alq = files.base + ".alq";
-    files.elf = files.base + ".elf";
+    files.alq = files.base + std::string(alq_extension);
+    files.elf = files.base + std::string(elf_extension);
     files.journal = files.base + ".jnl";
     const std::string_view digits = start_value_digits(file_part(files.base));
     extension_result failed;
@@ -497,3 +495,5 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
     }
     return extension(files, start, limits).run();
 }
+
+}  // namespace seqextend

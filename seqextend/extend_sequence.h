@@ -8,6 +8,8 @@
 
 #include "seqextend/run_limits.h"
 
+namespace seqextend {
+
 struct extension_result {
     std::string start;
     std::uint32_t last_index = 0;
@@ -24,3 +26,5 @@ struct extension_result {
 
 // `name`: a start value, NAME.alq or NAME.elf.
 extension_result extend_sequence(const std::string& name, const run_limits& limits);
+
+}  // namespace seqextend

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace seqextend {
+
 namespace {
 constexpr const char* wrong_factor_seam = "SEQEXTEND_TEST_WRONG_FACTOR";
 }
@@ -19,3 +21,5 @@ mpz_class engine_results::take(const mpz_class& result)
     alter_next_ = false;
     return result + 1;
 }
+
+}  // namespace seqextend

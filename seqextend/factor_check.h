@@ -9,6 +9,8 @@
 
 #include <gmpxx.h>
 
+namespace seqextend {
+
 // Whether f is a proper divisor of n (1 < f < n, f divides n).
 bool is_proper_divisor(const mpz_class& n, const mpz_class& f);
 
@@ -22,3 +24,5 @@ public:
 private:
     bool alter_next_ = false;
 };
+
+}  // namespace seqextend

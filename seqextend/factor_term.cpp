@@ -5,6 +5,8 @@
 #include "seqextend/ecm_engine.h"
 #include "seqextend/pari_engine.h"
 
+namespace seqextend {
+
 namespace {
 
 constexpr std::size_t bpsw_proof_bits = 64;
@@ -163,3 +165,5 @@ cofactor_work factor_cofactor(const mpz_class& cofactor, const factoring_rules& 
 {
     return cofactor_split(rules, results, reports).run(cofactor);
 }
+
+}  // namespace seqextend

@@ -12,6 +12,8 @@
 #include "seqextend/factor_check.h"
 #include "seqextend/prime_power.h"
 
+namespace seqextend {
+
 using work_clock = std::chrono::steady_clock;
 
 struct factoring_rules {
@@ -60,3 +62,5 @@ bool accepted_prime(const mpz_class& n, const factoring_rules& rules, bool& prov
 
 cofactor_work factor_cofactor(const mpz_class& cofactor, const factoring_rules& rules, engine_results& results,
                               const factoring_reports& reports);
+
+}  // namespace seqextend

@@ -4,6 +4,10 @@
 
 #include "platform/file_system.h"
 
+using namespace platform;
+
+namespace seqextend {
+
 namespace {
 
 // Reads a run of digits from `at`; false when there is none.
@@ -58,3 +62,5 @@ void term_journal::remove()
     }
     remove_file(path_);
 }
+
+}  // namespace seqextend

@@ -16,6 +16,8 @@
 
 #include "seqextend/durable_file.h"
 
+namespace seqextend {
+
 using journal_entries = std::map<std::uint32_t, std::vector<mpz_class>>;
 
 // The entries of the complete lines of a journal's text (an unended last
@@ -36,3 +38,5 @@ private:
     std::string path_;
     std::optional<durable_file> file_;
 };
+
+}  // namespace seqextend

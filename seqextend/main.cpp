@@ -7,12 +7,19 @@
 #include <optional>
 #include <string>
 
+#include "formats/expansion_stops.h"
 #include "platform/command_options.h"
 #include "platform/run_time_error.h"
 #include "platform/write_signals.h"
 #include "seqextend/extend_sequence.h"
 #include "seqextend/pari_engine.h"
 #include "seqextend/record_line.h"
+#include "tal/conversions.h"
+
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+using namespace seqextend;
 
 namespace {
 
@@ -41,8 +48,6 @@ constexpr option_spec known_options[] = {
 };
 
 constexpr std::string_view usage_line = "Usage: seqextend [options] NAME...";
-constexpr std::uint64_t largest_index = 65535;
-constexpr std::uint64_t largest_digits = 309;
 
 constexpr std::string_view help_text =
     "SEQEXTEND extends aliquot sequences: it factors the terms beyond the known\n"
@@ -62,12 +67,12 @@ constexpr std::string_view help_text =
 bool read_limits(const command_options& options, run_limits& limits, std::string& problem)
 {
     if (const std::string* v = options.value(to_index_option)) {
-        const auto n = read_count(*v, 0, largest_index);
+        const auto n = read_count(*v, 0, last_term_index);
         if (!n) return problem = "illegal value of --to-index: '" + *v + "'", false;
         limits.to_index = static_cast<std::uint32_t>(*n);
     }
     if (const std::string* v = options.value(digits_option)) {
-        const auto n = read_count(*v, 1, largest_digits);
+        const auto n = read_count(*v, 1, short_tal_max_digits);
         if (!n) return problem = "illegal value of --digits: '" + *v + "'", false;
         limits.digits = static_cast<int>(*n);
     }
@@ -76,12 +81,12 @@ bool read_limits(const command_options& options, run_limits& limits, std::string
         if (!limits.seconds) return problem = "illegal value of --time: '" + *v + "'", false;
     }
     if (const std::string* v = options.value(max_cofactor_option)) {
-        const auto n = read_count(*v, 1, largest_digits);
+        const auto n = read_count(*v, 1, short_tal_max_digits);
         if (!n) return problem = "illegal value of --max-cofactor: '" + *v + "'", false;
         limits.rules.max_cofactor_digits = static_cast<int>(*n);
     }
     if (const std::string* v = options.value(prove_digits_option)) {
-        const auto n = read_count(*v, 0, largest_digits);
+        const auto n = read_count(*v, 0, short_tal_max_digits);
         if (!n) return problem = "illegal value of --prove-digits: '" + *v + "'", false;
         limits.rules.prove_digits = static_cast<int>(*n);
     }

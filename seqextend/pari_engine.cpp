@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace seqextend {
+
 namespace {
 
 // PARI's stack: its start size and how far it may grow for a large sieve.
@@ -68,3 +70,5 @@ std::vector<mpz_class> pari_factor(const mpz_class& n, pari_method method)
     set_avma(top);
     return found;
 }
+
+}  // namespace seqextend

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace seqextend {
+
 class pari_session {
 public:
     pari_session();
@@ -29,3 +31,5 @@ enum class pari_method {
 // The prime factors PARI reports for n, with repeats for exponents; they are
 // PARI's word and still to be checked.
 std::vector<mpz_class> pari_factor(const mpz_class& n, pari_method method);
+
+}  // namespace seqextend

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace seqextend {
+
 void sort_and_merge(prime_powers& factors)
 {
     std::sort(factors.begin(), factors.end(),
@@ -40,3 +42,5 @@ mpz_class aliquot_successor(const mpz_class& n, const prime_powers& factors)
     }
     return sigma - n;
 }
+
+}  // namespace seqextend

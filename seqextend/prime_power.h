@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace seqextend {
+
 struct prime_power {
     mpz_class prime;
     unsigned exponent = 1;
@@ -20,3 +22,5 @@ mpz_class multiply_out(const prime_powers& factors);
 
 // sigma(n) - n for n = the product of the (merged) prime powers.
 mpz_class aliquot_successor(const mpz_class& n, const prime_powers& factors);
+
+}  // namespace seqextend

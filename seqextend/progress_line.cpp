@@ -4,12 +4,14 @@
 
 #include "seqextend/durable_file.h"
 
+namespace seqextend {
+
 namespace {
 constexpr auto redraw_interval = std::chrono::milliseconds(100);
 constexpr const char* erase_line = "\r\x1b[K";
 }  // namespace
 
-progress_line::progress_line(bool wanted) : shown_enabled_(wanted && error_stream_is_terminal()) {}
+progress_line::progress_line(bool wanted) : shown_enabled_(wanted && platform::error_stream_is_terminal()) {}
 
 progress_line::~progress_line() { clear(); }
 
@@ -49,3 +51,5 @@ void progress_line::draw(bool now)
     std::fflush(stderr);
     drawn_ = true;
 }
+
+}  // namespace seqextend

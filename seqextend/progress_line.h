@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace seqextend {
+
 class progress_line {
 public:
     explicit progress_line(bool wanted);
@@ -27,3 +29,5 @@ private:
     std::string engine_;
     std::chrono::steady_clock::time_point term_begun_, last_draw_;
 };
+
+}  // namespace seqextend

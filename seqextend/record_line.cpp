@@ -1,5 +1,9 @@
 #include "seqextend/record_line.h"
 
+using namespace formats;
+
+namespace seqextend {
+
 sequence_record record_of(const extension_result& r)
 {
     sequence_record record;
@@ -15,3 +19,5 @@ sequence_record record_of(const extension_result& r)
 }
 
 std::string record_line(record_format format, const extension_result& r) { return record_line(format, record_of(r)); }
+
+}  // namespace seqextend

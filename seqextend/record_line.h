@@ -22,8 +22,12 @@
 #include "formats/sequence_record.h"
 #include "seqextend/extend_sequence.h"
 
+namespace seqextend {
+
 // The record of an extended sequence in the fields of formats/sequence_record.h.
-sequence_record record_of(const extension_result& r);
+formats::sequence_record record_of(const extension_result& r);
 
 // The record as one line, without line end.
-std::string record_line(record_format format, const extension_result& r);
+std::string record_line(formats::record_format format, const extension_result& r);
+
+}  // namespace seqextend

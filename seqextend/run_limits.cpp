@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace seqextend {
+
 namespace {
 
 struct time_unit {
@@ -40,3 +42,5 @@ std::optional<std::uint64_t> read_count(std::string_view text, std::uint64_t low
         return std::nullopt;
     return value;
 }
+
+}  // namespace seqextend

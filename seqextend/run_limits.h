@@ -7,6 +7,8 @@
 
 #include "seqextend/factor_term.h"
 
+namespace seqextend {
+
 struct run_limits {
     std::optional<std::uint32_t> to_index;
     std::optional<int> digits;
@@ -22,3 +24,5 @@ struct run_limits {
 std::optional<double> read_duration(std::string_view text);
 // A whole number from `low` to `high`; empty for anything else.
 std::optional<std::uint64_t> read_count(std::string_view text, std::uint64_t low, std::uint64_t high);
+
+}  // namespace seqextend

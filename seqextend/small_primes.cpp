@@ -1,5 +1,7 @@
 #include "seqextend/small_primes.h"
 
+namespace seqextend {
+
 small_primes::small_primes()
 {
     std::vector<bool> composite(small_prime_bound, false);
@@ -29,3 +31,5 @@ bool small_primes::surely_prime_cofactor(const mpz_class& cofactor)
     const mpz_class square = mpz_class(small_prime_bound) * small_prime_bound;
     return cofactor > 1 && cofactor < square;
 }
+
+}  // namespace seqextend

@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "seqextend/prime_power.h"
+#include "tal/prime_table.h"
 
-constexpr std::uint32_t small_prime_bound = 65536;
+namespace seqextend {
+
+constexpr std::uint32_t small_prime_bound = numbers::prime_bound;
 
 class small_primes {
 public:
@@ -22,3 +25,5 @@ public:
 private:
     std::vector<std::uint32_t> primes_;
 };
+
+}  // namespace seqextend

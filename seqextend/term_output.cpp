@@ -4,6 +4,12 @@
 #include "formats/index_prefix.h"
 #include "tal/factor_list.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqextend {
+
 namespace {
 
 constexpr std::string_view line_end = "\r\n";
@@ -16,15 +22,6 @@ std::string index_field(std::uint32_t index)
     char field[index_prefix_capacity];
     const std::size_t length = format_index_prefix(index, field);
     return std::string(field, length);
-}
-
-// The words a record takes, read from its first word (and the limb count
-// word of an extended one).
-int record_words(const record_buffer& records, int at)
-{
-    const int limbs = records.words[at] & alq_limbs_mask;
-    if (limbs != alq_extended_mark) return record_head_words + limbs;
-    return extended_head_words + records.words[at + 1];
 }
 
 }  // namespace
@@ -91,7 +88,7 @@ bool term_record_bytes(std::uint32_t index, const prime_powers& factors, int alr
     stamp_term_index(static_cast<std::uint16_t>(index & alq_index_mask), records);
     int skip_words = 0;
     for (int k = 0; k < already_stored && skip_words < records.count; ++k)
-        skip_words += record_words(records, skip_words);
+        skip_words += record_words(records.words, skip_words);
     bytes.clear();
     for (int w = skip_words; w < records.count; ++w) {
         bytes.push_back(static_cast<char>(records.words[w] & low_byte));
@@ -99,3 +96,5 @@ bool term_record_bytes(std::uint32_t index, const prime_powers& factors, int alr
     }
     return true;
 }
+
+}  // namespace seqextend

@@ -10,6 +10,12 @@
 #include "tal/primality.h"
 #include "tal/word_factorization.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqgrow {
+
 namespace {
 
 #if defined(__SIZEOF_INT128__)
@@ -239,3 +245,5 @@ factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted
     tal_sub(sigma, n, n);
     return outcome;
 }
+
+}  // namespace seqgrow

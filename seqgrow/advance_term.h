@@ -6,6 +6,8 @@
 #include "seqgrow/trial_division.h"
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 enum class factor_outcome {
     complete,        // the list holds the term's prime factorization
     not_factorable,  // a cofactor failed the primality tests: the sequence ends here
@@ -20,14 +22,18 @@ enum class factor_outcome {
 // (file used up, no records for this term): the full pass, and a rest
 // without a factor below 65536 is accepted only when it passes both primtest
 // and strong_prime_test.
-factor_outcome factor_term(tal_cref n, const stored_factors& stored, bool exhausted, term_factorization& work);
+factor_outcome factor_term(numbers::tal_cref n, const formats::stored_factors& stored, bool exhausted,
+                           term_factorization& work);
 
 // Whether the product of the list's prime powers equals n.
-bool verify_factorization(tal_cref n, const factor_list& list);
+bool verify_factorization(numbers::tal_cref n, const numbers::factor_list& list);
 
 // Factors n, reports a wrong product on the screen, writes the factor part of
 // the .elf line through the channels and replaces n by sigma(n) - n, which
 // may not fit a short slot. Unless the outcome is complete, nothing is
 // written and n keeps its value. A term below 2^64 is factored on machine
 // words, with the same decisions and text; work is then left as it was.
-factor_outcome advance_term(tal& n, const stored_factors& stored, bool exhausted, term_factorization& work);
+factor_outcome advance_term(numbers::tal& n, const formats::stored_factors& stored, bool exhausted,
+                            term_factorization& work);
+
+}  // namespace seqgrow

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <string>
 
+using namespace numbers;
+
+namespace seqgrow {
+
 namespace {
 
 constexpr std::uint32_t perfect_length = 1;
@@ -36,3 +40,5 @@ std::string cycle_line(std::uint32_t length)
         default: return "Cycle: sociable of length " + std::to_string(length);
     }
 }
+
+}  // namespace seqgrow

@@ -11,20 +11,22 @@
 
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 constexpr std::size_t cycle_watch_terms = 64;
 
 class cycle_watch {
 public:
     // Notes the term of `index`; indexes are noted in ascending order.
-    void note(tal_cref term, std::uint32_t index);
+    void note(numbers::tal_cref term, std::uint32_t index);
 
     // When `term`, the term of `index`, equals one of the terms noted (the
     // last cycle_watch_terms of them), the length of the cycle it closes:
     // index minus the index of the equal term. 0 when it equals none.
-    std::uint32_t closed_length(tal_cref term, std::uint32_t index) const;
+    std::uint32_t closed_length(numbers::tal_cref term, std::uint32_t index) const;
 
 private:
-    std::array<tal, cycle_watch_terms> terms_;
+    std::array<numbers::tal, cycle_watch_terms> terms_;
     std::array<std::uint32_t, cycle_watch_terms> indexes_{};
     std::size_t noted_ = 0;
 };
@@ -33,3 +35,5 @@ private:
 // "Cycle: perfect (length 1)", "Cycle: amicable (length 2)",
 // "Cycle: sociable of length 28".
 std::string cycle_line(std::uint32_t length);
+
+}  // namespace seqgrow

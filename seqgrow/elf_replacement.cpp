@@ -9,6 +9,11 @@
 #include "platform/name_gate.h"
 #include "platform/text_file.h"
 
+using namespace platform;
+using namespace formats;
+
+namespace seqgrow {
+
 bool written_elf_files::contains(std::string_view name) const
 {
     return std::find(names_.begin(), names_.end(), name) != names_.end();
@@ -92,3 +97,5 @@ void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored)
     staged_->put_in_place(replacement_contents::regenerable);
     staged_.reset();
 }
+
+}  // namespace seqgrow

@@ -25,6 +25,8 @@
 #include "platform/staged_replacement.h"
 #include "platform/text_file.h"
 
+namespace seqgrow {
+
 // The .elf files that this run has begun to write.
 class written_elf_files {
 public:
@@ -45,7 +47,7 @@ public:
     elf_replacement& operator=(const elf_replacement&) = delete;
 
     // The writer of the new text.
-    text_writer& writer() { return *writer_; }
+    platform::text_writer& writer() { return *writer_; }
 
     // Once the new text is complete and its file closed: puts it in place.
     // `last_factored` is the index of its last line with a factorization,
@@ -62,6 +64,8 @@ private:
     std::optional<std::string> old_bytes_;
     // The new text, when an old file has to be compared; none when the .elf
     // is written directly.
-    std::optional<staged_replacement> staged_;
-    std::optional<text_writer> writer_;
+    std::optional<platform::staged_replacement> staged_;
+    std::optional<platform::text_writer> writer_;
 };
+
+}  // namespace seqgrow

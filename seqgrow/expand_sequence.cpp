@@ -10,11 +10,13 @@
 #include <utility>
 
 #include "formats/alq_reader.h"
+#include "formats/expansion_stops.h"
 #include "formats/index_prefix.h"
 #include "formats/sequence_name.h"
 #include "formats/sequence_record.h"
 #include "platform/directory_search.h"
 #include "platform/name_gate.h"
+#include "platform/run_time_error.h"
 #include "platform/staged_replacement.h"
 #include "seqgrow/advance_term.h"
 #include "seqgrow/cycle_watch.h"
@@ -26,21 +28,13 @@
 #include "tal/channels.h"
 #include "tal/conversions.h"
 
-namespace {
+using namespace platform;
+using namespace numbers;
+using namespace formats;
 
-constexpr std::string_view alq_extension = ".alq";
-constexpr std::string_view elf_extension = ".elf";
-constexpr std::string_view log_extension = ".log";
-// Values by which sequences are known to enter a cycle, with the cycle's
-// length: 1184 (amicable with 1210), 2620 (amicable with 2924) and the
-// perfect number 8128.
-struct cycle_value {
-    limb value;
-    std::uint32_t length;
-};
-constexpr cycle_value cycle_values[] = {{1184, 2}, {2620, 2}, {8128, 1}};
-// The exit code of a fault in a .alq file's contents.
-constexpr int data_fault_exit = 1;
+namespace seqgrow {
+
+namespace {
 
 enum class sequence_ending { none, reached_one, cycle, index_bound, upper_limit, not_factorable };
 
@@ -149,7 +143,7 @@ enum class fault_report { screen, error_stream };
     channels[0] = &screen;
     seqstat.flush();
     screen.flush();
-    std::exit(data_fault_exit);
+    std::exit(exit_code::data_fault);
 }
 
 // "564.alq: damaged record at term 1234: limb count 40 (16 to 32 allowed)".
@@ -362,3 +356,5 @@ std::string expand_sequence(std::string_view prefix, std::string_view entry, tex
     seqstat.flush();
     return std::move(closed.summary);
 }
+
+}  // namespace seqgrow

@@ -9,8 +9,7 @@
 #include "seqgrow/elf_replacement.h"
 #include "seqgrow/expansion_run.h"
 
-// The index of the last term a sequence may reach.
-constexpr unsigned last_term_index = 65535;
+namespace seqgrow {
 
 // Expands the sequence kept in <prefix><entry>, a .alq file found by the
 // directory search (the extension in any case). Its base name, the entry
@@ -30,8 +29,10 @@ constexpr unsigned last_term_index = 65535;
 // not written itself (`written`) is kept under a backup name first
 // (seqgrow/elf_replacement.h); its line on the screen comes before the
 // summary line.
-std::string expand_sequence(std::string_view prefix, std::string_view entry, text_writer& seqstat,
+std::string expand_sequence(std::string_view prefix, std::string_view entry, platform::text_writer& seqstat,
                             written_elf_files& written, expansion_run& run);
 
 // The entry name without its final ".alq" (in any case).
 std::string_view base_name(std::string_view entry);
+
+}  // namespace seqgrow

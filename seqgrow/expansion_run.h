@@ -9,14 +9,16 @@
 #include "platform/console.h"
 #include "seqgrow/progress_line.h"
 
+namespace seqgrow {
+
 struct expansion_run {
     // Ends a sequence at the first term equal to one of the terms before it
     // (seqgrow/cycle_watch.h), not only at the designed cycle values.
     bool stop_at_cycle = false;
     // Records on standard output in place of the summary lines; `records`
     // is where they go and is set whenever `format` is.
-    std::optional<record_format> format;
-    records_on_screen* records = nullptr;
+    std::optional<formats::record_format> format;
+    platform::records_on_screen* records = nullptr;
     progress_line& progress;
     // The sequences begun so far in the run, for the progress line.
     std::size_t begun = 0;
@@ -25,3 +27,5 @@ struct expansion_run {
     // (platform/ordered_jobs.h).
     int workers = 1;
 };
+
+}  // namespace seqgrow

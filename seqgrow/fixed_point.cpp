@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+namespace seqgrow {
+
 namespace {
 
 constexpr int max_decimals = 9;
@@ -76,3 +78,5 @@ int format_fixed(char* out, long double x, int width, int decimals)
     return format_with_library(out, x, width, decimals);
 #endif
 }
+
+}  // namespace seqgrow

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+namespace seqgrow {
+
 // The longest text format_fixed writes for the values it accepts.
 constexpr std::size_t fixed_point_max_length = 48;
 
@@ -12,3 +14,5 @@ constexpr std::size_t fixed_point_max_length = 48;
 // into out (room for fixed_point_max_length characters and width); returns
 // the length. Values outside that range are formatted by the C library.
 int format_fixed(char* out, long double x, int width, int decimals);
+
+}  // namespace seqgrow

@@ -5,6 +5,10 @@
 #include "platform/command_options.h"
 #include "platform/text_file.h"
 
+using namespace platform;
+
+namespace seqgrow {
+
 namespace {
 
 constexpr std::string_view help_lines[] = {
@@ -72,3 +76,5 @@ void show_option_help()
     screen.write_lines(option_lines);
     screen.write_lines(exit_code_lines());
 }
+
+}  // namespace seqgrow

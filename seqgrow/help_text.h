@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+namespace seqgrow {
+
 // The line shown with a problem on the command line.
 constexpr std::string_view usage_line =
     "Usage: seqgrow [-q] [-a] [-j N] [--format=tsv|json] [--stop-at-cycle] [NAME | LOW HIGH [MANTISSA EXPONENT] | ?]";
@@ -13,3 +15,5 @@ void show_help();
 // Writes what -h and --help show behind the help text: the options and the
 // table of exit codes.
 void show_option_help();
+
+}  // namespace seqgrow

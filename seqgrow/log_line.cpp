@@ -8,6 +8,11 @@
 #include "tal/conversions.h"
 #include "tal/word_decimal.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace seqgrow {
+
 namespace {
 
 constexpr int log_index_width = 4;
@@ -114,3 +119,5 @@ void log_line(text_writer& log, std::uint32_t index, tal_cref t)
     log.commit(static_cast<std::size_t>(format_log_text(line, index, t)));
     log.end_line();
 }
+
+}  // namespace seqgrow

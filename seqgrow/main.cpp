@@ -22,6 +22,11 @@
 #include "tal/channels.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+using namespace seqgrow;
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif
@@ -29,7 +34,6 @@
 namespace {
 
 constexpr std::string_view program_name = "seqgrow";
-constexpr std::string_view seqstat_file = "seqstat.dat";
 constexpr std::string_view version_line = "seqgrow " SEQTOOLS_VERSION;
 
 enum option_id : int {

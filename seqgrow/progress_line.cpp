@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+namespace seqgrow {
+
 namespace {
 
 // Standard error, unbuffered by the stream: each piece goes out at once. A
@@ -62,3 +64,5 @@ std::string progress_text(std::string_view name, std::uint32_t index, std::size_
     return "seqgrow: " + std::string(name) + ", term " + std::to_string(index) + " (sequence " +
            std::to_string(sequence) + ")";
 }
+
+}  // namespace seqgrow

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace seqgrow {
+
 using progress_clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds progress_first_delay{500};
@@ -67,3 +69,5 @@ private:
 
 // The text of the progress line: "seqgrow: 276, term 1234 (sequence 3)".
 std::string progress_text(std::string_view name, std::uint32_t index, std::size_t sequence);
+
+}  // namespace seqgrow

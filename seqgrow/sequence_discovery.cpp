@@ -17,10 +17,14 @@
 #include "platform/run_time_error.h"
 #include "seqgrow/expand_sequence.h"
 
+using namespace platform;
+using namespace formats;
+
+namespace seqgrow {
+
 namespace {
 
 constexpr std::string_view alq_pattern = "*.alq";
-constexpr std::string_view alq_extension = ".alq";
 
 void write_screen_line(std::string_view text)
 {
@@ -58,7 +62,8 @@ struct sequence_job {
 // old .elf (the longest sequences have both).
 std::uintmax_t likely_work(const sequence_job& job)
 {
-    return size_or_zero(job.prefix + job.entry) + size_or_zero(std::string(base_name(job.entry)) + ".elf");
+    return size_or_zero(job.prefix + job.entry) +
+           size_or_zero(std::string(base_name(job.entry)) + std::string(elf_extension));
 }
 
 // What a sequence costs besides the bytes of its files, in those bytes.
@@ -95,7 +100,7 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
         written_elf_files written;
         int code = exit_code::success;
         for (std::size_t i = batches[b].first; i < batches[b].end && !ends_run(code); ++i) {
-            if (written_before[i]) written.add(std::string(base_name(jobs[i].entry)) + ".elf");
+            if (written_before[i]) written.add(std::string(base_name(jobs[i].entry)) + std::string(elf_extension));
             code = worse(code, expand_entry(jobs[i].prefix, jobs[i].entry, lines, written, false, run));
             end_of_item();
         }
@@ -152,7 +157,9 @@ int expand_directory_interval(std::string_view prefix, std::int32_t low, std::in
 
 summary_file::summary_file(std::string path, bool append) : path_(std::move(path)), append_(append) {}
 
-summary_file::summary_file(int fd) : append_(false), handed_over_(text_writer::for_descriptor(fd, "seqstat.dat")) {}
+summary_file::summary_file(int fd)
+    : append_(false), handed_over_(text_writer::for_descriptor(fd, std::string(seqstat_file)))
+{}
 
 text_writer& summary_file::writer()
 {
@@ -234,3 +241,5 @@ int expand_interval(std::string_view low_text, std::string_view high_text, summa
     const int code = expand_directory_interval(current_directory, low, high, seqstat, written, run);
     return worse(code, expand_directory_interval(sequence_directory, low, high, seqstat, written, run));
 }
+
+}  // namespace seqgrow

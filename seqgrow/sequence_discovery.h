@@ -18,8 +18,11 @@
 #include "platform/text_file.h"
 #include "seqgrow/expansion_run.h"
 
+namespace seqgrow {
+
 constexpr std::string_view current_directory = "";
 constexpr std::string_view sequence_directory = "seqs/";
+constexpr std::string_view seqstat_file = "seqstat.dat";
 
 // seqstat.dat, the summary lines of a run. It is opened only once a run of
 // sequences begins, so that the help, the version, a usage error and a
@@ -37,7 +40,7 @@ public:
     summary_file& operator=(const summary_file&) = delete;
 
     // The file, opened on the first call.
-    text_writer& writer();
+    platform::text_writer& writer();
     // Closes the file if it was opened.
     void close();
     // The lines of a sequence are complete: when appending (or in a job of
@@ -47,8 +50,8 @@ public:
 private:
     std::string path_;
     bool append_;
-    std::optional<text_writer> writer_;
-    std::unique_ptr<text_writer> handed_over_;
+    std::optional<platform::text_writer> writer_;
+    std::unique_ptr<platform::text_writer> handed_over_;
     int appended_fd_ = -1;
 };
 
@@ -66,3 +69,5 @@ int expand_one(std::string_view name, summary_file& seqstat, expansion_run& run)
 // order), in the current directory and then in seqs/. "Illegal parameter"
 // and exit_code::usage when a bound is not a number.
 int expand_interval(std::string_view low_text, std::string_view high_text, summary_file& seqstat, expansion_run& run);
+
+}  // namespace seqgrow

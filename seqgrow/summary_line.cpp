@@ -3,6 +3,11 @@
 #include "seqgrow/log_line.h"
 #include "tal/conversions.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace seqgrow {
+
 namespace {
 
 constexpr unsigned start_padding = 6;
@@ -40,3 +45,5 @@ std::string summary_line(const sequence_summary& summary)
     tal_append_decimal(summary.reported_term, line);
     return line;
 }
+
+}  // namespace seqgrow

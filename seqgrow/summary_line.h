@@ -12,16 +12,20 @@
 
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 struct sequence_summary {
-    tal_cref start;
+    numbers::tal_cref start;
     std::uint32_t reported_index;
-    tal_cref reported_term;
+    numbers::tal_cref reported_term;
     // False leaves the largest block blank.
     bool show_largest;
     std::uint32_t largest_index;
-    tal_cref largest;
+    numbers::tal_cref largest;
 };
 
 // The whole line, without line end. It is never cut, however long the
 // numbers are.
 std::string summary_line(const sequence_summary& summary);
+
+}  // namespace seqgrow

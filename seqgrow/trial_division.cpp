@@ -5,6 +5,10 @@
 #include "tal/prime_runs.h"
 #include "tal/prime_table.h"
 
+using namespace numbers;
+
+namespace seqgrow {
+
 void fill_small_primes(int count)
 {
     prime_table[0] = 2;
@@ -68,3 +72,5 @@ bool full_pass(term_factorization& work)
     if (!tal_is_small(work.cofactor, 1)) add_factor(work.cofactor, work);
     return true;
 }
+
+}  // namespace seqgrow

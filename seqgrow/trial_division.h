@@ -5,14 +5,16 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 // The short pass tries the primes 2 .. 251, the first 54 entries of the table.
 constexpr int small_prime_count = 54;
 
 // A factorization in progress: the primes found so far, in the order found,
 // and the part of the term not yet divided out (it ends at 1).
 struct term_factorization {
-    factor_list list;
-    short_tal cofactor;
+    numbers::factor_list list;
+    numbers::short_tal cofactor;
 };
 
 // Computes the first `count` primes (3 <= count <= 6542) into
@@ -22,7 +24,7 @@ void fill_small_primes(int count);
 
 // Appends x to the list and divides it out of the cofactor as often as it
 // goes; x must divide the cofactor (it may be a copy of the cofactor itself).
-void add_factor(tal_cref x, term_factorization& work);
+void add_factor(numbers::tal_cref x, term_factorization& work);
 
 // Divides out every prime up to 251, without a square-root stop. Leaves a
 // cofactor of 1 or one with no prime factor up to 251.
@@ -34,3 +36,5 @@ void short_pass(term_factorization& work);
 // the cofactor left (at least 65521^2, no prime factor below 65536) is then
 // not resolved.
 bool full_pass(term_factorization& work);
+
+}  // namespace seqgrow

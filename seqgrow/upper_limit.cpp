@@ -6,15 +6,13 @@
 #include "tal/decimal_digits.h"
 #include "tal/primality.h"
 
+using namespace numbers;
+
+namespace seqgrow {
+
 tal upper_limit;
 
 namespace {
-
-// log10(2) from below, in units of 10^-5.
-constexpr std::size_t log10_2_e5 = 30103;
-// The digits of the largest limit 2^short_tal_bits (309 for 2^1024): a
-// product of more digits exceeds it.
-constexpr std::size_t digits_of_largest_limit = short_tal_bits * log10_2_e5 / 100000 + 1;
 
 std::string_view without_leading_zeros(std::string_view digits)
 {
@@ -50,7 +48,7 @@ bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_t
     bool too_large = exponent_digits.size() > 3;
     if (!too_large) {
         for (char c : exponent_digits) exponent = exponent * 10 + static_cast<std::size_t>(c - '0');
-        too_large = mantissa_digits.size() + exponent > digits_of_largest_limit;
+        too_large = mantissa_digits.size() + exponent > std::size_t{short_tal_max_digits};
     }
     tal largest;
     largest_upper_limit(largest);
@@ -66,3 +64,5 @@ bool set_upper_limit(std::string_view mantissa_text, std::string_view exponent_t
     upper_limit = tal_compare(product, largest) > 0 ? largest : product;
     return true;
 }
+
+}  // namespace seqgrow

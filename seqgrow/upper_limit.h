@@ -6,9 +6,11 @@
 
 #include "tal/tal.h"
 
+namespace seqgrow {
+
 // Held in a full tal: the largest limit, 2^short_tal_bits, needs one limb
 // more than a short slot has.
-extern tal upper_limit;
+extern numbers::tal upper_limit;
 
 // The default: the double nearest 10^144 (5770611636116085 * 2^426),
 // converted exactly.
@@ -24,4 +26,6 @@ bool set_upper_limit(std::string_view mantissa, std::string_view exponent);
 
 // 2^short_tal_bits: every term and factor slot holds values below it, so no limit above
 // it can be reached by a term that could be factored.
-void largest_upper_limit(tal& limit);
+void largest_upper_limit(numbers::tal& limit);
+
+}  // namespace seqgrow

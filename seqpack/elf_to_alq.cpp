@@ -15,6 +15,12 @@
 #include "seqpack/repeated_lines.h"
 #include "tal/next_number.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqpack {
+
 namespace {
 
 // A record carries its term's index modulo 4096, and the reader gives it to
@@ -112,7 +118,7 @@ public:
     // index_in_turn: the line's index is its number in the file, from 0 on.
     void line(bool index_in_turn, std::int64_t position, bool stored, bool reported, bool unfinished)
     {
-        if (stored && position >= 0 && position <= alq_last_reachable_term)
+        if (stored && position >= 0 && position <= last_term_index)
             held_.push_back(static_cast<std::uint32_t>(position));
         whole_before_last_ = whole_before_last_ && last_clean_;
         last_clean_ = stored && !reported && index_in_turn;
@@ -419,3 +425,5 @@ std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, i
     }
     return not_stored;
 }
+
+}  // namespace seqpack

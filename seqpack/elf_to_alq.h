@@ -6,6 +6,8 @@
 
 #include "seqpack/index_display.h"
 
+namespace seqpack {
+
 // The messages of a conversion, each written on a line of its own.
 namespace elf_message {
 constexpr std::string_view index_too_big = "   *** E R R O R   aliquot index too big.";
@@ -56,3 +58,5 @@ enum class alq_listing { unknown, listed, not_listed };
 // The caller has begun the display line ("<name> : ") and ends it.
 std::uint64_t elf_to_alq(std::string_view elf_path, std::string_view alq_path, index_display& display,
                          alq_listing listing = alq_listing::unknown);
+
+}  // namespace seqpack

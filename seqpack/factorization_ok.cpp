@@ -2,6 +2,12 @@
 
 #include "tal/channels.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqpack {
+
 factorization_verdict check_factorization(tal_cref term, const factor_list& factors)
 {
     tal product;
@@ -33,3 +39,5 @@ factorization_verdict factorization_ok(tal_cref term, const factor_list& factors
     if (verdict != factorization_verdict::ok) show_failed_list(factors, display);
     return verdict;
 }
+
+}  // namespace seqpack

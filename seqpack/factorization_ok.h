@@ -6,6 +6,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace seqpack {
+
 enum class factorization_verdict {
     ok,
     wrong,            // the product is not the term
@@ -14,15 +16,18 @@ enum class factorization_verdict {
 
 // Multiplies the factors out and compares the product with the term; writes
 // nothing.
-factorization_verdict check_factorization(tal_cref term, const factor_list& factors);
+factorization_verdict check_factorization(numbers::tal_cref term, const numbers::factor_list& factors);
 // The same check of a line as read: in 128 bits when its term and product
 // are known there, otherwise on its number slots.
-factorization_verdict check_factorization(const elf_line& line);
+factorization_verdict check_factorization(const formats::elf_line& line);
 
 // Shows a list that failed the check on a screen line of its own, as it was
 // read (unsorted, in the form of an .elf factorization; an empty list gives
 // an empty line).
-void show_failed_list(const factor_list& factors, index_display& display);
+void show_failed_list(const numbers::factor_list& factors, index_display& display);
 
 // The check and, when it fails, the list on the screen.
-factorization_verdict factorization_ok(tal_cref term, const factor_list& factors, index_display& display);
+factorization_verdict factorization_ok(numbers::tal_cref term, const numbers::factor_list& factors,
+                                       index_display& display);
+
+}  // namespace seqpack

@@ -5,6 +5,10 @@
 #include "platform/command_options.h"
 #include "platform/text_file.h"
 
+using namespace platform;
+
+namespace seqpack {
+
 namespace {
 
 // In the layout of SEQGROW's help: the program name in columns 4 to 10 of
@@ -62,3 +66,5 @@ void show_help()
     screen.write_lines(option_lines);
     screen.write_lines(exit_code_lines());
 }
+
+}  // namespace seqpack

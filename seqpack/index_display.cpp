@@ -3,6 +3,10 @@
 #include <charconv>
 #include <utility>
 
+using namespace platform;
+
+namespace seqpack {
+
 namespace {
 
 // Two blanks behind the offset wipe the digits of a longer one before it.
@@ -112,3 +116,5 @@ void index_display::end_open_line()
     line_open_ = false;
     drawn_ = false;
 }
+
+}  // namespace seqpack

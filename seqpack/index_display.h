@@ -21,6 +21,8 @@
 
 #include "platform/text_file.h"
 
+namespace seqpack {
+
 // At most about ten redraws a second.
 constexpr std::chrono::milliseconds redraw_interval{100};
 
@@ -33,9 +35,9 @@ std::chrono::steady_clock::time_point display_time_now();
 class index_display {
 public:
     // Every offset drawn on a terminal.
-    index_display(text_writer& screen, bool terminal);
+    index_display(platform::text_writer& screen, bool terminal);
     // Redraws on a terminal paced by the clock.
-    index_display(text_writer& screen, bool terminal, display_clock clock);
+    index_display(platform::text_writer& screen, bool terminal, display_clock clock);
 
     // Begins the line of one file: "<name> : ", no line end.
     void begin(std::string_view name);
@@ -57,7 +59,7 @@ private:
     bool redraw_due();
     void end_open_line();
 
-    text_writer& screen_;
+    platform::text_writer& screen_;
     bool terminal_;
     display_clock clock_;  // empty: no pacing
     std::string name_;
@@ -67,3 +69,5 @@ private:
     bool drawn_ = false;  // an offset was drawn on the open terminal line
     std::chrono::steady_clock::time_point last_redraw_{};
 };
+
+}  // namespace seqpack

@@ -3,6 +3,11 @@
 #include "formats/alq_leftover.h"
 #include "platform/byte_reader.h"
 
+using namespace platform;
+using namespace formats;
+
+namespace seqpack {
+
 namespace {
 
 std::string records_text(std::uint64_t count) { return std::to_string(count) + (count == 1 ? " record" : " records"); }
@@ -68,3 +73,5 @@ std::string old_alq_message(const std::string& alq_path, const old_alq_outcome& 
     }
     return "   *** The old " + alq_path + " is kept as " + backup + ": " + what + ".";
 }
+
+}  // namespace seqpack

@@ -27,6 +27,8 @@
 
 #include "platform/staged_replacement.h"
 
+namespace seqpack {
+
 // What a conversion wrote into the new file.
 struct new_alq_extent {
     // The terms the new file holds completely, ascending, without repeats.
@@ -54,8 +56,10 @@ struct old_alq_outcome {
 
 // Decides for the old file at `new_file`'s target, if there is one, and
 // appends what it keeps to `new_file`. Nothing is renamed here.
-old_alq_outcome keep_old_records(const new_alq_extent& extent, staged_replacement& new_file);
+old_alq_outcome keep_old_records(const new_alq_extent& extent, platform::staged_replacement& new_file);
 
 // The screen line of an outcome that keeps records (appended or in a
 // backup); `backup` is the backup's name.
 std::string old_alq_message(const std::string& alq_path, const old_alq_outcome& outcome, const std::string& backup);
+
+}  // namespace seqpack

@@ -13,6 +13,10 @@
 #include "seqpack/pack_sequences.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqpack;
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif

@@ -21,14 +21,17 @@
 #include "seqpack/elf_to_alq.h"
 #include "seqpack/index_display.h"
 
+using namespace platform;
+using namespace formats;
+
+namespace seqpack {
+
 namespace {
 
 constexpr std::int32_t default_lower_bound = 0;
 constexpr std::int32_t default_upper_bound = 100000000;
 constexpr std::string_view elf_pattern = "*.elf";
 constexpr std::string_view alq_pattern = "*.alq";
-constexpr std::string_view elf_extension = ".elf";
-constexpr std::string_view alq_extension = ".alq";
 constexpr std::size_t interval_parameters = 2;
 constexpr std::string_view illegal_parameter = "Illegal parameter";
 constexpr std::string_view illegal_count = "Illegal number of parameters. Program stopped.";
@@ -248,3 +251,5 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
     for (const std::string& entry : elf_files) pack_entry(entry, alq_files, lower, upper, display, left_out);
     return left_out.report(screen);
 }
+
+}  // namespace seqpack

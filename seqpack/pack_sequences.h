@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace seqpack {
+
 // No parameter: every *.elf entry of the current directory whose start value
 // lies in 0 .. 100000000. One parameter: the file <name>.elf (or the name
 // itself when it ends in ".elf": "276.elf" names 276), without a search.
@@ -31,3 +33,5 @@
 // processes at once, with the screen and every file as with one
 // (platform/ordered_jobs.h).
 int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int workers = 1);
+
+}  // namespace seqpack

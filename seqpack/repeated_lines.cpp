@@ -6,6 +6,12 @@
 #include "formats/elf_line.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqpack {
+
 namespace {
 
 // The index of a line and the text behind it; false when the line has no
@@ -94,3 +100,5 @@ void repeated_lines::find_period(decimal_wide term)
     seen.term = term;
     seen.line = current;
 }
+
+}  // namespace seqpack

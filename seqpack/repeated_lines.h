@@ -19,16 +19,18 @@
 #include "formats/alq_writer.h"
 #include "tal/decimal_product.h"
 
+namespace seqpack {
+
 class repeated_lines {
 public:
     // Whether the line's index is below 65536 and the text behind it is that
     // of the kept line it would repeat; then `index` and `records` (not yet
     // stamped with the line's offset) are that line's, and the line counts
     // as seen. Otherwise nothing changes.
-    bool recall(std::string_view text, std::uint16_t& index, record_buffer& records);
+    bool recall(std::string_view text, std::uint16_t& index, formats::record_buffer& records);
     // A line read as a usual one (formats/elf_line.h), with its term and
     // records (not yet stamped).
-    void remember(std::string_view text, decimal_wide term, const record_buffer& records);
+    void remember(std::string_view text, numbers::decimal_wide term, const formats::record_buffer& records);
     // Any other line.
     void skip();
 
@@ -51,13 +53,13 @@ private:
 
     // The last line seen with a term, found by the term's low bits.
     struct term_seen {
-        decimal_wide term = 0;
+        numbers::decimal_wide term = 0;
         std::int64_t line = -1;
     };
     static constexpr int term_table_bits = 6;
 
-    bool keep(std::string_view text, const record_buffer& records);
-    void find_period(decimal_wide term);
+    bool keep(std::string_view text, const formats::record_buffer& records);
+    void find_period(numbers::decimal_wide term);
     void end_cycle() { period_ = 0; }
 
     kept_line round_[period_capacity];  // one round of the cycle, in its order
@@ -67,3 +69,5 @@ private:
     int kept_ = 0;           // the lines of round_ filled so far
     int phase_ = 0;          // which of them the next line repeats, once all are kept
 };
+
+}  // namespace seqpack

@@ -8,6 +8,8 @@
 
 #include "seqplot/thin_points.h"
 
+namespace seqplot {
+
 struct pen {
     std::string_view colour;  // "#rrggbb"
     double width;
@@ -40,3 +42,5 @@ public:
     virtual void begin_sequence(std::string_view name) = 0;
     virtual void end_sequence() = 0;
 };
+
+}  // namespace seqplot

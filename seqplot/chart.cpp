@@ -7,6 +7,8 @@
 #include "seqplot/nice_axis.h"
 #include "seqplot/xml_text.h"
 
+namespace seqplot {
+
 namespace {
 
 // Margins and bands around the plot area, in pixels.
@@ -257,3 +259,5 @@ void draw_chart(const std::vector<chart_sequence>& sequences, const chart_option
     for (std::size_t k : order) draw_sequence(c, *drawn[k], k, m);
     if (legend) draw_legend(c, drawn, a);
 }
+
+}  // namespace seqplot

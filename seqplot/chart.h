@@ -13,6 +13,8 @@
 #include "seqplot/canvas.h"
 #include "seqplot/log_file.h"
 
+namespace seqplot {
+
 constexpr int default_chart_width = 800;
 constexpr int default_chart_height = 500;
 constexpr int smallest_chart_width = 480;
@@ -53,3 +55,5 @@ std::string default_title(const std::vector<chart_sequence>& sequences);
 // Draws the whole chart. Sequences without points draw nothing and are
 // left out of the legend.
 void draw_chart(const std::vector<chart_sequence>& sequences, const chart_options& options, canvas& c);
+
+}  // namespace seqplot

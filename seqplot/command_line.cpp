@@ -8,6 +8,11 @@
 #include "platform/command_options.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+using namespace numbers;
+
+namespace seqplot {
+
 #ifndef SEQTOOLS_VERSION
 #error "SEQTOOLS_VERSION is set by the build"
 #endif
@@ -247,3 +252,5 @@ const std::vector<std::string_view>& usage_lines()
 }
 
 std::string version_line() { return std::string("seqplot ") + SEQTOOLS_VERSION; }
+
+}  // namespace seqplot

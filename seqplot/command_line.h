@@ -9,13 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/run_time_error.h"
 #include "seqplot/chart.h"
 
-// Exit codes beyond the DOS run-time error numbers of failed file
-// operations (the values of sysexits.h), the same in every program.
-constexpr int exit_wrong_usage = 64;
-constexpr int exit_nothing_to_draw = 65;
-constexpr int exit_not_a_sequence = 66;
+namespace seqplot {
+
+// The shared exit codes in seqplot's terms.
+constexpr int exit_nothing_to_draw = platform::exit_code::left_out;
+constexpr int exit_not_a_sequence = platform::exit_code::not_found;
 
 enum class picture_format { svg, png };
 
@@ -56,3 +57,5 @@ const std::vector<std::string_view>& usage_lines();
 
 // "seqplot <version>".
 std::string version_line();
+
+}  // namespace seqplot

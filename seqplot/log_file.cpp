@@ -3,12 +3,18 @@
 #include <charconv>
 #include <system_error>
 
+#include "formats/sequence_name.h"
 #include "platform/text_file.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqplot {
+
 namespace {
 
-constexpr std::string_view log_extension = ".log";
 // Far beyond the logarithm of any term (below 145); keeps the arithmetic of
 // the chart's scale finite whatever a damaged file holds.
 constexpr double largest_logarithm = 1e12;
@@ -97,3 +103,5 @@ log_reading read_log_file(const std::string& path)
     file.close();
     return reading;
 }
+
+}  // namespace seqplot

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace seqplot {
+
 struct log_point {
     std::uint32_t index;
     double log10_term;
@@ -44,3 +46,5 @@ std::string series_name(std::string_view path);
 // Reads a whole .log file; a file that cannot be opened or read ends the
 // program with its DOS error number.
 log_reading read_log_file(const std::string& path);
+
+}  // namespace seqplot

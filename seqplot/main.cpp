@@ -10,6 +10,9 @@
 #include "seqplot/plot_sequences.h"
 #include "seqplot/png_chart.h"
 
+using namespace platform;
+using namespace seqplot;
+
 namespace {
 
 void show_lines(const std::vector<std::string_view>& lines)
@@ -33,8 +36,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "seqplot: %s\n", c.problem.c_str());
             for (std::string_view line : usage_lines())
                 std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
-            return exit_wrong_usage;
+            return exit_code::usage;
         case command_kind::plot: return plot_sequences(c.request);
     }
-    return exit_wrong_usage;
+    return exit_code::usage;
 }

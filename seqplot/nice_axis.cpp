@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace seqplot {
+
 namespace {
 
 constexpr int mantissas[] = {1, 2, 5};
@@ -114,3 +116,5 @@ digit_scale choose_digit_axis(double smallest, double largest, int most_interval
         s = next_nice_step(s);
     }
 }
+
+}  // namespace seqplot

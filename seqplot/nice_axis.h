@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace seqplot {
+
 struct nice_step {
     double step;   // mantissa * 10^exponent
     int mantissa;  // 1, 2 or 5
@@ -50,3 +52,5 @@ struct digit_scale {
 // The digit scale for logarithms from `smallest` to `largest` (both at
 // least 0) with at most `most_intervals` steps between ticks.
 digit_scale choose_digit_axis(double smallest, double largest, int most_intervals);
+
+}  // namespace seqplot

@@ -9,6 +9,10 @@
 #include "seqplot/sequence_ending.h"
 #include "seqplot/svg_chart.h"
 
+using namespace platform;
+
+namespace seqplot {
+
 namespace {
 
 void complain(std::string_view message)
@@ -88,3 +92,5 @@ int plot_sequences(const plot_request& request)
     write_chart(request, sequences, options);
     return 0;
 }
+
+}  // namespace seqplot

@@ -8,6 +8,8 @@
 #include "seqplot/command_line.h"
 #include "seqplot/log_file.h"
 
+namespace seqplot {
+
 // The warning for a file's skipped lines, or "" when none was skipped.
 std::string skipped_lines_warning(const std::string& path, const log_reading& reading);
 
@@ -22,3 +24,5 @@ bool is_not_a_sequence(const log_reading& reading);
 // chart unless no term lies in the chosen indexes. Returns the exit code:
 // 0, exit_not_a_sequence or exit_nothing_to_draw.
 int plot_sequences(const plot_request& request);
+
+}  // namespace seqplot

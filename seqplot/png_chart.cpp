@@ -13,6 +13,10 @@
 #include "seqplot/canvas.h"
 #include "seqplot/xml_text.h"
 
+using namespace platform;
+
+namespace seqplot {
+
 namespace {
 
 constexpr const char* font_family = "DejaVu Sans";
@@ -188,10 +192,16 @@ void write_png_chart(const std::string& path, const std::vector<chart_sequence>&
     c.write(path);
 }
 
+}  // namespace seqplot
+
 #else
+
+namespace seqplot {
 
 bool png_output_built_in() { return false; }
 
 void write_png_chart(const std::string&, const std::vector<chart_sequence>&, const chart_options&) {}
+
+}  // namespace seqplot
 
 #endif

@@ -7,6 +7,8 @@
 
 #include "seqplot/chart.h"
 
+namespace seqplot {
+
 // Whether this build writes PNG pictures.
 bool png_output_built_in();
 
@@ -14,3 +16,5 @@ bool png_output_built_in();
 // program with its DOS error number. Only called when png_output_built_in().
 void write_png_chart(const std::string& path, const std::vector<chart_sequence>& sequences,
                      const chart_options& options);
+
+}  // namespace seqplot

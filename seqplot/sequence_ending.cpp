@@ -3,20 +3,24 @@
 #include <array>
 #include <charconv>
 
+#include "formats/expansion_stops.h"
+#include "formats/index_prefix.h"
+#include "formats/sequence_name.h"
 #include "platform/file_system.h"
 #include "platform/text_file.h"
 #include "tal/decimal_digits.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
+namespace seqplot {
+
 namespace {
 
-constexpr std::string_view log_extension = ".log";
-constexpr std::string_view elf_extension = ".elf";
 constexpr std::string_view term_separator = " = ";
-constexpr std::array<std::string_view, 3> cycle_values = {"1184", "2620", "8128"};
-constexpr std::uint32_t last_term_index = 65535;  // seqgrow's index bound
-constexpr std::uint32_t beyond_index_bound = last_term_index + 1;
 // The index field of an .elf line: a blank, the index, " ." and blanks.
-constexpr std::size_t index_field_width = 9;
+constexpr std::size_t index_field_width = index_prefix_width;
 
 std::string_view trim_blanks(std::string_view s)
 {
@@ -61,8 +65,8 @@ sequence_ending ending_from_elf_line(std::string_view line)
         // A closing line: a cycle value, or the first term at or above the limit.
         std::string_view value = trim_blanks(rest);
         if (!all_decimal_digits(value)) return {};
-        for (std::string_view c : cycle_values)
-            if (value == c) return {ending_kind::cycle, *index, std::string(value)};
+        for (const cycle_value& c : cycle_values)
+            if (value == std::to_string(c.value)) return {ending_kind::cycle, *index, std::string(value)};
         return {ending_kind::limit, *index, ""};
     }
     std::string_view term = rest.substr(0, separator);
@@ -78,7 +82,7 @@ sequence_ending ending_from_log(const log_series& series)
 {
     if (series.points.size() < 2) return {};
     const log_point& last = series.points.back();
-    if (last.index == beyond_index_bound) return {ending_kind::index_bound, last_term_index, ""};
+    if (last.index == largest_line_index) return {ending_kind::index_bound, last_term_index, ""};
     if (last.log10_term == 0) return {ending_kind::reached_one, last.index, ""};
     return {};
 }
@@ -116,3 +120,5 @@ sequence_ending read_ending(std::string_view log_path, const log_series& series)
     file.close();
     return ending_from_elf_line(last);
 }
+
+}  // namespace seqplot

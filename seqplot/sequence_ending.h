@@ -14,6 +14,8 @@
 
 #include "seqplot/log_file.h"
 
+namespace seqplot {
+
 enum class ending_kind { unknown, reached_one, cycle, index_bound, limit, open };
 
 struct sequence_ending {
@@ -41,3 +43,5 @@ std::optional<std::string> elf_path_beside(std::string_view log_path);
 // else from the .log itself. A failure to read the .elf ends the program
 // with its DOS error number.
 sequence_ending read_ending(std::string_view log_path, const log_series& series);
+
+}  // namespace seqplot

@@ -6,6 +6,8 @@
 
 #include "seqplot/xml_text.h"
 
+namespace seqplot {
+
 namespace {
 
 constexpr std::string_view font_family = "DejaVu Sans, Verdana, Arial, sans-serif";
@@ -203,3 +205,5 @@ std::string render_chart(const std::vector<log_series>& series, std::string_view
     options.title = std::string(title);
     return render_svg(sequences, options);
 }
+
+}  // namespace seqplot

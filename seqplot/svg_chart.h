@@ -10,6 +10,8 @@
 #include "seqplot/chart.h"
 #include "seqplot/log_file.h"
 
+namespace seqplot {
+
 class svg_canvas final : public canvas {
 public:
     svg_canvas(int width, int height, std::string_view title);
@@ -33,3 +35,5 @@ std::string render_svg(const std::vector<chart_sequence>& sequences, const chart
 
 // The chart of whole series of the default size, without endings.
 std::string render_chart(const std::vector<log_series>& series, std::string_view title);
+
+}  // namespace seqplot

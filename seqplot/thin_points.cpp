@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace seqplot {
+
 namespace {
 
 std::int32_t column_of(const chart_point& p)
@@ -57,3 +59,5 @@ std::vector<chart_point> thin_points(const std::vector<chart_point>& points)
     }
     return out;
 }
+
+}  // namespace seqplot

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace seqplot {
+
 // A point of the chart in tenths of a pixel, the precision the SVG is
 // written with.
 struct chart_point {
@@ -22,3 +24,5 @@ constexpr std::int32_t tenths_per_pixel = 10;
 // stretch (on the line from their predecessor to their successor, between
 // the two), which a renderer draws alike.
 std::vector<chart_point> thin_points(const std::vector<chart_point>& points);
+
+}  // namespace seqplot

@@ -1,5 +1,7 @@
 #include "seqplot/xml_text.h"
 
+namespace seqplot {
+
 namespace {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";  // U+FFFD
@@ -112,3 +114,5 @@ std::string shorten_text(std::string_view text, std::size_t most)
     out += ellipsis;
     return out;
 }
+
+}  // namespace seqplot

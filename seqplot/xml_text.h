@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace seqplot {
+
 // Escapes text for element content and for attribute values in double or
 // single quotes: & < > " ' become entities. Bytes that XML 1.0 does not
 // allow (control characters other than tab, LF and CR; bytes that are not
@@ -20,3 +22,5 @@ std::string well_formed_text(std::string_view text);
 // The text cut to at most `most` characters (UTF-8 sequences counted as
 // one), with "…" as the last of them when it was cut.
 std::string shorten_text(std::string_view text, std::size_t most);
+
+}  // namespace seqplot

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace numbers {
+
 namespace bpsw {
 
 // Every odd prime below 256: a number of two limbs or more divisible by one
@@ -34,3 +36,5 @@ constexpr int square_check_after = 5;
 constexpr std::int32_t selfridge_limit = 65535;
 
 }  // namespace bpsw
+
+}  // namespace numbers

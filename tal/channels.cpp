@@ -5,6 +5,10 @@
 
 #include "tal/conversions.h"
 
+using namespace platform;
+
+namespace numbers {
+
 text_writer* channels[channel_slots] = {};
 int channel_count = 0;
 
@@ -86,3 +90,5 @@ void write_factor_list(const factor_list& list)
     }
     channel_write(std::string_view(text, static_cast<std::size_t>(length)));
 }
+
+}  // namespace numbers

@@ -10,10 +10,12 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace numbers {
+
 constexpr int channel_slots = 4;
 
 // channels[0] is channel 1. Entries above channel_count are ignored.
-extern text_writer* channels[channel_slots];
+extern platform::text_writer* channels[channel_slots];
 extern int channel_count;
 
 // Writes text to every channel 1 .. channel_count, without a line end.
@@ -30,7 +32,7 @@ void channel_put(std::size_t room, Format format)
         channels[0]->commit(static_cast<std::size_t>(format(first) - first));
         return;
     }
-    char text[text_writer::max_reserve];
+    char text[platform::text_writer::max_reserve];
     channel_write(std::string_view(text, static_cast<std::size_t>(format(text) - text)));
 }
 
@@ -41,3 +43,5 @@ void tal_write(tal_cref t);
 // Writes the factorization, "2^3 * 3 * 5^2", to every channel, without a line
 // end; an exponent of 1 is not written.
 void write_factor_list(const factor_list& list);
+
+}  // namespace numbers

@@ -14,6 +14,10 @@
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
+using namespace platform;
+
+namespace numbers {
+
 using namespace tal_words;
 
 namespace {
@@ -22,12 +26,6 @@ constexpr limb max_length_word = 2 * tal_capacity;
 
 constexpr int chunk_digits = 19;
 constexpr word chunk_base = 10'000'000'000'000'000'000ull;  // 10^19, its top bit set
-constexpr int full_tal_bits = limb_bits * tal_capacity;
-// log10(2) from below, in units of 10^-5.
-constexpr int log10_2_e5 = 30103;
-// Decimal digits of a full number: a number below 2^B has at most
-// floor(B log10 2) + 1 of them (290 below 2^960, 617 below 2^2048).
-constexpr int max_digits = full_tal_bits * log10_2_e5 / 100000 + 1;
 
 // Characters read into one word at a time. Any character counts as a digit
 // of value (code - '0') mod 2^16, and 14 such "digits" always fit 64 bits;
@@ -158,8 +156,8 @@ void tal_to_string(tal_cref t, unsigned w, std::string& s)
         screen.end_line();
         return;
     }
-    char buffer[max_digits];
-    char* const end = buffer + max_digits;
+    char buffer[tal_max_digits];
+    char* const end = buffer + tal_max_digits;
     const char* first = put_decimal(t, end);
     const std::size_t digits = static_cast<std::size_t>(end - first);
     const std::size_t width = w == 0 ? 1 : w;
@@ -168,8 +166,6 @@ void tal_to_string(tal_cref t, unsigned w, std::string& s)
     s.append(first, digits);
 }
 
-static_assert(tal_max_digits == max_digits);
-
 bool tal_has_valid_length(tal_cref t) { return valid_length_word(t.words[0]); }
 
 char* tal_put_decimal(tal_cref t, char* end) { return put_decimal(t, end); }
@@ -177,8 +173,8 @@ char* tal_put_decimal(tal_cref t, char* end) { return put_decimal(t, end); }
 void tal_append_decimal(tal_cref t, std::string& s)
 {
     if (!valid_length_word(t.words[0])) tal_precondition_failed("tal_append_decimal", "invalid length word");
-    char buffer[max_digits];
-    char* const end = buffer + max_digits;
+    char buffer[tal_max_digits];
+    char* const end = buffer + tal_max_digits;
     const char* first = put_decimal(t, end);
     s.append(first, static_cast<std::size_t>(end - first));
 }
@@ -252,3 +248,5 @@ limb real_to_limb(double x)
         tal_precondition_failed("real_to_limb", "value outside the 32-bit integer range");
     return static_cast<limb>(static_cast<std::int32_t>(integer_part));
 }
+
+}  // namespace numbers

@@ -8,6 +8,8 @@
 
 #include "tal/tal.h"
 
+namespace numbers {
+
 // Limbs of a 64-bit word.
 constexpr int word_tal_capacity = 4;
 
@@ -30,8 +32,14 @@ bool try_string_to_tal(std::string_view s, tal_ref t);
 // current screen line, writes "*** Warning: tal_to_string called with
 // illegal argument!  " and the length word as a line, and leaves s unchanged.
 void tal_to_string(tal_cref t, unsigned w, std::string& s);
+// log10(2) from below, in units of 10^-5.
+constexpr int log10_2_e5 = 30103;
+// The most decimal digits a number below 2^bits has: floor(bits log10 2) + 1.
+constexpr int max_digits_below_power_of_two(int bits) { return bits * log10_2_e5 / 100000 + 1; }
 // The most decimal digits a full tal has (617, below 2^2048).
-constexpr int tal_max_digits = tal_capacity * limb_bits * 30103 / 100000 + 1;
+constexpr int tal_max_digits = max_digits_below_power_of_two(full_tal_bits);
+// The most decimal digits a term, factor or limit has (309, below 2^1024).
+constexpr int short_tal_max_digits = max_digits_below_power_of_two(short_tal_bits);
 // Whether t's length word is valid (even, 2 .. 2 tal_capacity).
 bool tal_has_valid_length(tal_cref t);
 // Writes the decimal text of the valid t so that it ends just before `end`
@@ -51,3 +59,5 @@ double tal_limb_sum(tal_cref t);
 double limb_to_real(limb v);
 // x truncated toward zero, the low 16 bits of the 32-bit integer part.
 limb real_to_limb(double x);
+
+}  // namespace numbers

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace numbers {
+
 constexpr bool is_decimal_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Whether the text is one or more decimal digits and nothing else.
@@ -14,3 +16,5 @@ constexpr bool all_decimal_digits(std::string_view text)
         if (!is_decimal_digit(c)) return false;
     return true;
 }
+
+}  // namespace numbers

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+namespace numbers {
+
 namespace decimal_words {
 
 namespace {
@@ -72,3 +74,5 @@ void wide_to_tal_beyond(decimal_wide v, tal_ref t)
 }
 
 }  // namespace decimal_words
+
+}  // namespace numbers

@@ -9,6 +9,8 @@
 
 #include "tal/tal.h"
 
+namespace numbers {
+
 __extension__ typedef unsigned __int128 decimal_wide;
 
 // Limbs of a 128-bit value.
@@ -71,3 +73,5 @@ inline void wide_to_tal(decimal_wide v, tal_ref t)
     }
     decimal_words::wide_to_tal_beyond(v, t);
 }
+
+}  // namespace numbers

@@ -1,5 +1,7 @@
 #include "tal/decimal_run.h"
 
+namespace numbers {
+
 namespace decimal_chars {
 
 namespace {
@@ -48,3 +50,5 @@ const char* read_run_at(const char* start, const char* begin, const char* end, d
 }
 
 }  // namespace decimal_chars
+
+}  // namespace numbers

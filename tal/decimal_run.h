@@ -18,6 +18,8 @@
 
 #include "tal/decimal_product.h"
 
+namespace numbers {
+
 // The most significant digits a run may have to be read as a wide value:
 // 10^38 - 1 < 2^128 <= 10^39 - 1.
 constexpr std::size_t decimal_wide_digits = 38;
@@ -130,3 +132,5 @@ inline bool next_decimal_run(std::string_view text, std::size_t& pos, decimal_ru
     run = decimal_run{};
     return false;
 }
+
+}  // namespace numbers

@@ -6,6 +6,8 @@
 
 #include "tal/word_arithmetic.h"
 
+namespace numbers {
+
 using namespace tal_words;
 
 namespace {
@@ -220,3 +222,5 @@ bool factor_list_product_is(const factor_list& list, tal_cref n)
     }
     return same_words(product, np, x, nx);
 }
+
+}  // namespace numbers

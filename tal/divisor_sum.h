@@ -4,6 +4,8 @@
 #include "tal/factor_list.h"
 #include "tal/tal.h"
 
+namespace numbers {
+
 // sigma := sigma(n), the sum of all divisors of n = the product of the
 // list's prime powers, formed as the product over the entries of
 // 1 + p + ... + p^e (an entry with exponent 0 contributes 1). The list holds
@@ -23,3 +25,5 @@ bool factor_list_product_is(const factor_list& list, tal_cref n);
 // sigma := sigma(n) as tal_divisor_sum does, and returns
 // factor_list_product_is(list, n): one pass over the list for both.
 bool tal_divisor_sum_checked(const factor_list& list, tal_cref n, tal& sigma);
+
+}  // namespace numbers

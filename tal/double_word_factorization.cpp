@@ -10,6 +10,8 @@
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
+namespace numbers {
+
 using tal_words::word;
 
 namespace {
@@ -191,5 +193,7 @@ void triple_word_to_tal(const triple_word& v, tal_ref t)
     for (int i = 0; i < full; ++i) put_full_word(t.words + 1, i, v.w[i]);
     if (top_limbs(n) != 0) put_top_word(t.words + 1, n, v.w[full]);
 }
+
+}  // namespace numbers
 
 #endif

@@ -10,6 +10,8 @@
 #include "tal/prime_runs.h"
 #include "tal/word_factorization.h"
 
+namespace numbers {
+
 #if defined(__SIZEOF_INT128__)
 
 // Every entry is at least 2 and divides the number: fewer than 128 of them.
@@ -58,3 +60,5 @@ char* put_double_word_factors(const double_word_factorization& w, char* out);
 void triple_word_to_tal(const triple_word& v, tal_ref t);
 
 #endif
+
+}  // namespace numbers

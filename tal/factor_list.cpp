@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+namespace numbers {
+
 namespace {
 
 void swap_entries(factor_list& list, int i, int j)
@@ -49,3 +51,5 @@ void sort_factor_list(factor_list& list)
         }
     }
 }
+
+}  // namespace numbers

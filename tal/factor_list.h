@@ -5,6 +5,8 @@
 
 #include "tal/tal.h"
 
+namespace numbers {
+
 // Every distinct prime factor a number of a short slot can have: the product
 // of the first 132 primes exceeds 2^1024 (that of the first 131 does not), so
 // no such number has more than 131. (Below 2^480 the count was 71.)
@@ -21,3 +23,5 @@ struct factor_list {
 // Sorts the entries ascending by factor (factor and exponent together) and
 // merges equal neighbours, adding their exponents (16-bit sum).
 void sort_factor_list(factor_list& list);
+
+}  // namespace numbers

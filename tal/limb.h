@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace numbers {
+
 using limb = std::uint16_t;
 
 // The two slot sizes. A term, a start value, a factor and the limit live in
@@ -15,4 +17,8 @@ constexpr int tal_capacity = 128;       // limbs of a full tal
 constexpr int limb_bits = 16;
 // Terms, factors and limits lie below 2^short_tal_bits.
 constexpr int short_tal_bits = short_tal_capacity * limb_bits;
+// Products, divisor sums and closing values lie below 2^full_tal_bits.
+constexpr int full_tal_bits = tal_capacity * limb_bits;
 static_assert(tal_capacity >= 2 * short_tal_capacity, "a full tal holds the product of two short ones");
+
+}  // namespace numbers

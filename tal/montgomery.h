@@ -17,6 +17,8 @@
 #include "tal/tal.h"
 #include "tal/word_arithmetic.h"
 
+namespace numbers {
+
 namespace montgomery {
 
 using word = std::uint64_t;
@@ -393,3 +395,5 @@ decltype(auto) with_word_count(int limbs, F&& f)
 }
 
 }  // namespace montgomery
+
+}  // namespace numbers

@@ -4,6 +4,8 @@
 // whatever the width: its entries `factor`, `exponent`, `count` and the
 // `cofactor` left to factor.
 
+namespace numbers {
+
 namespace native_factors {
 
 template <typename List, typename Number>
@@ -74,3 +76,5 @@ void sort_factors(List& w)
 }
 
 }  // namespace native_factors
+
+}  // namespace numbers

@@ -2,6 +2,8 @@
 
 #include "tal/decimal_digits.h"
 
+namespace numbers {
+
 bool next_number(std::string_view text, std::size_t& pos, std::string_view& digits)
 {
     std::size_t i = pos;
@@ -17,3 +19,5 @@ bool next_number(std::string_view text, std::size_t& pos, std::string_view& digi
     pos = j;
     return true;
 }
+
+}  // namespace numbers

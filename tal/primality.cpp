@@ -11,6 +11,8 @@
 #include "tal/bpsw_parameters.h"
 #include "tal/montgomery.h"
 
+namespace numbers {
+
 namespace {
 
 using montgomery::modulus;
@@ -481,3 +483,5 @@ bool strong_prime_test(tal_cref n)
         return strong_base_2(md, n) && strong_lucas(md, n);
     });
 }
+
+}  // namespace numbers

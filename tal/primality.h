@@ -3,6 +3,8 @@
 
 #include "tal/tal.h"
 
+namespace numbers {
+
 // s := floor(sqrt(a)); a has fewer limbs than a full tal.
 void tal_isqrt(tal_cref a, tal_ref s);
 // r := base^e (0^0 = 1); the result must fit r.
@@ -17,3 +19,5 @@ bool primtest(tal_cref n);
 // strong Lucas test with Selfridge's parameters). No composite below 2^64
 // passes it and none above is known to. n fits a short slot.
 bool strong_prime_test(tal_cref n);
+
+}  // namespace numbers

@@ -6,11 +6,11 @@
 
 #include "tal/word_arithmetic.h"
 
+namespace numbers {
+
 using namespace tal_words;
 
 namespace {
-
-constexpr int prime_bound = 65536;  // every prime of the table lies below it
 
 // Newton's iteration x := x (2 - u x) doubles the correct low bits of the
 // inverse of an odd u; u itself is its own inverse modulo 8 (3 bits), and
@@ -404,3 +404,5 @@ bool tal_divide_out_primes(tal_ref a, const prime_range& range, factor_list& lis
     if (changed) store(c.w, significant_limbs(c.w, c.n), a.words);
     return stopped;
 }
+
+}  // namespace numbers

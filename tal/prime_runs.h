@@ -17,6 +17,8 @@
 #include "tal/prime_table.h"
 #include "tal/tal.h"
 
+namespace numbers {
+
 // A prime of the table prepared for divisibility tests on words.
 struct prime_divisor {
     std::uint64_t inverse;       // of the prime's odd part, modulo 2^64
@@ -98,3 +100,5 @@ struct prime_range {
 // p^2 > a, and returns true; false when every prime of the range was tried.
 // A full list is a broken precondition.
 bool tal_divide_out_primes(tal_ref a, const prime_range& range, factor_list& list);
+
+}  // namespace numbers

@@ -11,6 +11,10 @@
 #include "platform/word_file.h"
 #include "tal/channels.h"
 
+using namespace platform;
+
+namespace numbers {
+
 std::array<limb, prime_table_size> prime_table;
 
 const std::array<std::string_view, prime_dir_count> prime_dirs = {"/kq7/", "./", "../", "/tal/", SEQTOOLS_PRIME_DIR};
@@ -19,9 +23,8 @@ namespace {
 
 using prime_list = std::array<limb, prime_table_size>;
 
-constexpr int prime_bound = 65536;  // every prime of the table lies below it
-constexpr int report_head = 10;     // primes shown from the start of a new table
-constexpr int report_tail = 5;      // and from its end
+constexpr int report_head = 10;  // primes shown from the start of a new table
+constexpr int report_tail = 5;   // and from its end
 
 // The primes below 65536 by the sieve of Eratosthenes: the reference against
 // which a loaded table is checked.
@@ -149,3 +152,5 @@ void make_prime_table(int count)
     }
     screen.end_line();
 }
+
+}  // namespace numbers

@@ -8,6 +8,9 @@
 
 #include "tal/tal.h"
 
+namespace numbers {
+
+constexpr int prime_bound = 65536;  // every prime of the table lies below it
 constexpr int prime_table_size = 6542;
 constexpr int prime_table_bytes = 2 * prime_table_size;
 constexpr const char* prime_table_file = "primetab.bin";
@@ -35,3 +38,5 @@ std::string find_prime_table();
 // Fills prime_table[0 .. count-1] with the first count primes and reports on
 // the screen.
 void make_prime_table(int count);
+
+}  // namespace numbers

@@ -16,6 +16,8 @@
 
 #include "tal/word_arithmetic.h"
 
+namespace numbers {
+
 using namespace tal_words;
 
 namespace {
@@ -565,3 +567,5 @@ limb leading_zero_bits(limb w)
     if (w == 0) tal_precondition_failed("leading_zero_bits", "zero word");
     return static_cast<limb>(std::countl_zero(w));
 }
+
+}  // namespace numbers

@@ -19,6 +19,8 @@
 
 #include "tal/limb.h"
 
+namespace numbers {
+
 template <int Capacity>
 struct tal_slot {
     static_assert(Capacity >= 1 && Capacity <= tal_capacity);
@@ -109,3 +111,5 @@ inline bool tal_fits(int limbs, tal_ref dst) { return limbs <= dst.capacity; }
 // (tal/channels.cpp), the library's side that writes to files, so that the
 // arithmetic itself knows nothing of files.
 void tal_flush_outputs() noexcept;
+
+}  // namespace numbers

@@ -12,6 +12,8 @@
 
 #include "tal/limb.h"
 
+namespace numbers {
+
 namespace tal_words {
 
 using word = std::uint64_t;
@@ -406,3 +408,5 @@ inline word divide_3by2(word n2, word n1, word n0, const reciprocal_2& rc, word&
 }
 
 }  // namespace tal_words
+
+}  // namespace numbers

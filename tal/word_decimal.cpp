@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace numbers {
+
 using namespace word_decimal_detail;
 
 #if defined(__SIZEOF_INT128__)
@@ -24,3 +26,5 @@ char* append_double_word_digits(word_decimal_wide v, char* out)
     return out + n;
 }
 #endif
+
+}  // namespace numbers

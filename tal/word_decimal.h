@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace numbers {
+
 // The most digits of a 64-bit word (2^64 - 1 has 20).
 constexpr int word_max_digits = 20;
 // The most digits of a 128-bit value (2^128 - 1 has 39).
@@ -133,3 +135,5 @@ __extension__ typedef unsigned __int128 word_decimal_wide;
 // Writes the digits of the 128-bit v at `out`; returns one past the last.
 char* append_double_word_digits(word_decimal_wide v, char* out);
 #endif
+
+}  // namespace numbers

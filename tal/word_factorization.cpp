@@ -10,6 +10,8 @@
 #include "tal/word_arithmetic.h"
 #include "tal/word_decimal.h"
 
+namespace numbers {
+
 namespace {
 
 constexpr char factor_separator[] = " * ";
@@ -211,5 +213,7 @@ void word_product_to_tal(word_product v, tal_ref t)
     else
         put_top_word(t.words + 1, n, high);
 }
+
+}  // namespace numbers
 
 #endif

@@ -9,6 +9,8 @@
 
 #include "tal/prime_runs.h"
 
+namespace numbers {
+
 #if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 word_product;
 
@@ -65,3 +67,5 @@ word_product tal_to_word_product(tal_cref t);
 // t := v; t must have room for eight limbs.
 void word_product_to_tal(word_product v, tal_ref t);
 #endif
+
+}  // namespace numbers

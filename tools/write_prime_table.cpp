@@ -7,6 +7,9 @@
 #include "platform/word_file.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+using namespace numbers;
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {

@@ -14,6 +14,10 @@
 #include "formats/alq_reader.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
 namespace {
 
 std::string bytes_of(const std::vector<std::uint16_t>& words, bool stray_byte = false)

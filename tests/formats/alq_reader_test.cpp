@@ -12,6 +12,10 @@
 
 #include "tests/tal/gmp_reference.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
 namespace {
 
 class AlqReader : public ::testing::Test {

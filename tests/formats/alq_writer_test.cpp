@@ -16,6 +16,10 @@
 #include "tests/platform/scratch_directory.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
 namespace {
 
 // A sorted and merged list from (factor, exponent) pairs.

@@ -12,6 +12,9 @@
 
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+using namespace formats;
+
 namespace {
 
 std::optional<std::uint64_t> scan(const std::string& text, std::size_t piece)

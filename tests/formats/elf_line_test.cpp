@@ -13,6 +13,9 @@
 #include "tal/conversions.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+using namespace formats;
+
 namespace {
 
 using gmp_reference::to_mpz;

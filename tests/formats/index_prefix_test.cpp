@@ -14,6 +14,10 @@
 #include "tal/conversions.h"
 #include "tal/tal.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+
 namespace {
 
 std::string field_of(std::uint32_t index)

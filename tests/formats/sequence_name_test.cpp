@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace formats;
+
 namespace {
 
 struct name_case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace formats;
+
 namespace {
 
 sequence_record cycle_record()

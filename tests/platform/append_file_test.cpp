@@ -8,6 +8,8 @@
 
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(AppendFile, AppendsBehindWhatIsThereAndCreatesWhatIsMissing)

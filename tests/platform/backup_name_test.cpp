@@ -7,6 +7,8 @@
 #include "platform/file_system.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 // The first free name of .bak, .bak1, .bak2, ... becomes a second name of

@@ -14,6 +14,8 @@
 #include "platform/unread_bytes.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(UnreadBytes, LastReadByTheSizeSeen)

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 
 enum : int { help, quiet, append, jobs, format };

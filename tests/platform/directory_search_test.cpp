@@ -13,6 +13,8 @@
 
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 using names_t = std::vector<std::string>;

@@ -17,6 +17,8 @@
 #include "platform/word_file.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(FileSystem, TemporaryBesideThenReplace)

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+
 namespace {
 
 using kind = kept_name_change::kind;

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+using namespace platform;
+
 namespace {
 
 constexpr char turn_byte = 'G';

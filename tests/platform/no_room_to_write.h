@@ -15,7 +15,7 @@ constexpr std::size_t room_to_write = 4096;
 
 inline void leave_no_room_to_write()
 {
-    refuse_writes_without_signals();
+    platform::refuse_writes_without_signals();
     const rlimit little_room{room_to_write, room_to_write};
     ::setrlimit(RLIMIT_FSIZE, &little_room);
 }

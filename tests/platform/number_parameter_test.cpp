@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+using namespace platform;
+
 namespace {
 
 struct reading {

@@ -19,6 +19,8 @@
 #include "platform/file_system.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 constexpr int failing_code = 5;

@@ -9,6 +9,8 @@
 
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(RunTimeError, ErrnoToDosNumber)

@@ -15,6 +15,8 @@
 #include "platform/run_time_error.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 ino_t inode(const std::string& path)

@@ -14,6 +14,8 @@
 #include "tests/platform/no_room_to_write.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 std::vector<std::string> read_all_lines(const std::string& path)

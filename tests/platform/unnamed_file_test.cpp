@@ -14,6 +14,8 @@
 
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 // Whether files without names can be made in the directory at all (some

@@ -9,6 +9,8 @@
 #include "tests/platform/no_room_to_write.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 // More words than one buffer holds, so refills and flushes are crossed.

@@ -14,6 +14,8 @@
 
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+
 namespace {
 
 TEST(WriteSignalsDeathTest, AClosedPipeAndTheFileSizeLimitGiveErrors)

@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+using namespace platform;
+using namespace numbers;
+using namespace seqcheck;
+
 namespace {
 
 command read(std::vector<std::string_view> parameters) { return read_command_line(parameters); }

@@ -6,6 +6,9 @@
 
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+using namespace seqcheck;
+
 namespace {
 
 using gmp_reference::make_tal;

@@ -8,6 +8,8 @@
 
 #include <string>
 
+using namespace seqcheck;
+
 namespace {
 
 TEST(JsonString, EscapesAndKeepsValidUtf8)

@@ -11,6 +11,10 @@
 #include "seqcheck/report_text.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+using namespace formats;
+using namespace seqcheck;
+
 namespace {
 
 sequence_report check(const std::vector<std::string>& lines, std::vector<check_problem>* listed = nullptr)

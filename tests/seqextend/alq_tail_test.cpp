@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace seqextend;
+
 namespace {
 
 std::string bytes_of(const std::vector<std::uint16_t>& words)

@@ -12,6 +12,8 @@
 #include "seqextend/ecm_engine.h"
 #include "seqextend/pari_engine.h"
 
+using namespace seqextend;
+
 namespace {
 
 const mpz_class p12("100000000003");

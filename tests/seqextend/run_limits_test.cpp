@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seqextend;
+
 namespace {
 
 TEST(RunLimits, Durations)

@@ -7,6 +7,9 @@
 
 #include <string>
 
+using namespace numbers;
+using namespace seqextend;
+
 namespace {
 
 std::string hex(const std::string& bytes)

@@ -10,6 +10,11 @@
 
 #include "seqgrow_test_support.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+using namespace seqgrow;
+
 namespace {
 
 using seqgrow_test::channel_capture;

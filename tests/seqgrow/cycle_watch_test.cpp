@@ -7,6 +7,10 @@
 
 #include "tests/seqgrow/seqgrow_test_support.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqgrow;
+
 namespace {
 
 using seqgrow_test::number;

@@ -15,6 +15,9 @@
 #include "platform/text_file.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+using namespace seqgrow;
+
 namespace {
 
 const std::string up_to_2 = " 0 .     10 = 2 * 5\r\n 1 .     8 = 2^3\r\n 2 .     7 = 7\r\n";

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seqgrow;
+
 namespace {
 
 std::string library_text(long double x, int width, int decimals)

@@ -8,6 +8,10 @@
 #include "seqgrow/summary_line.h"
 #include "seqgrow_test_support.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqgrow;
+
 namespace {
 
 using seqgrow_test::number;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seqgrow;
+
 namespace {
 
 using std::chrono::milliseconds;

@@ -22,19 +22,19 @@ namespace seqgrow_test {
 inline void ensure_prime_table()
 {
     static const bool done = [] {
-        make_prime_table(prime_table_size);
+        numbers::make_prime_table(numbers::prime_table_size);
         return true;
     }();
     (void)done;
 }
 
-template <int C = short_tal_capacity>
-inline tal_slot<C> number(const char* decimal)
+template <int C = numbers::short_tal_capacity>
+inline numbers::tal_slot<C> number(const char* decimal)
 {
     return gmp_reference::make_tal<C>(mpz_class(decimal));
 }
 
-inline std::string decimal(tal_cref t) { return gmp_reference::to_mpz(t).get_str(); }
+inline std::string decimal(numbers::tal_cref t) { return gmp_reference::to_mpz(t).get_str(); }
 
 // A fresh name in the system's temporary directory.
 inline std::string scratch_path(const std::string& what)
@@ -58,11 +58,11 @@ public:
     channel_capture()
     {
         path_ = scratch_path("channel");
-        writer_ = new text_writer(path_);
-        saved_ = channels[0];
-        saved_count_ = channel_count;
-        channels[0] = writer_;
-        channel_count = 1;
+        writer_ = new platform::text_writer(path_);
+        saved_ = numbers::channels[0];
+        saved_count_ = numbers::channel_count;
+        numbers::channels[0] = writer_;
+        numbers::channel_count = 1;
     }
     ~channel_capture()
     {
@@ -85,12 +85,12 @@ private:
         writer_->close();
         delete writer_;
         writer_ = nullptr;
-        channels[0] = saved_;
-        channel_count = saved_count_;
+        numbers::channels[0] = saved_;
+        numbers::channel_count = saved_count_;
     }
     std::string path_;
-    text_writer* writer_ = nullptr;
-    text_writer* saved_ = nullptr;
+    platform::text_writer* writer_ = nullptr;
+    platform::text_writer* saved_ = nullptr;
     int saved_count_ = 0;
 };
 

@@ -8,6 +8,10 @@
 #include "seqgrow_test_support.h"
 #include "tal/prime_table.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqgrow;
+
 namespace {
 
 using seqgrow_test::decimal;

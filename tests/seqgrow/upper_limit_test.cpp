@@ -6,6 +6,10 @@
 
 #include "seqgrow_test_support.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqgrow;
+
 namespace {
 
 using seqgrow_test::decimal;

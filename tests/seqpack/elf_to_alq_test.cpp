@@ -19,6 +19,10 @@
 #include "tal/tal.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqpack;
+
 namespace {
 
 struct conversion_result {

@@ -9,6 +9,9 @@
 
 #include "platform/text_file.h"
 
+using namespace platform;
+using namespace seqpack;
+
 namespace {
 
 using clock_time = std::chrono::steady_clock::time_point;

@@ -18,6 +18,10 @@
 #include "tal/channels.h"
 #include "tests/platform/scratch_directory.h"
 
+using namespace platform;
+using namespace numbers;
+using namespace seqpack;
+
 namespace {
 
 using words = std::vector<std::uint16_t>;

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+using namespace platform;
+using namespace numbers;
+using namespace formats;
+using namespace seqpack;
+
 namespace {
 
 record_buffer records_of(std::uint16_t mark)

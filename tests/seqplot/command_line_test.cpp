@@ -7,6 +7,9 @@
 
 #include "platform/command_options.h"
 
+using namespace platform;
+using namespace seqplot;
+
 namespace {
 
 struct command_case {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+using namespace seqplot;
+
 namespace {
 
 struct line_case {

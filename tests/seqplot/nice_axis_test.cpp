@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+using namespace seqplot;
+
 namespace {
 
 TEST(nice_step_at_least, rounds_up_to_one_two_or_five_times_a_power_of_ten)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seqplot;
+
 namespace {
 
 TEST(ending_from_elf_line, reads_each_ending_of_seqgrow)

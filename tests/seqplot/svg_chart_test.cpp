@@ -6,6 +6,8 @@
 #include <random>
 #include <set>
 
+using namespace seqplot;
+
 namespace {
 
 log_series series_of(std::string name, std::size_t count, double slope)

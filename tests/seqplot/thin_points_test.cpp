@@ -6,6 +6,8 @@
 #include <map>
 #include <random>
 
+using namespace seqplot;
+
 namespace {
 
 TEST(thin_points, keeps_points_that_are_pixels_apart)

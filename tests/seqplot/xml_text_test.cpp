@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace seqplot;
+
 namespace {
 
 TEST(xml_escape, makes_any_bytes_well_formed_text)

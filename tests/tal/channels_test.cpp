@@ -13,6 +13,9 @@
 #include "tests/tal/gmp_reference.h"
 #include "tests/tal/slot_fixtures.h"
 
+using namespace platform;
+using namespace numbers;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,9 @@
 #include "tests/tal/gmp_reference.h"
 #include "tests/tal/slot_fixtures.h"
 
+using namespace platform;
+using namespace numbers;
+
 namespace {
 
 using namespace gmp_reference;

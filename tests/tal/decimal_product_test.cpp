@@ -11,6 +11,8 @@
 
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+
 namespace {
 
 using gmp_reference::to_mpz;

@@ -14,6 +14,8 @@
 
 #include "tal/next_number.h"
 
+using namespace numbers;
+
 namespace {
 
 mpz_class wide_to_mpz(decimal_wide v)

@@ -11,6 +11,8 @@
 #include "tests/tal/gmp_reference.h"
 #include "tests/tal/slot_fixtures.h"
 
+using namespace numbers;
+
 namespace {
 
 using gmp_reference::is_normal;

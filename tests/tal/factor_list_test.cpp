@@ -10,6 +10,8 @@
 #include "tests/tal/gmp_reference.h"
 #include "tests/tal/slot_fixtures.h"
 
+using namespace numbers;
+
 namespace {
 
 using gmp_reference::make_tal;

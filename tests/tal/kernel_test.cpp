@@ -12,6 +12,8 @@
 #include "tests/tal/gmp_reference.h"
 #include "tests/tal/slot_fixtures.h"
 
+using namespace numbers;
+
 namespace {
 
 using namespace gmp_reference;

@@ -12,6 +12,8 @@
 #include "tal/montgomery.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+
 namespace {
 
 using gmp_reference::dump;

@@ -15,6 +15,9 @@
 #include "platform/text_file.h"
 #include "tal/channels.h"
 
+using namespace platform;
+using namespace numbers;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,12 +14,12 @@
 
 // A slot followed by words that no routine may touch.
 struct guarded_short_tal {
-    short_tal slot;
-    limb guard[8];
-    guarded_short_tal() { std::fill(std::begin(guard), std::end(guard), limb{0xA5A5}); }
+    numbers::short_tal slot;
+    numbers::limb guard[8];
+    guarded_short_tal() { std::fill(std::begin(guard), std::end(guard), numbers::limb{0xA5A5}); }
     bool guard_intact() const
     {
-        return std::all_of(std::begin(guard), std::end(guard), [](limb w) { return w == 0xA5A5; });
+        return std::all_of(std::begin(guard), std::end(guard), [](numbers::limb w) { return w == 0xA5A5; });
     }
 };
 
@@ -30,11 +30,11 @@ struct factor_entry {
     bool operator==(const factor_entry&) const = default;
 };
 
-inline factor_list make_factor_list(const std::vector<factor_entry>& entries)
+inline numbers::factor_list make_factor_list(const std::vector<factor_entry>& entries)
 {
-    factor_list list;
+    numbers::factor_list list;
     for (const factor_entry& e : entries) {
-        list.factor[list.count] = gmp_reference::make_tal<short_tal_capacity>(mpz_class(e.factor));
+        list.factor[list.count] = gmp_reference::make_tal<numbers::short_tal_capacity>(mpz_class(e.factor));
         list.exponent[list.count] = e.exponent;
         ++list.count;
     }

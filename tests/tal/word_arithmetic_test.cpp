@@ -13,6 +13,8 @@
 #include "tal/word_arithmetic.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+
 namespace {
 
 using namespace tal_words;

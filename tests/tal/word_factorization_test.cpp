@@ -15,6 +15,8 @@
 #include "tal/word_factorization.h"
 #include "tests/tal/gmp_reference.h"
 
+using namespace numbers;
+
 namespace {
 
 std::string word_text(std::uint64_t v)
