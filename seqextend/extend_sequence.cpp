@@ -16,6 +16,7 @@
 #include "seqextend/durable_file.h"
 #include "seqextend/journal.h"
 #include "seqextend/progress_line.h"
+#include "seqextend/sequence_lock.h"
 #include "seqextend/small_primes.h"
 #include "seqextend/term_output.h"
 
@@ -87,13 +88,13 @@ hint_map read_elf_hints(const std::string& path, bool& unended)
 }
 
 struct sequence_files {
-    std::string base, alq, elf, journal;
+    std::string base, alq, elf, journal, lock;
 };
 
 class extension {
 public:
-    extension(sequence_files files, mpz_class start, const run_limits& limits)
-        : files_(std::move(files)), limits_(limits), journal_(files_.journal), progress_(limits.progress),
+    extension(sequence_files files, mpz_class start, const run_limits& limits, std::optional<sequence_lock>& lock)
+        : files_(std::move(files)), limits_(limits), lock_(lock), journal_(files_.journal), progress_(limits.progress),
           term_(std::move(start))
     {
         if (limits_.seconds)
@@ -123,6 +124,7 @@ private:
     }
 
     // The old .elf stays as it is; the new one, half written, goes.
+    // So does an .alq written from it in this run: the old .elf holds all of it.
     [[noreturn]] void fault(const std::string& line)
     {
         progress_.clear();
@@ -130,6 +132,12 @@ private:
             remove_file(elf_temporary_);
             unregister_temporary_file(elf_temporary_);
         }
+        if (alq_from_old_elf_) {
+            alq_out_->close();
+            remove_file(files_.alq);
+            unregister_temporary_file(files_.alq);
+        }
+        lock_.reset();
         data_fault(line);
     }
 
@@ -154,6 +162,10 @@ private:
         }
         journal_hints_ = read_journal_text(read_whole_file(files_.journal));
         alq_out_.emplace(durable_file::append_to(files_.alq));
+        // Written from an .elf alone, the .alq goes again when the run fails
+        // before the new .elf is in place.
+        alq_from_old_elf_ = !alq_existed && file_exists(files_.elf);
+        if (alq_from_old_elf_) register_temporary_file(files_.alq);
         const created_file fresh = create_temporary_beside(files_.elf);
         elf_out_.emplace(fresh.path, fresh.fd);
         elf_temporary_ = fresh.path;
@@ -172,6 +184,8 @@ private:
         replace_file(elf_temporary_, files_.elf, replacement_contents::sole_copy);
         elf_out_->renamed(files_.elf);
         elf_temporary_.clear();
+        if (alq_from_old_elf_) unregister_temporary_file(files_.alq);
+        alq_from_old_elf_ = false;
     }
 
     // Whether the files know terms beyond the current one: a stop here must
@@ -450,6 +464,7 @@ private:
 
     sequence_files files_;
     const run_limits& limits_;
+    std::optional<sequence_lock>& lock_;
     factoring_rules rules_;
     engine_results results_;
     small_primes primes_;
@@ -467,6 +482,7 @@ private:
     hint_map elf_hints_;
     journal_entries journal_hints_;
     bool elf_checked_strictly_ = false;
+    bool alq_from_old_elf_ = false;
     bool keep_old_elf_ = false;
     bool elf_abandoned_ = false;
     work_clock::time_point last_sync_;
@@ -482,6 +498,7 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
     files.alq = files.base + ".alq";
     files.elf = files.base + ".elf";
     files.journal = files.base + ".jnl";
+    files.lock = files.base + ".lock";
     const std::string_view digits = start_value_digits(file_part(files.base));
     extension_result failed;
     if (digits.empty()) {
@@ -495,5 +512,17 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
         failed.exit_code = exit_code::usage;
         return failed;
     }
-    return extension(files, start, limits).run();
+    if (mpz_sizeinbase(start.get_mpz_t(), 2) > static_cast<std::size_t>(short_tal_bits)) {
+        note(name + ": the start value is beyond the capacity of a term (2^" + std::to_string(short_tal_bits) +
+             "); left out");
+        failed.exit_code = exit_code::left_out;
+        return failed;
+    }
+    std::optional<sequence_lock> lock = sequence_lock::take(files.lock);
+    if (!lock) {
+        note(name + ": another run is extending this sequence (" + files.lock + " is locked); left out");
+        failed.exit_code = exit_code::left_out;
+        return failed;
+    }
+    return extension(files, start, limits, lock).run();
 }

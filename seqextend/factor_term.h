@@ -26,6 +26,8 @@ struct factoring_rules {
     // Known terms (factors read back from the .alq, the .elf or the
     // journal) are checked by BPSW alone: they were proven when found.
     bool regenerating = false;
+    // The threads that run the ECM curves of one cofactor at once.
+    int ecm_threads = 1;
     work_clock::time_point deadline = work_clock::time_point::max();
 };
 
