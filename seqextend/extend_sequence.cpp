@@ -117,11 +117,7 @@ public:
     }
 
 private:
-    void tell(const std::string& line)
-    {
-        progress_.clear();
-        note(line);
-    }
+    void tell(const std::string& line) { progress_.note(line); }
 
     // The old .elf stays as it is; the new one, half written, goes.
     // So does an .alq written from it in this run: the old .elf holds all of it.

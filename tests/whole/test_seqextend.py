@@ -173,6 +173,9 @@ def check_elf_only(failures):
         from_elf.write("840.elf", text)
         code, _, err = run_extend(from_elf, "--to-index", 120, "840.elf")
         failures.equal(code, 1, f"wrong .elf line: exit code ({err!r})")
+        failures.equal(sorted(os.listdir(from_elf.dir)), ["840.elf", "primetab.bin"],
+                       "wrong .elf line: the .elf left as it was, no .alq")
+        failures.equal(from_elf.read("840.elf"), text, "wrong .elf line: the .elf untouched")
 
 
 # Primes for a term whose cofactor only the engines split: P13 * C59 for
