@@ -207,12 +207,18 @@ private:
         elf_abandoned_ = true;
     }
 
+    // Between terms: the .alq and the .elf synced once a second of work,
+    // and then the journal removed, when every term it names is complete.
     void sync_if_due(bool now)
     {
         if (!now && work_clock::now() - last_sync_ < sync_interval) return;
         alq_out_->sync();
         elf_out_->sync();
         last_sync_ = work_clock::now();
+        if (journal_hints_.empty() || journal_hints_.rbegin()->first <= index_) {
+            journal_.remove();
+            journal_hints_.clear();
+        }
     }
 
     // Divides the prime p out of n as often as it goes; false when it does not divide.
@@ -295,7 +301,6 @@ private:
         if (journal_hint != journal_hints_.end()) take_hints(n, journal_hint->second, files_.journal, found);
         primes_.divide_out(n, found);
         rules_.regenerating = !was_exhausted;
-        bool engines_used = false;
         if (n > 1) {
             bool proven = false;
             if (small_primes::surely_prime_cofactor(n) || accepted_prime(n, rules_, proven)) {
@@ -303,7 +308,6 @@ private:
                 found.push_back({n, 1});
             } else {
                 put_elf_in_place();
-                engines_used = true;
                 if (!factor_with_engines(n, found)) return false;
             }
         }
@@ -312,12 +316,7 @@ private:
             fault("the factors of term " + std::to_string(index_) + " do not multiply to it");
         check_elf_line(term_, found);
         write_term(found, was_exhausted, stored.count);
-        if (engines_used || journal_hint != journal_hints_.end()) {
-            sync_if_due(true);
-            journal_.remove();
-        } else {
-            sync_if_due(false);
-        }
+        sync_if_due(false);
         return advance(found);
     }
 
@@ -332,8 +331,13 @@ private:
     {
         factoring_reports reports;
         reports.prime_found = [this](const mpz_class& p) { journal_.keep(index_, p); };
+        // Before an engine goes on with the term, the primes found so far are
+        // made durable: the engine may work for hours.
         reports.refused = [this](const std::string& line) { tell(line); };
-        reports.engine = [this](const std::string& what) { progress_.engine(what); };
+        reports.engine = [this](const std::string& what) {
+            journal_.make_durable();
+            progress_.engine(what);
+        };
         const cofactor_work work = factor_cofactor(n, rules_, results_, reports);
         for (const mpz_class& p : work.probable) report_probable(p);
         for (const mpz_class& p : work.primes) found.push_back({p, 1});
@@ -389,6 +393,7 @@ private:
             elf_out_->append(elf_unfinished_line(index_, term_));
         }
         note_term();
+        unfinished_ = true;
         result_.stop_index = index_;
         result_.ending = ending;
         result_.why = why;
@@ -449,6 +454,20 @@ private:
         return true;
     }
 
+    // The journal stays while it names a term that is not complete: the
+    // term left unfinished, or one an earlier run left and this one did not
+    // reach.
+    void settle_journal()
+    {
+        const std::int64_t complete_through = static_cast<std::int64_t>(index_) - (unfinished_ ? 1 : 0);
+        const bool open_term = unfinished_ && journal_.holds(index_);
+        const bool earlier_term = !journal_hints_.empty() && journal_hints_.rbegin()->first > complete_through;
+        if (open_term || earlier_term)
+            journal_.make_durable();
+        else
+            journal_.remove();
+    }
+
     void finish()
     {
         progress_.clear();
@@ -456,6 +475,7 @@ private:
         alq_out_->close();
         if (!elf_abandoned_) elf_out_->close();
         if (reader_) reader_->close();
+        settle_journal();
     }
 
     sequence_files files_;
@@ -479,6 +499,7 @@ private:
     journal_entries journal_hints_;
     bool elf_checked_strictly_ = false;
     bool alq_from_old_elf_ = false;
+    bool unfinished_ = false;
     bool keep_old_elf_ = false;
     bool elf_abandoned_ = false;
     work_clock::time_point last_sync_;

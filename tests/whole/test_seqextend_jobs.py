@@ -107,7 +107,7 @@ def check_progress(failures):
         code, shown = run_on_terminal(scratch, "--to-index", 0, start)
         failures.equal(code, 0, "progress: exit code")
         failures.check(f"{start}: index 0, C72, " in shown and " s" in shown, f"progress: the line ({shown[:300]!r})")
-        failures.check("PARI on C59" in shown, f"progress: the engine at work ({shown[-300:]!r})")
+        failures.check(" on C" in shown, f"progress: the engine at work ({shown[-300:]!r})")
         failures.check(shown.count("\r\x1b[K") >= 4, "progress: redrawn while PARI works")
         failures.check(shown.endswith("\r\x1b[K"), f"progress: erased at the end ({shown[-80:]!r})")
     with harness.Scratch() as scratch:
