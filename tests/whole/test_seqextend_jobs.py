@@ -101,12 +101,12 @@ def run_on_terminal(scratch, *args):
 
 
 def check_progress(failures):
-    # The P13 first, then PARI on a C59 for about two seconds.
-    start = 4 * t.P13 * t.P30A * t.P30B
+    # ECM first, then PARI on a C59 for about two seconds.
+    start = t.KILL_TERM
     with harness.Scratch() as scratch:
         code, shown = run_on_terminal(scratch, "--to-index", 0, start)
         failures.equal(code, 0, "progress: exit code")
-        failures.check(f"{start}: index 0, C72, " in shown and " s" in shown, f"progress: the line ({shown[:300]!r})")
+        failures.check(f"{start}: index 0, C82, " in shown and " s" in shown, f"progress: the line ({shown[:300]!r})")
         failures.check(" on C" in shown, f"progress: the engine at work ({shown[-300:]!r})")
         failures.check(shown.count("\r\x1b[K") >= 4, "progress: redrawn while PARI works")
         failures.check(shown.endswith("\r\x1b[K"), f"progress: erased at the end ({shown[-80:]!r})")
