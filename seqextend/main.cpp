@@ -55,7 +55,7 @@ constexpr std::string_view help_text =
     "  --digits D         stop at the first term of D or more digits\n"
     "  --time T           stop after T seconds (or Ts, Tm, Th, Td)\n"
     "  --max-cofactor C   largest composite for the quadratic sieve (default 95)\n"
-    "  --prove-digits P   prove primes up to P digits by APR-CL (default 300)\n"
+    "  --prove-digits P   prove primes up to P digits (default 300)\n"
     "  --format=tsv|json  one record per sequence in place of the summary lines\n"
     "  -j N, --jobs N     N sequences at once; with one NAME, ECM on N threads\n"
     "  -q, --quiet        no summary lines, no progress, no notes on unproven primes\n"
