@@ -192,6 +192,8 @@ private:
         return !elf_hints_.empty() && elf_hints_.rbegin()->first > index_;
     }
 
+    bool old_elf_beyond() const { return !elf_hints_.empty() && elf_hints_.rbegin()->first > index_; }
+
     // A stop within the known terms leaves the old .elf as it is.
     void settle_elf()
     {
@@ -307,7 +309,11 @@ private:
                 if (!small_primes::surely_prime_cofactor(n) && !proven) report_probable(n);
                 found.push_back({n, 1});
             } else {
-                put_elf_in_place();
+                // Before long work the new .elf takes its name, unless the old
+                // one still tells terms it does not hold yet: those lines are
+                // the only copy of their factors (and, from an .elf alone, not
+                // yet checked).
+                if (!old_elf_beyond()) put_elf_in_place();
                 if (!factor_with_engines(n, found)) return false;
             }
         }

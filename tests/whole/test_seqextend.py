@@ -176,6 +176,18 @@ def check_elf_only(failures):
         failures.equal(sorted(os.listdir(from_elf.dir)), ["840.elf", "primetab.bin"],
                        "wrong .elf line: the .elf left as it was, no .alq")
         failures.equal(from_elf.read("840.elf"), text, "wrong .elf line: the .elf untouched")
+    with harness.Scratch() as whole, harness.Scratch() as from_elf:
+        # Both large primes of term 100 (75524213 * 178088909) wrong: the
+        # engines factor the term before its line is found wrong, and the
+        # .elf with the lines behind it must still be there as it was.
+        run_extend(whole, "--to-index", 120, 840)
+        text = whole.read("840.elf").replace(b" = 2 * 3 * 29 * 2281 * 75524213 * 178088909\r\n",
+                                             b" = 2 * 3 * 29 * 2281 * 75524219 * 178088903\r\n")
+        from_elf.write("840.elf", text)
+        code, _, err = run_extend(from_elf, "--to-index", 120, "840.elf")
+        failures.equal(code, 1, f"wrong .elf line split by the engines: exit code ({err!r})")
+        failures.equal(from_elf.read("840.elf"), text, "wrong .elf line split by the engines: the .elf untouched")
+        failures.equal(from_elf.exists("840.alq"), False, "wrong .elf line split by the engines: no .alq")
 
 
 # Primes for a term whose cofactor only the engines split: P11 * P13 * C59
