@@ -40,6 +40,10 @@ def check_parallel_sequences(failures):
             failures.equal(serial[0], 66, f"{options}: -j 1 exit code (a name that is no start value)")
             failures.equal(parallel, serial, f"{options}: -j 4 exit code, output and notes against -j 1")
             failures.equal(files_of(four), files_of(one), f"{options}: -j 4 files against -j 1")
+    with harness.Scratch() as scratch:
+        for bad in ("0", "x", "1025"):
+            code, _, err = t.run_extend(scratch, "-j", bad, 276)
+            failures.equal((code, files_of(scratch)), (64, {}), f"-j {bad}: a usage error ({err!r})")
 
 
 def check_ecm_threads(failures):
