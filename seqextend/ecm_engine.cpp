@@ -2,7 +2,11 @@
 
 #include <ecm.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 // GMP-ECM 7.0 leaks the curve it sets up in every call (4 small numbers,
 // 128 bytes); the leak checker of a sanitizer build is told to pass over
@@ -46,11 +50,49 @@ std::vector<ecm_level> ecm_schedule(int cofactor_digits)
     return levels;
 }
 
+namespace {
+
+// What tells the curves of a round to stop: a factor found by one of them,
+// or the deadline. GMP-ECM asks a function without arguments, so each
+// thread of a round names its round here.
+struct round_stop {
+    std::atomic<bool> factor_found{false};
+    std::chrono::steady_clock::time_point deadline;
+    bool due() const
+    {
+        return factor_found.load(std::memory_order_relaxed) || std::chrono::steady_clock::now() >= deadline;
+    }
+};
+thread_local const round_stop* current_round = nullptr;
+
+int stop_as_soon_as_possible() { return current_round != nullptr && current_round->due() ? 1 : 0; }
+
+// Takes curves from the shared count until the round stops.
+void run_curves(const mpz_class& n, double b1, int curves, round_stop& stop, std::atomic<int>& next,
+                std::atomic<int>& run, std::mutex& guard, std::optional<mpz_class>& factor)
+{
+    current_round = &stop;
+    while (!stop.due() && next.fetch_add(1) < curves) {
+        std::optional<mpz_class> f = ecm_curve(n, b1);
+        if (f) {
+            const std::lock_guard<std::mutex> lock(guard);
+            if (!factor) factor = std::move(f);
+            stop.factor_found = true;
+        }
+        // A curve cut short by the stop is not counted as run.
+        if (f || !stop.due()) ++run;
+    }
+    current_round = nullptr;
+}
+
+}  // namespace
+
 std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1)
 {
     ecm_params params;
     ecm_init(params);
     params->method = ECM_ECM;
+    params->stop_asap = stop_as_soon_as_possible;
     mpz_class found;
     mpz_class number = n;
 #ifdef SEQEXTEND_LEAK_CHECKER
@@ -63,6 +105,25 @@ std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1)
     ecm_clear(params);
     if (outcome <= ECM_NO_FACTOR_FOUND || found <= 1 || found >= n) return std::nullopt;
     return found;
+}
+
+ecm_round ecm_curves(const mpz_class& n, double b1, int curves, int threads,
+                     std::chrono::steady_clock::time_point deadline)
+{
+    round_stop stop;
+    stop.deadline = deadline;
+    std::atomic<int> next{0}, run{0};
+    std::mutex guard;
+    ecm_round round;
+    const int helpers = std::min(threads, curves) - 1;
+    {
+        std::vector<std::jthread> others;
+        for (int k = 0; k < helpers; ++k)
+            others.emplace_back([&] { run_curves(n, b1, curves, stop, next, run, guard, round.factor); });
+        run_curves(n, b1, curves, stop, next, run, guard, round.factor);
+    }
+    round.curves_run = run;
+    return round;
 }
 
 }  // namespace seqextend

@@ -4,6 +4,7 @@
 
 #include <gmpxx.h>
 
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -24,7 +25,19 @@ struct ecm_level {
 constexpr double ecm_depth_ratio = 0.28;
 std::vector<ecm_level> ecm_schedule(int cofactor_digits);
 
-// One curve at bound b1; the factor found, when it is a proper one.
+// One curve at bound b1; the factor found, when it is a proper one. Inside a
+// round of ecm_curves the round's stop cuts it short.
 std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1);
+
+// Curves at bound b1, up to `curves` of them on `threads` threads at once,
+// until one finds a factor or the deadline passes (a curve at work then
+// stops too). The first factor found, when it is a proper one, and the
+// curves run to their end.
+struct ecm_round {
+    std::optional<mpz_class> factor;
+    int curves_run = 0;
+};
+ecm_round ecm_curves(const mpz_class& n, double b1, int curves, int threads,
+                     std::chrono::steady_clock::time_point deadline);
 
 }  // namespace seqextend

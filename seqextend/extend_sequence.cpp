@@ -17,6 +17,7 @@
 #include "seqextend/durable_file.h"
 #include "seqextend/journal.h"
 #include "seqextend/progress_line.h"
+#include "seqextend/sequence_lock.h"
 #include "seqextend/small_primes.h"
 #include "seqextend/term_output.h"
 
@@ -85,13 +86,13 @@ hint_map read_elf_hints(const std::string& path, bool& unended)
 }
 
 struct sequence_files {
-    std::string base, alq, elf, journal;
+    std::string base, alq, elf, journal, lock;
 };
 
 class extension {
 public:
-    extension(sequence_files files, mpz_class start, const run_limits& limits)
-        : files_(std::move(files)), limits_(limits), journal_(files_.journal), progress_(limits.progress),
+    extension(sequence_files files, mpz_class start, const run_limits& limits, std::optional<sequence_lock>& lock)
+        : files_(std::move(files)), limits_(limits), lock_(lock), journal_(files_.journal), progress_(limits.progress),
           term_(std::move(start))
     {
         if (limits_.seconds)
@@ -114,13 +115,10 @@ public:
     }
 
 private:
-    void tell(const std::string& line)
-    {
-        progress_.clear();
-        note(line);
-    }
+    void tell(const std::string& line) { progress_.note(line); }
 
     // The old .elf stays as it is; the new one, half written, goes.
+    // So does an .alq written from it in this run: the old .elf holds all of it.
     [[noreturn]] void fault(const std::string& line)
     {
         progress_.clear();
@@ -128,6 +126,12 @@ private:
             remove_file(elf_temporary_);
             unregister_temporary_file(elf_temporary_);
         }
+        if (alq_from_old_elf_) {
+            alq_out_->close();
+            remove_file(files_.alq);
+            unregister_temporary_file(files_.alq);
+        }
+        lock_.reset();
         data_fault(line);
     }
 
@@ -152,6 +156,10 @@ private:
         }
         journal_hints_ = read_journal_text(read_whole_file(files_.journal));
         alq_out_.emplace(durable_file::append_to(files_.alq));
+        // Written from an .elf alone, the .alq goes again when the run fails
+        // before the new .elf is in place.
+        alq_from_old_elf_ = !alq_existed && file_exists(files_.elf);
+        if (alq_from_old_elf_) register_temporary_file(files_.alq);
         created_file fresh = create_temporary_beside(files_.elf);
         elf_out_.emplace(fresh.path, std::move(fresh.fd));
         elf_temporary_ = fresh.path;
@@ -170,6 +178,8 @@ private:
         replace_file(elf_temporary_, files_.elf, replacement_contents::sole_copy);
         elf_out_->renamed(files_.elf);
         elf_temporary_.clear();
+        if (alq_from_old_elf_) unregister_temporary_file(files_.alq);
+        alq_from_old_elf_ = false;
     }
 
     // Whether the files know terms beyond the current one: a stop here must
@@ -179,6 +189,8 @@ private:
         if (reader_ && !reader_->exhausted()) return true;
         return !elf_hints_.empty() && elf_hints_.rbegin()->first > index_;
     }
+
+    bool old_elf_beyond() const { return !elf_hints_.empty() && elf_hints_.rbegin()->first > index_; }
 
     // A stop within the known terms leaves the old .elf as it is.
     void settle_elf()
@@ -195,12 +207,18 @@ private:
         elf_abandoned_ = true;
     }
 
+    // Between terms: the .alq and the .elf synced once a second of work,
+    // and then the journal removed, when every term it names is complete.
     void sync_if_due(bool now)
     {
         if (!now && work_clock::now() - last_sync_ < sync_interval) return;
         alq_out_->sync();
         elf_out_->sync();
         last_sync_ = work_clock::now();
+        if (journal_hints_.empty() || journal_hints_.rbegin()->first <= index_) {
+            journal_.remove();
+            journal_hints_.clear();
+        }
     }
 
     // Divides the prime p out of n as often as it goes; false when it does not divide.
@@ -283,15 +301,17 @@ private:
         if (journal_hint != journal_hints_.end()) take_hints(n, journal_hint->second, files_.journal, found);
         primes_.divide_out(n, found);
         rules_.regenerating = !was_exhausted;
-        bool engines_used = false;
         if (n > 1) {
             bool proven = false;
             if (small_primes::surely_prime_cofactor(n) || accepted_prime(n, rules_, proven)) {
                 if (!small_primes::surely_prime_cofactor(n) && !proven) report_probable(n);
                 found.push_back({n, 1});
             } else {
-                put_elf_in_place();
-                engines_used = true;
+                // Before long work the new .elf takes its name, unless the old
+                // one still tells terms it does not hold yet: those lines are
+                // the only copy of their factors (and, from an .elf alone, not
+                // yet checked).
+                if (!old_elf_beyond()) put_elf_in_place();
                 if (!factor_with_engines(n, found)) return false;
             }
         }
@@ -300,12 +320,7 @@ private:
             fault("the factors of term " + std::to_string(index_) + " do not multiply to it");
         check_elf_line(term_, found);
         write_term(found, was_exhausted, stored.count);
-        if (engines_used || journal_hint != journal_hints_.end()) {
-            sync_if_due(true);
-            journal_.remove();
-        } else {
-            sync_if_due(false);
-        }
+        sync_if_due(false);
         return advance(found);
     }
 
@@ -320,8 +335,13 @@ private:
     {
         factoring_reports reports;
         reports.prime_found = [this](const mpz_class& p) { journal_.keep(index_, p); };
+        // Before an engine goes on with the term, the primes found so far are
+        // made durable: the engine may work for hours.
         reports.refused = [this](const std::string& line) { tell(line); };
-        reports.engine = [this](const std::string& what) { progress_.engine(what); };
+        reports.engine = [this](const std::string& what) {
+            journal_.make_durable();
+            progress_.engine(what);
+        };
         const cofactor_work work = factor_cofactor(n, rules_, results_, reports);
         for (const mpz_class& p : work.probable) report_probable(p);
         for (const mpz_class& p : work.primes) found.push_back({p, 1});
@@ -377,6 +397,7 @@ private:
             elf_out_->append(elf_unfinished_line(index_, term_));
         }
         note_term();
+        unfinished_ = true;
         result_.stop_index = index_;
         result_.ending = ending;
         result_.why = why;
@@ -437,6 +458,20 @@ private:
         return true;
     }
 
+    // The journal stays while it names a term that is not complete: the
+    // term left unfinished, or one an earlier run left and this one did not
+    // reach.
+    void settle_journal()
+    {
+        const std::int64_t complete_through = static_cast<std::int64_t>(index_) - (unfinished_ ? 1 : 0);
+        const bool open_term = unfinished_ && journal_.holds(index_);
+        const bool earlier_term = !journal_hints_.empty() && journal_hints_.rbegin()->first > complete_through;
+        if (open_term || earlier_term)
+            journal_.make_durable();
+        else
+            journal_.remove();
+    }
+
     void finish()
     {
         progress_.clear();
@@ -444,10 +479,12 @@ private:
         alq_out_->close();
         if (!elf_abandoned_) elf_out_->close();
         if (reader_) reader_->close();
+        settle_journal();
     }
 
     sequence_files files_;
     const run_limits& limits_;
+    std::optional<sequence_lock>& lock_;
     factoring_rules rules_;
     engine_results results_;
     small_primes primes_;
@@ -465,6 +502,8 @@ private:
     hint_map elf_hints_;
     journal_entries journal_hints_;
     bool elf_checked_strictly_ = false;
+    bool alq_from_old_elf_ = false;
+    bool unfinished_ = false;
     bool keep_old_elf_ = false;
     bool elf_abandoned_ = false;
     work_clock::time_point last_sync_;
@@ -480,6 +519,7 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
     files.alq = files.base + std::string(alq_extension);
     files.elf = files.base + std::string(elf_extension);
     files.journal = files.base + ".jnl";
+    files.lock = files.base + ".lock";
     const std::string_view digits = start_value_digits(file_part(files.base));
     extension_result failed;
     if (digits.empty()) {
@@ -493,7 +533,19 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
         failed.exit_code = exit_code::usage;
         return failed;
     }
-    return extension(files, start, limits).run();
+    if (mpz_sizeinbase(start.get_mpz_t(), 2) > static_cast<std::size_t>(short_tal_bits)) {
+        note(name + ": the start value is beyond the capacity of a term (2^" + std::to_string(short_tal_bits) +
+             "); left out");
+        failed.exit_code = exit_code::left_out;
+        return failed;
+    }
+    std::optional<sequence_lock> lock = sequence_lock::take(files.lock);
+    if (!lock) {
+        note(name + ": another run is extending this sequence (" + files.lock + " is locked); left out");
+        failed.exit_code = exit_code::left_out;
+        return failed;
+    }
+    return extension(files, start, limits, lock).run();
 }
 
 }  // namespace seqextend

@@ -88,11 +88,12 @@ private:
     {
         for (const ecm_level& level : ecm_schedule(decimal_digits(n))) {
             tell_engine("ECM B1=" + std::to_string(static_cast<long>(level.b1)) + " on " + sized(n));
-            for (int curve = 0; curve < level.curves; ++curve) {
+            for (int left = level.curves; left > 0;) {
                 if (out_of_time()) return false;
-                const std::optional<mpz_class> f = ecm_curve(n, level.b1);
-                if (!f) continue;
-                const mpz_class checked = results_.take(*f);
+                const ecm_round round = ecm_curves(n, level.b1, left, rules_.ecm_threads, rules_.deadline);
+                left -= round.curves_run;
+                if (!round.factor) continue;
+                const mpz_class checked = results_.take(*round.factor);
                 if (!is_proper_divisor(n, checked)) {
                     refuse("ECM", n, checked);
                     continue;

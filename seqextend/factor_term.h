@@ -1,8 +1,9 @@
 #pragma once
 // Factoring the cofactor of a term that trial division and the known
 // factors leave: ECM with a rising B1 schedule, then the quadratic sieve
-// (PARI) up to the largest cofactor allowed; every prime proven by APR-CL
-// up to a size, above it accepted on the strong test BPSW.
+// (PARI) up to the largest cofactor allowed; every prime proven
+// (Pocklington-Lehmer, APR-CL) up to a size, above it accepted on the
+// strong test BPSW.
 
 #include <chrono>
 #include <functional>
@@ -28,6 +29,8 @@ struct factoring_rules {
     // Known terms (factors read back from the .alq, the .elf or the
     // journal) are checked by BPSW alone: they were proven when found.
     bool regenerating = false;
+    // The threads that run the ECM curves of one cofactor at once.
+    int ecm_threads = 1;
     work_clock::time_point deadline = work_clock::time_point::max();
 };
 
@@ -56,8 +59,9 @@ struct factoring_reports {
 // The number of decimal digits of n (n >= 1).
 int decimal_digits(const mpz_class& n);
 
-// Whether n is prime by the rules (proven: by BPSW below 2^64, by APR-CL
-// up to prove_digits; above that BPSW alone); `proven` tells which.
+// Whether n is prime by the rules (proven: by BPSW below 2^64, by
+// pari_proves_prime up to prove_digits; above that BPSW alone); `proven`
+// tells which.
 bool accepted_prime(const mpz_class& n, const factoring_rules& rules, bool& proven);
 
 cofactor_work factor_cofactor(const mpz_class& cofactor, const factoring_rules& rules, engine_results& results,

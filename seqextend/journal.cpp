@@ -51,7 +51,15 @@ void term_journal::keep(std::uint32_t index, const mpz_class& prime)
 {
     if (!file_) file_.emplace(durable_file::append_to(path_));
     file_->append(std::to_string(index) + " " + prime.get_str() + "\n");
+    unsynced_ = true;
+    kept_index_ = index;
+}
+
+void term_journal::make_durable()
+{
+    if (!unsynced_) return;
     file_->sync();
+    unsynced_ = false;
 }
 
 void term_journal::remove()
@@ -60,6 +68,8 @@ void term_journal::remove()
         file_->close();
         file_.reset();
     }
+    unsynced_ = false;
+    kept_index_.reset();
     remove_file(path_);
 }
 

@@ -9,11 +9,11 @@
 
 #include "formats/expansion_stops.h"
 #include "platform/command_options.h"
+#include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
 #include "platform/write_signals.h"
-#include "seqextend/extend_sequence.h"
+#include "seqextend/extend_names.h"
 #include "seqextend/pari_engine.h"
-#include "seqextend/record_line.h"
 #include "tal/conversions.h"
 
 using namespace platform;
@@ -33,6 +33,7 @@ enum option_id : int {
     max_cofactor_option,
     prove_digits_option,
     format_option,
+    jobs_option,
 };
 
 constexpr option_spec known_options[] = {
@@ -45,6 +46,7 @@ constexpr option_spec known_options[] = {
     {max_cofactor_option, '\0', "max-cofactor", true},
     {prove_digits_option, '\0', "prove-digits", true},
     {format_option, '\0', "format", true},
+    {jobs_option, 'j', "jobs", true},
 };
 
 constexpr std::string_view usage_line = "Usage: seqextend [options] NAME...";
@@ -58,8 +60,9 @@ constexpr std::string_view help_text =
     "  --digits D         stop at the first term of D or more digits\n"
     "  --time T           stop after T seconds (or Ts, Tm, Th, Td)\n"
     "  --max-cofactor C   largest composite for the quadratic sieve (default 95)\n"
-    "  --prove-digits P   prove primes up to P digits by APR-CL (default 300)\n"
+    "  --prove-digits P   prove primes up to P digits (default 300)\n"
     "  --format=tsv|json  one record per sequence in place of the summary lines\n"
+    "  -j N, --jobs N     N sequences at once; with one NAME, ECM on N threads\n"
     "  -q, --quiet        no summary lines, no progress, no notes on unproven primes\n"
     "  -h, --help         this text\n"
     "      --version      the version\n";
@@ -94,12 +97,10 @@ bool read_limits(const command_options& options, run_limits& limits, std::string
     if (const std::string* v = options.value(format_option)) {
         if (!read_record_format(*v)) return problem = "unknown format '" + *v + "' (tsv or json)", false;
     }
+    if (const std::string* v = options.value(jobs_option)) {
+        if (read_worker_count(*v) == 0) return problem = worker_count_problem(*v), false;
+    }
     return true;
-}
-
-void print_summary(const extension_result& r)
-{
-    std::printf("%s: index %u, %d digits: %s\n", r.start.c_str(), r.last_index, r.digits, r.why.c_str());
 }
 
 }  // namespace
@@ -127,26 +128,18 @@ int main(int argc, char** argv)
         report_usage_problem("seqextend", problem, usage_line);
         return exit_code::usage;
     }
-    const std::string* format_name = options.value(format_option);
-    const bool records = format_name != nullptr;
-    const record_format format =
-        records ? read_record_format(*format_name).value_or(record_format::tsv) : record_format::tsv;
-    limits.progress = !limits.quiet && !records;
-    if (records && format == record_format::tsv) std::printf("%s\n", std::string(tsv_header()).c_str());
+    run_output output;
+    if (const std::string* format_name = options.value(format_option))
+        output.records = read_record_format(*format_name);
+    output.quiet = limits.quiet;
+    const std::string* jobs = options.value(jobs_option);
+    const int workers = jobs ? read_worker_count(*jobs) : 1;
+    // One sequence: its ECM curves share the cores.
+    if (options.parameters.size() == 1) limits.rules.ecm_threads = workers;
+    limits.progress = !limits.quiet && !output.records;
+    if (output.records == record_format::tsv) std::printf("%s\n", std::string(tsv_header()).c_str());
     const pari_session pari;
-    int exit_status = exit_code::success;
-    for (const std::string& name : options.parameters) {
-        const extension_result r = extend_sequence(name, limits);
-        if (r.exit_code != exit_code::success) {
-            if (exit_status == exit_code::success) exit_status = r.exit_code;
-            if (r.start.empty()) continue;
-        }
-        if (records)
-            std::printf("%s\n", record_line(format, r).c_str());
-        else if (!limits.quiet)
-            print_summary(r);
-        std::fflush(stdout);
-    }
+    const int exit_status = extend_names(options.parameters, limits, output, workers);
     // A summary that could not be written (a closed pipe, a full disk) is a
     // failed run, whatever the files say.
     if (std::fflush(stdout) != 0 || std::ferror(stdout))

@@ -17,6 +17,13 @@ constexpr ulong pari_prime_limit = 1u << 20;
 // ECM; what is left is trial division and the quadratic sieve.
 constexpr long sieve_only_flags = 2 | 4 | 8;
 
+// Up to this size PARI's Pocklington-Lehmer test (p - 1 factored far
+// enough) proves a prime faster than APR-CL: 0.9 ms against 1.3 ms at 30
+// digits, even at 35 (2.1 against 2.0), twice as slow at 40.
+constexpr std::size_t pocklington_lehmer_digits = 33;
+constexpr long pocklington_lehmer_flag = 1;  // isprime's flag for it
+constexpr int decimal_base = 10;
+
 GEN to_pari(const mpz_class& n) { return strtoi(n.get_str().c_str()); }
 
 // The text lives on PARI's stack, freed with the caller's frame.
@@ -41,7 +48,10 @@ pari_session::~pari_session() { pari_close(); }
 bool pari_proves_prime(const mpz_class& n)
 {
     const pari_sp top = avma;
-    const bool prime = isprimeAPRCL(to_pari(n)) != 0;
+    const GEN x = to_pari(n);
+    const bool prime = mpz_sizeinbase(n.get_mpz_t(), decimal_base) <= pocklington_lehmer_digits
+                           ? !gequal0(gisprime(x, pocklington_lehmer_flag))
+                           : isprimeAPRCL(x) != 0;
     set_avma(top);
     return prime;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The PARI library: prime proofs (APR-CL), the strong probable-prime test
+// The PARI library: prime proofs (Pocklington-Lehmer, APR-CL), the strong probable-prime test
 // (BPSW) and whole factorizations, the quadratic sieve (MPQS) among them.
 // One session per program, opened before the first call.
 
@@ -17,7 +17,7 @@ public:
     pari_session& operator=(const pari_session&) = delete;
 };
 
-// Whether n is prime, proven by APR-CL.
+// Whether n is prime, proven by Pocklington-Lehmer (small n) or APR-CL.
 bool pari_proves_prime(const mpz_class& n);
 // Whether n passes the strong probable-prime test BPSW.
 bool pari_strong_probable_prime(const mpz_class& n);

@@ -7,31 +7,62 @@
 namespace seqextend {
 
 namespace {
-constexpr auto redraw_interval = std::chrono::milliseconds(100);
+// At most four redraws a second: a line that changes faster cannot be read.
+constexpr auto redraw_interval = std::chrono::milliseconds(250);
 constexpr const char* erase_line = "\r\x1b[K";
 }  // namespace
 
-progress_line::progress_line(bool wanted) : shown_enabled_(wanted && platform::error_stream_is_terminal()) {}
+progress_line::progress_line(bool wanted) : shown_enabled_(wanted && platform::error_stream_is_terminal())
+{
+    if (shown_enabled_) redrawing_ = std::jthread([this](const std::stop_token& stop) { keep_redrawing(stop); });
+}
 
-progress_line::~progress_line() { clear(); }
+progress_line::~progress_line()
+{
+    if (redrawing_.joinable()) {
+        redrawing_.request_stop();
+        redrawing_.join();
+    }
+    clear();
+}
 
 void progress_line::term_begun(const std::string& start, std::uint32_t index, int digits)
 {
+    if (!shown_enabled_) return;
+    const std::lock_guard<std::mutex> lock(guard_);
     start_ = start;
     index_ = index;
     digits_ = digits;
     engine_ = "trial division";
     term_begun_ = std::chrono::steady_clock::now();
-    draw(false);
+    in_term_ = true;
 }
 
 void progress_line::engine(const std::string& what)
 {
+    if (!shown_enabled_) return;
+    const std::lock_guard<std::mutex> lock(guard_);
     engine_ = what;
-    draw(true);
 }
 
 void progress_line::clear()
+{
+    if (!shown_enabled_) return;
+    const std::lock_guard<std::mutex> lock(guard_);
+    in_term_ = false;
+    clear_locked();
+}
+
+void progress_line::note(const std::string& line)
+{
+    std::fflush(stdout);
+    const std::lock_guard<std::mutex> lock(guard_);
+    clear_locked();
+    std::fprintf(stderr, "seqextend: %s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void progress_line::clear_locked()
 {
     if (!drawn_) return;
     std::fputs(erase_line, stderr);
@@ -39,17 +70,25 @@ void progress_line::clear()
     drawn_ = false;
 }
 
-void progress_line::draw(bool now)
+void progress_line::draw_locked(std::chrono::steady_clock::time_point now)
 {
-    if (!shown_enabled_) return;
-    const auto t = std::chrono::steady_clock::now();
-    if (!now && drawn_ && t - last_draw_ < redraw_interval) return;
-    last_draw_ = t;
-    const double seconds = std::chrono::duration<double>(t - term_begun_).count();
+    last_draw_ = now;
+    const double seconds = std::chrono::duration<double>(now - term_begun_).count();
     std::fprintf(stderr, "%s%s: index %u, C%d, %s, %.1f s", erase_line, start_.c_str(), index_, digits_,
                  engine_.c_str(), seconds);
     std::fflush(stderr);
     drawn_ = true;
+}
+
+// Terms that take less than a redraw interval are not shown at all: the
+// line would only flicker.
+void progress_line::keep_redrawing(const std::stop_token& stop)
+{
+    std::unique_lock<std::mutex> lock(guard_);
+    while (!wake_.wait_for(lock, stop, redraw_interval, [] { return false; }) && !stop.stop_requested()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (in_term_ && now - term_begun_ >= redraw_interval) draw_locked(now);
+    }
 }
 
 }  // namespace seqextend

@@ -23,7 +23,15 @@ public:
     static bool surely_prime_cofactor(const mpz_class& cofactor);
 
 private:
+    // Primes first .. end - 1 of the table, their product (one word) and
+    // the square of the first.
+    struct prime_group {
+        std::size_t first, end;
+        unsigned long product;
+        unsigned long smallest_square;
+    };
     std::vector<std::uint32_t> primes_;
+    std::vector<prime_group> groups_;
 };
 
 }  // namespace seqextend

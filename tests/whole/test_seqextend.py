@@ -173,13 +173,33 @@ def check_elf_only(failures):
         from_elf.write("840.elf", text)
         code, _, err = run_extend(from_elf, "--to-index", 120, "840.elf")
         failures.equal(code, 1, f"wrong .elf line: exit code ({err!r})")
+        failures.equal(sorted(os.listdir(from_elf.dir)), ["840.elf", "primetab.bin"],
+                       "wrong .elf line: the .elf left as it was, no .alq")
+        failures.equal(from_elf.read("840.elf"), text, "wrong .elf line: the .elf untouched")
+    with harness.Scratch() as whole, harness.Scratch() as from_elf:
+        # Both large primes of term 100 (75524213 * 178088909) wrong: the
+        # engines factor the term before its line is found wrong, and the
+        # .elf with the lines behind it must still be there as it was.
+        run_extend(whole, "--to-index", 120, 840)
+        text = whole.read("840.elf").replace(b" = 2 * 3 * 29 * 2281 * 75524213 * 178088909\r\n",
+                                             b" = 2 * 3 * 29 * 2281 * 75524219 * 178088903\r\n")
+        from_elf.write("840.elf", text)
+        code, _, err = run_extend(from_elf, "--to-index", 120, "840.elf")
+        failures.equal(code, 1, f"wrong .elf line split by the engines: exit code ({err!r})")
+        failures.equal(from_elf.read("840.elf"), text, "wrong .elf line split by the engines: the .elf untouched")
+        failures.equal(from_elf.exists("840.alq"), False, "wrong .elf line split by the engines: no .alq")
 
 
-# Primes for a term whose cofactor only the engines split: P13 * C59 for
-# the kill test (GMP-ECM finds the P13 at once; PARI then takes two seconds
-# over the C59).
+# Primes for a term whose cofactor only the engines split: P11 * P13 * C59
+# for the kill test. GMP-ECM finds the P11 or the P13 at once (either comes
+# first: the curves are random), and the other with the C59 is left to ECM
+# again or to PARI, which then takes two seconds over the C59. (A P13 alone
+# in front of the C59 leaves a C72 to ECM's first level only, 25 curves,
+# which miss it in about one run of thirty.)
+P11 = 10000000019
 P13 = 1000000000039
 P30A, P30B = 100000000000000000000000000319, 300000000000000000000000000007
+KILL_TERM = 4 * P11 * P13 * P30A * P30B
 
 
 def check_wrong_factor_refused(failures):
@@ -197,9 +217,10 @@ def check_wrong_factor_refused(failures):
 
 
 def check_kill_in_term(failures):
-    """SIGKILL while PARI works on term 0: the P13 that ECM found is in the
-    journal, and the resumed run ends as one left alone."""
-    start = 4 * P13 * P30A * P30B
+    """SIGKILL while the engines work on the C59 of term 0: the primes ECM
+    found before are in the journal, and the resumed run ends as one left
+    alone."""
+    start = KILL_TERM
     with harness.Scratch() as whole, harness.Scratch() as killed:
         code, _, err = run_extend(whole, "--to-index", 0, start)
         failures.equal(code, 0, f"kill: uninterrupted exit code ({err!r})")
@@ -212,7 +233,10 @@ def check_kill_in_term(failures):
             time.sleep(0.01)
         proc.send_signal(signal.SIGKILL)
         proc.wait()
-        failures.equal(killed.read(f"{start}.jnl"), f"0 {P13}\n".encode(), "kill: the journal holds the P13")
+        kept = killed.read(f"{start}.jnl")
+        failures.check(kept in (f"0 {P11}\n0 {P13}\n".encode(), f"0 {P13}\n0 {P11}\n".encode(),
+                                f"0 {P11}\n".encode(), f"0 {P13}\n".encode()),
+                       f"kill: the journal holds what ECM found ({kept!r})")
         failures.equal(killed.read(f"{start}.elf"), b"", "kill: nothing in the .elf before the term is complete")
         code, _, err = run_extend(killed, "--to-index", 0, start)
         failures.equal(code, 0, f"kill: resumed exit code ({err!r})")

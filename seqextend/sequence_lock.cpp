@@ -1,0 +1,73 @@
+#include "seqextend/sequence_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_descriptor.h"
+#include "platform/run_time_error.h"
+#include "platform/temporary_files.h"
+
+using namespace platform;
+
+namespace seqextend {
+
+namespace {
+
+constexpr mode_t lock_file_mode = 0666;
+// A lock file replaced under us this often in a row is someone else's game:
+// give up rather than loop.
+constexpr int lock_attempts = 100;
+
+// Whether the descriptor still is the file under that name.
+bool still_named(int fd, const std::string& path)
+{
+    struct stat held, named;
+    if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0) return false;
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+}  // namespace
+
+std::optional<sequence_lock> sequence_lock::take(const std::string& path)
+{
+    for (int attempt = 0; attempt < lock_attempts; ++attempt) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, lock_file_mode);
+        if (fd < 0) system_error_exit(file_operation::open, path, errno);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            close_quietly(fd);
+            if (err == EWOULDBLOCK) return std::nullopt;
+            system_error_exit(file_operation::open, path, err);
+        }
+        if (still_named(fd, path)) {
+            // An error exit removes the file too (the lock goes with the
+            // process).
+            register_temporary_file(path);
+            return sequence_lock(path, fd);
+        }
+        // The run before us let go and unlinked it between our open and
+        // our lock: the lock is on a file nobody sees.
+        close_quietly(fd);
+    }
+    return std::nullopt;
+}
+
+sequence_lock::sequence_lock(sequence_lock&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+sequence_lock::~sequence_lock()
+{
+    if (fd_ < 0) return;
+    // Unlinked while held, so that no run locks a file about to go.
+    ::unlink(path_.c_str());
+    unregister_temporary_file(path_);
+    close_quietly(fd_);
+}
+
+}  // namespace seqextend
