@@ -12,12 +12,12 @@
 #include "formats/expansion_stops.h"
 #include "formats/sequence_name.h"
 #include "platform/file_system.h"
+#include "platform/lock_file.h"
 #include "platform/run_time_error.h"
 #include "seqextend/alq_tail.h"
 #include "seqextend/durable_file.h"
 #include "seqextend/journal.h"
 #include "seqextend/progress_line.h"
-#include "seqextend/sequence_lock.h"
 #include "seqextend/small_primes.h"
 #include "seqextend/term_output.h"
 
@@ -91,7 +91,7 @@ struct sequence_files {
 
 class extension {
 public:
-    extension(sequence_files files, mpz_class start, const run_limits& limits, std::optional<sequence_lock>& lock)
+    extension(sequence_files files, mpz_class start, const run_limits& limits, std::optional<lock_file>& lock)
         : files_(std::move(files)), limits_(limits), lock_(lock), journal_(files_.journal), progress_(limits.progress),
           term_(std::move(start))
     {
@@ -484,7 +484,7 @@ private:
 
     sequence_files files_;
     const run_limits& limits_;
-    std::optional<sequence_lock>& lock_;
+    std::optional<lock_file>& lock_;
     factoring_rules rules_;
     engine_results results_;
     small_primes primes_;
@@ -539,7 +539,7 @@ extension_result extend_sequence(const std::string& name, const run_limits& limi
         failed.exit_code = exit_code::left_out;
         return failed;
     }
-    std::optional<sequence_lock> lock = sequence_lock::take(files.lock);
+    std::optional<lock_file> lock = lock_file::take(files.lock);
     if (!lock) {
         note(name + ": another run is extending this sequence (" + files.lock + " is locked); left out");
         failed.exit_code = exit_code::left_out;

@@ -1,4 +1,4 @@
-#include "seqextend/sequence_lock.h"
+#include "platform/lock_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,9 +11,7 @@
 #include "platform/run_time_error.h"
 #include "platform/temporary_files.h"
 
-using namespace platform;
-
-namespace seqextend {
+namespace platform {
 
 namespace {
 
@@ -32,7 +30,7 @@ bool still_named(int fd, const std::string& path)
 
 }  // namespace
 
-std::optional<sequence_lock> sequence_lock::take(const std::string& path)
+std::optional<lock_file> lock_file::take(const std::string& path)
 {
     for (int attempt = 0; attempt < lock_attempts; ++attempt) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, lock_file_mode);
@@ -47,7 +45,7 @@ std::optional<sequence_lock> sequence_lock::take(const std::string& path)
             // An error exit removes the file too (the lock goes with the
             // process).
             register_temporary_file(path);
-            return sequence_lock(path, fd);
+            return lock_file(path, owned_descriptor(fd));
         }
         // The run before us let go and unlinked it between our open and
         // our lock: the lock is on a file nobody sees.
@@ -56,18 +54,13 @@ std::optional<sequence_lock> sequence_lock::take(const std::string& path)
     return std::nullopt;
 }
 
-sequence_lock::sequence_lock(sequence_lock&& other) noexcept : path_(std::move(other.path_)), fd_(other.fd_)
+lock_file::~lock_file()
 {
-    other.fd_ = -1;
-}
-
-sequence_lock::~sequence_lock()
-{
-    if (fd_ < 0) return;
+    if (!fd_.is_open()) return;
     // Unlinked while held, so that no run locks a file about to go.
     ::unlink(path_.c_str());
     unregister_temporary_file(path_);
-    close_quietly(fd_);
+    fd_.close_quietly();
 }
 
-}  // namespace seqextend
+}  // namespace platform
