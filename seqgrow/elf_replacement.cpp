@@ -1,6 +1,5 @@
 #include "seqgrow/elf_replacement.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "formats/elf_extent.h"
@@ -9,15 +8,9 @@
 #include "platform/name_gate.h"
 #include "platform/text_file.h"
 
-bool written_elf_files::contains(std::string_view name) const
-{
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
-}
+bool written_elf_files::contains(std::string_view name) const { return names_.find(name) != names_.end(); }
 
-void written_elf_files::add(std::string name)
-{
-    if (!contains(name)) names_.push_back(std::move(name));
-}
+void written_elf_files::add(std::string name) { names_.insert(std::move(name)); }
 
 namespace {
 

@@ -17,10 +17,11 @@
 // the old file as it is.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/staged_replacement.h"
 #include "platform/text_file.h"
@@ -32,7 +33,9 @@ public:
     void add(std::string name);
 
 private:
-    std::vector<std::string> names_;
+    // Ordered, for lookups by a string_view in logarithmic time: a run may
+    // write many thousands of files.
+    std::set<std::string, std::less<>> names_;
 };
 
 class elf_replacement {
