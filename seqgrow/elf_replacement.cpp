@@ -28,6 +28,12 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
     // as before and fails or is written as before.
     if (!written.contains(elf_name_)) {
         written.add(elf_name_);
+        // Where nothing of the name is there (the common case), the file is
+        // created at once, in one step: there is no old file to compare.
+        if (!names_wait_their_turn()) {
+            created_ = text_writer::create_new(elf_name_);
+            if (created_) return;
+        }
         scan_old_file();
     }
     // An old file without a single factorization holds nothing to lose; a

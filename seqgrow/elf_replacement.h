@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -48,7 +49,7 @@ public:
     elf_replacement& operator=(const elf_replacement&) = delete;
 
     // The writer of the new text.
-    text_writer& writer() { return *writer_; }
+    text_writer& writer() { return created_ ? *created_ : *writer_; }
 
     // Once the new text is complete and its file closed: puts it in place.
     // `last_factored` is the index of its last line with a factorization,
@@ -67,4 +68,6 @@ private:
     // is written directly.
     std::optional<staged_replacement> staged_;
     std::optional<text_writer> writer_;
+    // The new file, when it was created where nothing of its name was.
+    std::unique_ptr<text_writer> created_;
 };
