@@ -1,6 +1,5 @@
 #include "seqgrow/elf_replacement.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "formats/elf_extent.h"
@@ -14,15 +13,9 @@ using namespace formats;
 
 namespace seqgrow {
 
-bool written_elf_files::contains(std::string_view name) const
-{
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
-}
+bool written_elf_files::contains(std::string_view name) const { return names_.find(name) != names_.end(); }
 
-void written_elf_files::add(std::string name)
-{
-    if (!contains(name)) names_.push_back(std::move(name));
-}
+void written_elf_files::add(std::string name) { names_.insert(std::move(name)); }
 
 namespace {
 
@@ -40,6 +33,12 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
     // as before and fails or is written as before.
     if (!written.contains(elf_name_)) {
         written.add(elf_name_);
+        // Where nothing of the name is there (the common case), the file is
+        // created at once, in one step: there is no old file to compare.
+        if (!names_wait_their_turn()) {
+            created_ = text_writer::create_new(elf_name_);
+            if (created_) return;
+        }
         scan_old_file();
     }
     // An old file without a single factorization holds nothing to lose; a

@@ -17,10 +17,12 @@
 // the old file as it is.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/staged_replacement.h"
 #include "platform/text_file.h"
@@ -34,7 +36,9 @@ public:
     void add(std::string name);
 
 private:
-    std::vector<std::string> names_;
+    // Ordered, for lookups by a string_view in logarithmic time: a run may
+    // write many thousands of files.
+    std::set<std::string, std::less<>> names_;
 };
 
 class elf_replacement {
@@ -47,7 +51,7 @@ public:
     elf_replacement& operator=(const elf_replacement&) = delete;
 
     // The writer of the new text.
-    platform::text_writer& writer() { return *writer_; }
+    platform::text_writer& writer() { return created_ ? *created_ : *writer_; }
 
     // Once the new text is complete and its file closed: puts it in place.
     // `last_factored` is the index of its last line with a factorization,
@@ -66,6 +70,8 @@ private:
     // is written directly.
     std::optional<platform::staged_replacement> staged_;
     std::optional<platform::text_writer> writer_;
+    // The new file, when it was created where nothing of its name was.
+    std::unique_ptr<platform::text_writer> created_;
 };
 
 }  // namespace seqgrow

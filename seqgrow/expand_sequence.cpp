@@ -168,6 +168,14 @@ bool closes_cycle(sequence_expansion& x)
     return x.cycle_length != 0;
 }
 
+// Whether tal_compare(t, bound) >= least. A number of fewer limbs is the
+// smaller: most terms are decided by their length word alone.
+bool reaches(const tal& t, const tal& bound, int least)
+{
+    if (tal_limbs(t) < tal_limbs(bound)) return false;
+    return tal_compare(t, bound) >= least;
+}
+
 void run_terms(sequence_expansion& x, text_writer& seqstat)
 {
     if (tal_compare(x.start, tal_one) <= 0) return;
@@ -209,12 +217,12 @@ void run_terms(sequence_expansion& x, text_writer& seqstat)
         }
         ++x.index;
         channel_end_line();
-        if (!x.largest_recorded || tal_compare(x.term, x.largest) > 0) {
+        if (!x.largest_recorded || reaches(x.term, x.largest, 1)) {
             tal_copy(x.term, x.largest);
             x.largest_index = x.index;
             x.largest_recorded = true;
         }
-        if (tal_compare(x.term, upper_limit) >= 0) {
+        if (reaches(x.term, upper_limit, 0)) {
             x.ending = sequence_ending::upper_limit;
             return;
         }

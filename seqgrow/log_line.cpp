@@ -36,9 +36,19 @@ int format_right_aligned(char* out, std::uint32_t value, int width)
 constexpr std::uint32_t four_digit_bound = 10000;
 static_assert(log_index_width == 4, "put by put_four_digits");
 
+// An index of five digits (up to the last index a sequence reaches, 65535)
+// overflows the field by one digit, with no blank.
+constexpr std::uint32_t five_digit_bound = 100000;
+constexpr int five_digits = 5;
+
 int format_log_index(char* out, std::uint32_t index)
 {
-    if (index >= four_digit_bound) return format_right_aligned(out, index, log_index_width);
+    if (index >= four_digit_bound) {
+        if (index >= five_digit_bound) return format_right_aligned(out, index, log_index_width);
+        out[0] = static_cast<char>('0' + index / four_digit_bound);
+        put_four_digits(index % four_digit_bound, out + 1);
+        return five_digits;
+    }
     put_four_digits(index, out);
     for (int i = 0; i < log_index_width - 1 && out[i] == '0'; ++i) out[i] = ' ';
     return log_index_width;

@@ -331,9 +331,91 @@ void multiply_signed(const modulus<N>& md, word (&r)[N], std::int32_t c)
     if (c < 0) montgomery::negate(md, r);
 }
 
+// Q^k of the Lucas sequences as a residue, for any Q.
+template <int N>
+struct q_power_residue {
+    const modulus<N>& md;
+    std::int32_t q;
+    word value[N];
+
+    q_power_residue(const modulus<N>& m, std::int32_t q_param) : md(m), q(q_param)
+    {
+        for (int i = 0; i < N; ++i) value[i] = md.one[i];
+        multiply_signed(md, value, q);
+    }
+    // v := v - 2 Q^k.
+    void subtract_twice_from(word (&v)[N]) const
+    {
+        word t[N];
+        for (int i = 0; i < N; ++i) t[i] = value[i];
+        montgomery::add(md, t, value);
+        montgomery::subtract(md, v, t);
+    }
+    void square() { montgomery::square(md, value); }
+    void multiply_by_q() { multiply_signed(md, value, q); }
+};
+
+// Q^k for Q = -1 (Selfridge's D = 5, half of all primes): +1 or -1, kept
+// as a sign, which spares a modular squaring per exponent bit.
+template <int N>
+struct q_power_sign {
+    const modulus<N>& md;
+    word two[N];  // the residue of 2
+    bool negative = true;
+
+    explicit q_power_sign(const modulus<N>& m) : md(m)
+    {
+        for (int i = 0; i < N; ++i) two[i] = md.one[i];
+        montgomery::add(md, two, md.one);
+    }
+    void subtract_twice_from(word (&v)[N]) const
+    {
+        if (negative) {
+            montgomery::add(md, v, two);
+        } else {
+            montgomery::subtract(md, v, two);
+        }
+    }
+    void square() { negative = false; }
+    void multiply_by_q() { negative = !negative; }
+};
+
+// The strong Lucas test for P = 1 and D with n + 1 = d 2^s, d odd: U_d = 0
+// or V_(d 2^r) = 0 for some r < s. QPower holds Q^k.
+template <int N, typename QPower>
+bool strong_lucas_ladder(const modulus<N>& md, exponent_bits d, int s, std::int32_t d_param, QPower qk)
+{
+    word u[N], v[N], t[N];
+    for (int i = 0; i < N; ++i) u[i] = v[i] = md.one[i];
+    for (int i = d.top - 2; i >= d.low; --i) {
+        // k -> 2k: U_2k = U_k V_k, V_2k = V_k^2 - 2 Q^k.
+        montgomery::multiply(md, u, v, u);
+        montgomery::square(md, v);
+        qk.subtract_twice_from(v);
+        qk.square();
+        if (d[i]) {
+            // 2k -> 2k + 1: U' = (U + V) / 2, V' = (D U + V) / 2.
+            for (int w = 0; w < N; ++w) t[w] = u[w];
+            multiply_signed(md, t, d_param);
+            montgomery::add(md, u, v);
+            montgomery::halve(md, u);
+            montgomery::add(md, v, t);
+            montgomery::halve(md, v);
+            qk.multiply_by_q();
+        }
+    }
+    if (montgomery::words_zero(u) || montgomery::words_zero(v)) return true;
+    for (int r = 1; r < s; ++r) {
+        montgomery::square(md, v);
+        qk.subtract_twice_from(v);
+        if (montgomery::words_zero(v)) return true;
+        if (r + 1 < s) qk.square();
+    }
+    return false;
+}
+
 // Strong Lucas probable prime with Selfridge's parameters (P = 1, Q = (1 -
-// D) / 4, D the first of 5, -7, 9, -11, ... with (D / n) = -1): with n + 1 =
-// d 2^s and d odd, U_d = 0 or V_(d 2^r) = 0 for some r < s.
+// D) / 4, D the first of 5, -7, 9, -11, ... with (D / n) = -1).
 template <int N>
 bool strong_lucas(const modulus<N>& md, tal_cref n)
 {
@@ -357,39 +439,8 @@ bool strong_lucas(const modulus<N>& md, tal_cref n)
     tal_add(n, tal_one, n_plus_1);
     const int s = lowest_set_bit(n_plus_1);
     const exponent_bits d = bits_of(n_plus_1, s);
-
-    word u[N], v[N], qk[N], t[N];
-    for (int i = 0; i < N; ++i) u[i] = v[i] = qk[i] = md.one[i];
-    multiply_signed(md, qk, q_param);
-    for (int i = d.top - 2; i >= d.low; --i) {
-        // k -> 2k: U_2k = U_k V_k, V_2k = V_k^2 - 2 Q^k.
-        montgomery::multiply(md, u, v, u);
-        montgomery::square(md, v);
-        for (int w = 0; w < N; ++w) t[w] = qk[w];
-        montgomery::add(md, t, qk);
-        montgomery::subtract(md, v, t);
-        montgomery::square(md, qk);
-        if (d[i]) {
-            // 2k -> 2k + 1: U' = (U + V) / 2, V' = (D U + V) / 2.
-            for (int w = 0; w < N; ++w) t[w] = u[w];
-            multiply_signed(md, t, d_param);
-            montgomery::add(md, u, v);
-            montgomery::halve(md, u);
-            montgomery::add(md, v, t);
-            montgomery::halve(md, v);
-            multiply_signed(md, qk, q_param);
-        }
-    }
-    if (montgomery::words_zero(u) || montgomery::words_zero(v)) return true;
-    for (int r = 1; r < s; ++r) {
-        montgomery::square(md, v);
-        for (int w = 0; w < N; ++w) t[w] = qk[w];
-        montgomery::add(md, t, qk);
-        montgomery::subtract(md, v, t);
-        if (montgomery::words_zero(v)) return true;
-        if (r + 1 < s) montgomery::square(md, qk);
-    }
-    return false;
+    if (q_param == -1) return strong_lucas_ladder(md, d, s, d_param, q_power_sign<N>(md));
+    return strong_lucas_ladder(md, d, s, d_param, q_power_residue<N>(md, q_param));
 }
 
 }  // namespace

@@ -99,6 +99,18 @@ constexpr int count_runs()
 constexpr int run_count = count_runs();
 static_assert(run_count == prime_run_count, "the runs of the primes below 65536");
 
+constexpr bool run_sizes_never_grow()
+{
+    int previous = prime_table_size;
+    bool never = true;
+    for_each_run([&](int, int count, word) {
+        never = never && count <= previous;
+        previous = count;
+    });
+    return never;
+}
+static_assert(run_sizes_never_grow(), "each run holds at most as many primes as the one before");
+
 struct run_table {
     std::array<prime_run, run_count> runs;
     std::array<std::uint16_t, prime_table_size> run_of;
@@ -198,6 +210,9 @@ word words_mod_run(const word* w, int nw, const prime_run& run)
     return r >> s;
 }
 
+// The primes of most runs: four primes near 2^16 fill a word.
+constexpr int common_run_primes = 4;
+
 // Runs whose remainders are formed together: their division chains are
 // independent, so the processor overlaps them instead of waiting on each.
 constexpr int run_batch = 4;
@@ -247,6 +262,19 @@ bool batch_has_no_divisor(const word* w, int nw, int j, int end)
     if (batch[0].first != j || batch[run_batch - 1].first + batch[run_batch - 1].count > end) return false;
     word r[run_batch];
     words_reduce_runs(w, nw, batch, r);
+    // Run sizes never grow along the table: when the last run of the batch
+    // holds four primes and begins twelve after the first, all four do.
+    const prime_run& final_run = batch[run_batch - 1];
+    if (final_run.count == common_run_primes && final_run.first == j + (run_batch - 1) * common_run_primes) {
+        // All the tests at once, without a branch per prime.
+        const prime_test* p = &prime_tests[static_cast<std::size_t>(j)];
+        unsigned hit = 0;
+        for (int k = 0; k < run_batch; ++k) {
+            for (int i = 0; i < common_run_primes; ++i)
+                hit |= static_cast<unsigned>(p[k * common_run_primes + i].divides(r[k]));
+        }
+        return hit == 0;
+    }
     for (int k = 0; k < run_batch; ++k) {
         const int last = batch[k].first + batch[k].count;
         for (int i = batch[k].first; i < last; ++i)

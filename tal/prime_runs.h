@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "tal/factor_list.h"
-#include "tal/prime_table.h"
+#include "tal/prime_bounds.h"
 #include "tal/tal.h"
 
 namespace numbers {

@@ -1,6 +1,5 @@
 #include "tal/prime_table.h"
 
-#include <bitset>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,6 +9,7 @@
 #include "platform/text_file.h"
 #include "platform/word_file.h"
 #include "tal/channels.h"
+#include "tal/prime_runs.h"
 
 using namespace platform;
 
@@ -25,25 +25,6 @@ using prime_list = std::array<limb, prime_table_size>;
 
 constexpr int report_head = 10;  // primes shown from the start of a new table
 constexpr int report_tail = 5;   // and from its end
-
-// The primes below 65536 by the sieve of Eratosthenes: the reference against
-// which a loaded table is checked.
-prime_list sieve_prime_table()
-{
-    std::bitset<prime_bound> composite;
-    prime_list primes{};
-    int found = 0;
-    for (int c = 2; c < prime_bound; ++c) {
-        if (composite[c]) {
-            continue;
-        }
-        primes[found++] = static_cast<limb>(c);
-        for (long k = static_cast<long>(c) * c; k < prime_bound; k += c) {
-            composite[k] = true;
-        }
-    }
-    return primes;
-}
 
 void write_number(text_writer& out, std::uint32_t v) { out.write(std::to_string(v)); }
 
@@ -83,7 +64,8 @@ void read_prime_table()
     text_writer& screen = text_writer::screen();
     screen.write("Primetable is being read now!    ");
     const prime_list loaded = read_prime_file(path);
-    const prime_list computed = sieve_prime_table();
+    // The primes below 65536 as the library computes them at compile time.
+    const prime_list& computed = prime_values;
     // A file of the right size with other numbers would make every trial
     // division wrong without a sign; the computed table is always right.
     const bool damaged = loaded != computed;

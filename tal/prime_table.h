@@ -6,12 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "tal/prime_bounds.h"
 #include "tal/tal.h"
 
 namespace numbers {
 
-constexpr int prime_bound = 65536;  // every prime of the table lies below it
-constexpr int prime_table_size = 6542;
 constexpr int prime_table_bytes = 2 * prime_table_size;
 constexpr const char* prime_table_file = "primetab.bin";
 

@@ -36,6 +36,12 @@ TEST(LogLine, Layout)
     EXPECT_EQ(log_text(1001, "8"), "1001\t  0.9031");
     EXPECT_EQ(log_text(10000, "8"), "10000\t  0.9031");
     EXPECT_EQ(log_text(65536, "1000000"), "65536\t  6.0000");
+    // Five digits and more, with zeros inside and at either end.
+    EXPECT_EQ(log_text(10009, "8"), "10009\t  0.9031");
+    EXPECT_EQ(log_text(40200, "8"), "40200\t  0.9031");
+    EXPECT_EQ(log_text(99999, "8"), "99999\t  0.9031");
+    EXPECT_EQ(log_text(100000, "8"), "100000\t  0.9031");
+    EXPECT_EQ(log_text(4294967295u, "8"), "4294967295\t  0.9031");
     // 144 digits: the logarithm fills the field.
     const std::string big = "5" + std::string(143, '0');
     EXPECT_EQ(log_text(7, big.c_str()), "   7\t143.6990");

@@ -129,6 +129,44 @@ TEST(primality, agrees_with_gmp_on_random_numbers)
     }
 }
 
+// Selfridge's search stops at D = 5 (Q = -1) exactly when n mod 5 is 2 or
+// 3; the Lucas sequences then take a path of their own. Both paths, at every
+// word count of a short slot: primes of each kind pass, and the base-2 strong
+// pseudoprimes of GP's table of each kind (which only the Lucas test rejects)
+// fail.
+TEST(primality, lucas_test_with_q_minus_one_and_other_q)
+{
+    const auto q_is_minus_one = [](const mpz_class& z) {
+        const unsigned long r = mpz_fdiv_ui(z.get_mpz_t(), 5);
+        return r == 2 || r == 3;
+    };
+    int pseudoprimes[2] = {0, 0};
+    for (const gp_case& c : read_gp_cases()) {
+        if (c.group.rfind("base-2 strong pseudoprimes", 0) != 0) continue;
+        const mpz_class z(c.n);
+        ASSERT_FALSE(c.prime) << c.n;
+        EXPECT_FALSE(strong_prime_test(make_tal<short_tal_capacity>(z))) << "strong_prime_test(" << c.n << ")";
+        ++pseudoprimes[q_is_minus_one(z) ? 1 : 0];
+    }
+    EXPECT_GT(pseudoprimes[0], 0);
+    EXPECT_GT(pseudoprimes[1], 0);
+
+    operand_source source(7019);
+    int primes[2] = {0, 0};
+    for (int limbs = 2; limbs <= short_tal_capacity; ++limbs) {
+        for (int i = 0; i < 8; ++i) {
+            mpz_class z = source.random_mpz(limbs);
+            mpz_nextprime(z.get_mpz_t(), z.get_mpz_t());
+            if (gmp_reference::limbs_needed(z) > short_tal_capacity) continue;
+            ASSERT_TRUE(strong_prime_test(make_tal<short_tal_capacity>(z)))
+                << "strong_prime_test(" << z.get_str() << ")";
+            ++primes[q_is_minus_one(z) ? 1 : 0];
+        }
+    }
+    EXPECT_GT(primes[0], 0);
+    EXPECT_GT(primes[1], 0);
+}
+
 // The product with one word, against GMP: every word count, moduli whose top
 // word is small or full (the quotient estimate and its correction), factors
 // from 1 to the largest allowed.

@@ -154,6 +154,74 @@ TEST(WordFactorization, RootStop)
     }
 }
 
+// The root stop on random terms: table primes (often the last ones, or the
+// largest prime, whose square the pass compares with) times a rest of no,
+// one or two primes above the table. The pass stops at the root exactly
+// when some table prime's square exceeds the cofactor left once the primes
+// up to it are divided out; then the entries with the rest are the whole
+// factorization.
+TEST(WordFactorization, RootStopAgainstGmp)
+{
+    std::mt19937_64 random(11);
+    gmp_randclass gmp_random(gmp_randinit_default);
+    gmp_random.seed(11);
+    const auto large_prime = [&](int bits) {
+        mpz_class q = gmp_random.get_z_bits(bits) + 65537;
+        mpz_nextprime(q.get_mpz_t(), q.get_mpz_t());
+        return q;
+    };
+    int tested = 0, stopped = 0;
+    while (tested < 2000) {
+        std::map<unsigned long, unsigned> factors;
+        const int small = static_cast<int>(random() % 4);
+        for (int i = 0; i < small; ++i) {
+            const int index = random() % 2 == 0 ? prime_table_size - 1 - static_cast<int>(random() % 20)
+                                                : static_cast<int>(random() % prime_table_size);
+            factors[prime_divisor_at(index).prime] += 1 + random() % 2;
+        }
+        mpz_class rest = 1;
+        switch (random() % 4) {
+            case 0: break;
+            case 1: rest = large_prime(17 + static_cast<int>(random() % 15)); break;
+            case 2: rest = large_prime(33 + static_cast<int>(random() % 20)); break;
+            default: rest = large_prime(17) * large_prime(17 + static_cast<int>(random() % 10)); break;
+        }
+        mpz_class n = rest;
+        for (const auto& [f, e] : factors) {
+            mpz_class pe;
+            mpz_ui_pow_ui(pe.get_mpz_t(), f, e);
+            n *= pe;
+        }
+        if (n == 1 || mpz_sizeinbase(n.get_mpz_t(), 2) > 64) continue;
+        ++tested;
+        mpz_class c = n;
+        bool passes_root = false;
+        for (int j = 0; j < prime_table_size && !passes_root; ++j) {
+            const unsigned long p = prime_divisor_at(j).prime;
+            while (mpz_divisible_ui_p(c.get_mpz_t(), p)) c /= p;
+            passes_root = mpz_class(p) * p > c;
+        }
+        word_factorization w;
+        w.cofactor = n.get_ui();
+        ASSERT_EQ(word_divide_out_primes(w, prime_range{0, prime_table_size, true}), passes_root) << n.get_str();
+        if (!passes_root) continue;
+        ++stopped;
+        if (rest != 1) factors[rest.get_ui()] += 1;
+        word_add_cofactor(w);
+        sort_word_factors(w);
+        std::string expected;
+        for (const auto& [f, e] : factors) {
+            if (!expected.empty()) expected += " * ";
+            expected += std::to_string(f);
+            if (e != 1) expected += '^' + std::to_string(e);
+        }
+        char text[word_factor_text_room];
+        EXPECT_EQ(std::string(text, put_word_factors(w, text)), expected) << n.get_str();
+    }
+    EXPECT_GT(stopped, 0);
+    EXPECT_LT(stopped, tested);
+}
+
 mpz_class triple_to_mpz(const triple_word& t)
 {
     mpz_class v = 0;
