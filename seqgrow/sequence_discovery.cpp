@@ -168,8 +168,8 @@ text_writer& summary_file::writer()
     if (append_) {
         // Appending: each summary line goes out in one write to the end of
         // the file, so that runs at once in one directory keep every line.
-        appended_fd_ = open_for_appending(path_);
-        handed_over_ = text_writer::for_descriptor(appended_fd_, path_);
+        appended_ = owned_descriptor(open_for_appending(path_));
+        handed_over_ = text_writer::for_descriptor(appended_.get(), path_);
         return *handed_over_;
     }
     writer_.emplace(path_);
@@ -185,8 +185,7 @@ void summary_file::lines_done()
 void summary_file::close()
 {
     if (handed_over_) handed_over_->flush();
-    if (appended_fd_ >= 0) close_checked(appended_fd_, path_);
-    appended_fd_ = -1;
+    if (appended_.is_open()) appended_.close(path_);
     if (writer_) writer_->close();
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/owned_descriptor.h"
 #include "platform/text_file.h"
 #include "seqgrow/expansion_run.h"
 
@@ -51,8 +52,10 @@ private:
     std::string path_;
     bool append_;
     std::optional<platform::text_writer> writer_;
+    // The file opened for appending, which handed_over_ writes to (declared
+    // first, so that it is closed after the writer is gone).
+    platform::owned_descriptor appended_;
     std::unique_ptr<platform::text_writer> handed_over_;
-    int appended_fd_ = -1;
 };
 
 // Every sequence in seqs/, then every one in the current directory.
