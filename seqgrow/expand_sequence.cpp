@@ -63,11 +63,16 @@ std::string_view ending_name(sequence_ending ending)
 text_writer& open_log(const std::string& path, std::optional<staged_replacement>& staged,
                       std::unique_ptr<text_writer>& writer)
 {
-    if (!names_wait_their_turn()) {
+    // A job of a parallel run stages a .log as if nothing of its name were
+    // there, and gives it its name as a new file when it is whole; only
+    // where the name is taken then does it replace the old file in its turn.
+    if (names_wait_their_turn()) {
+        staged.emplace(path, staged_memory_limit, target_guess::absent);
+    } else {
         writer = text_writer::create_new(path);
         if (writer) return *writer;
+        staged.emplace(path, staged_memory_limit);
     }
-    staged.emplace(path, staged_memory_limit);
     writer = std::make_unique<text_writer>(*staged);
     return *writer;
 }
