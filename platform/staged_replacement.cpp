@@ -7,7 +7,6 @@
 #include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
-#include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 #include "platform/temporary_files.h"
 #include "platform/unnamed_file.h"
@@ -76,13 +75,12 @@ void staged_replacement::write_out(std::string_view bytes)
 
 bool staged_replacement::write_if_absent()
 {
-    // A job of a parallel run takes the replacement's way, whose rename
-    // waits for its turn.
-    if (!temporary_.path.empty() || names_wait_their_turn() || !names_free_target()) {
+    // A name that nothing holds replaces nothing: a job of a parallel run
+    // gives it at once too, without waiting for its turn.
+    if (!temporary_.path.empty() || !names_free_target()) {
         check_target();
         return false;
     }
-    make_deferred_name_changes();
     // Written whole beside the target and only then given its name, without
     // replacing what may have appeared meanwhile: the name never shows a part
     // of the file (a killed run would leave a short file that reads as valid).
@@ -133,6 +131,8 @@ void staged_replacement::complete()
 
 void staged_replacement::put_in_place(replacement_contents contents)
 {
+    // A target guessed absent and not looked at since: a new file first.
+    if (!target_checked_ && write_if_absent()) return;
     complete();
     replace_file(temporary_.path, target_, contents);
     temporary_.path.clear();

@@ -61,7 +61,9 @@ public:
     // nothing can fail any more but the rename). A failure ends the program.
     void complete();
     // Completes the contents and renames them over the target
-    // (platform/file_system.h). A failure ends the program.
+    // (platform/file_system.h); a target guessed absent and not looked at
+    // since is first given as a new file (write_if_absent), which in a job of
+    // a parallel run needs no turn. A failure ends the program.
     void put_in_place(replacement_contents contents);
     const std::string& target() const { return target_; }
 

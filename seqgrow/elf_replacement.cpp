@@ -31,7 +31,8 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
 {
     // Anything but a regular file (nothing, a directory, a device) is opened
     // as before and fails or is written as before.
-    if (!written.contains(elf_name_)) {
+    const bool written_here = written.contains(elf_name_);
+    if (!written_here) {
         written.add(elf_name_);
         // Where nothing of the name is there (the common case), the file is
         // created at once, in one step: there is no old file to compare.
@@ -42,11 +43,10 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
         scan_old_file();
     }
     // An old file without a single factorization holds nothing to lose; a
-    // job of a parallel run stages every file until its turn.
+    // job of a parallel run stages every file: a new one is given its name
+    // when it is whole, a replacement waits for the job's turn.
     if (old_last_factored_ || names_wait_their_turn()) {
-        // An old file with factorizations was just read: a regular file.
-        staged_.emplace(elf_name_, staged_memory_limit,
-                        old_last_factored_ ? target_guess::regular : target_guess::unknown);
+        staged_.emplace(elf_name_, staged_memory_limit, staging_guess(written_here));
         writer_.emplace(*staged_);
     } else {
         old_bytes_.reset();
@@ -54,10 +54,21 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
     }
 }
 
+// An old file just read is a regular file; where none could be read (and
+// this run has not written one) the name most likely holds nothing.
+target_guess elf_replacement::staging_guess(bool written_here) const
+{
+    if (old_bytes_ || old_last_factored_) return target_guess::regular;
+    return written_here || !old_file_missing_ ? target_guess::unknown : target_guess::absent;
+}
+
 void elf_replacement::scan_old_file()
 {
     byte_reader old(elf_name_, byte_reader::only_regular_file{});
-    if (!old.is_open()) return;
+    if (!old.is_open()) {
+        old_file_missing_ = true;
+        return;
+    }
     elf_extent_scanner scanner;
     std::string bytes;
     const bool whole = old.read_rest(bytes, staged_memory_limit);

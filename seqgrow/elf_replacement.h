@@ -61,9 +61,12 @@ public:
 
 private:
     void scan_old_file();
+    platform::target_guess staging_guess(bool written_here) const;
     std::string elf_name_;
     // The old file's last factorization, when it has to be compared.
     std::optional<std::uint64_t> old_last_factored_;
+    // Whether no old file could be read (none looked for: false).
+    bool old_file_missing_ = false;
     // The old file's bytes, when they are few enough to hold.
     std::optional<std::string> old_bytes_;
     // The new text, when an old file has to be compared; none when the .elf

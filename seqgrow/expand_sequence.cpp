@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +14,12 @@
 #include "formats/sequence_name.h"
 #include "formats/sequence_record.h"
 #include "platform/directory_search.h"
-#include "platform/name_gate.h"
 #include "platform/run_time_error.h"
-#include "platform/staged_replacement.h"
 #include "seqgrow/advance_term.h"
 #include "seqgrow/cycle_watch.h"
 #include "seqgrow/elf_replacement.h"
 #include "seqgrow/log_line.h"
+#include "seqgrow/log_replacement.h"
 #include "seqgrow/summary_line.h"
 #include "seqgrow/trial_division.h"
 #include "seqgrow/upper_limit.h"
@@ -60,18 +58,6 @@ std::string_view ending_name(sequence_ending ending)
     return "one";
 }
 
-text_writer& open_log(const std::string& path, std::optional<staged_replacement>& staged,
-                      std::unique_ptr<text_writer>& writer)
-{
-    if (!names_wait_their_turn()) {
-        writer = text_writer::create_new(path);
-        if (writer) return *writer;
-    }
-    staged.emplace(path, staged_memory_limit);
-    writer = std::make_unique<text_writer>(*staged);
-    return *writer;
-}
-
 // The state of one expansion. The .alq file is opened first, then the .elf
 // (channel 1 for the whole expansion), then the .log.
 struct sequence_expansion {
@@ -79,7 +65,7 @@ struct sequence_expansion {
                        const short_tal& start_value, written_elf_files& written, expansion_run& settings)
         : name(name), run(settings), alq(std::string(prefix) + std::string(entry)),
           elf_place(std::string(name) + std::string(elf_extension), written), elf(elf_place.writer()),
-          log(open_log(std::string(name) + std::string(log_extension), log_file, log_writer))
+          log_place(std::string(name) + std::string(log_extension)), log(log_place.writer())
     {
         tal_copy(start_value, start);
         tal_copy(start_value, term);
@@ -107,11 +93,7 @@ struct sequence_expansion {
     alq_reader alq;
     elf_replacement elf_place;
     text_writer& elf;
-    // An old .log is replaced by staging the new one and renaming it over the
-    // old when it is complete, so that a program reading it meanwhile sees
-    // the old file or the new; a first .log is written in place.
-    std::optional<staged_replacement> log_file;
-    std::unique_ptr<text_writer> log_writer;
+    log_replacement log_place;
     text_writer& log;
     stored_factors stored;
     term_factorization work;
@@ -137,7 +119,7 @@ enum class fault_report { screen, error_stream };
     }
     x.alq.close();
     x.log.close();
-    if (x.log_file) x.log_file->put_in_place(replacement_contents::regenerable);
+    x.log_place.put_in_place();
     x.elf.close();
     x.elf_place.put_in_place(x.last_factored);
     channels[0] = &screen;
@@ -300,7 +282,7 @@ closed_sequence close_expansion(sequence_expansion& x)
         case sequence_ending::not_factorable: break;
     }
     x.log.close();
-    if (x.log_file) x.log_file->put_in_place(replacement_contents::regenerable);
+    x.log_place.put_in_place();
     channel_end_line();
     x.elf.close();
     x.elf_place.put_in_place(x.last_factored);

@@ -58,12 +58,23 @@ struct sequence_job {
     std::string entry;
 };
 
+// The .elf files in the current directory, by their exact names: one
+// listing, so that the sequences without an old .elf (all of them on a first
+// run) cost no look for it each.
+std::set<std::string, std::less<>> listed_elf_files()
+{
+    std::set<std::string, std::less<>> names;
+    for (std::string& entry : search_directory(std::string("*") + std::string(elf_extension)))
+        names.insert(std::move(entry));
+    return names;
+}
+
 // The work a job is likely to be, by the size of its files: the .alq, and an
 // old .elf (the longest sequences have both).
-std::uintmax_t likely_work(const sequence_job& job)
+std::uintmax_t likely_work(const sequence_job& job, const std::set<std::string, std::less<>>& old_elf_files)
 {
-    return size_or_zero(job.prefix + job.entry) +
-           size_or_zero(std::string(base_name(job.entry)) + std::string(elf_extension));
+    const std::string elf = std::string(base_name(job.entry)) + std::string(elf_extension);
+    return size_or_zero(job.prefix + job.entry) + (old_elf_files.contains(elf) ? size_or_zero(elf) : 0);
 }
 
 // What a sequence costs besides the bytes of its files, in those bytes.
@@ -89,7 +100,8 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
     std::vector<std::uintmax_t> work;
-    for (const sequence_job& job : jobs) work.push_back(likely_work(job) + work_per_sequence);
+    const std::set<std::string, std::less<>> old_elf_files = listed_elf_files();
+    for (const sequence_job& job : jobs) work.push_back(likely_work(job, old_elf_files) + work_per_sequence);
     const std::vector<job_batch> batches = batches_by_work(work, run.workers);
     ordered_jobs parallel;
     parallel.count = batches.size();

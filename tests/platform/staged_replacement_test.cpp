@@ -5,13 +5,16 @@
 #include "platform/staged_replacement.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/name_gate.h"
 #include "platform/run_time_error.h"
 #include "tests/platform/scratch_directory.h"
 
@@ -164,6 +167,50 @@ TEST(StagedReplacement, GuessedAbsentTargets)
     staged.put_in_place(replacement_contents::regenerable);
     EXPECT_FALSE(std::filesystem::exists(dir.path("elsewhere")));
     EXPECT_EQ(dir.read("link.alq"), words_text(1));
+}
+
+// The job's findings as bits of its exit code.
+enum job_finding { new_name_at_once = 1, replacement_kept = 2, gate_still_closed = 4, replaced_in_turn = 8 };
+
+// In a job of a parallel run, before its turn: a target guessed absent is
+// given its name at once (it replaces nothing), a replacement waits for the
+// turn.
+TEST(StagedReplacement, InAJobANewNameNeedsNoTurn)
+{
+    scratch_directory dir;
+    dir.write("old.alq", words_text(3));
+    int line[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(line[0]);
+        close_name_gate(line[1]);
+        int found = 0;
+        staged_replacement fresh(dir.path("new.alq"), small_limit, target_guess::absent);
+        write_words(fresh, 2);
+        fresh.put_in_place(replacement_contents::regenerable);
+        if (dir.read("new.alq") == words_text(2)) found |= new_name_at_once;
+        staged_replacement old(dir.path("old.alq"), small_limit);
+        write_words(old, 1);
+        old.put_in_place(replacement_contents::regenerable);
+        if (dir.read("old.alq") == words_text(3)) found |= replacement_kept;
+        if (names_wait_their_turn()) found |= gate_still_closed;
+        make_deferred_name_changes();
+        if (dir.read("old.alq") == words_text(1)) found |= replaced_in_turn;
+        ::_exit(found);
+    }
+    ::close(line[1]);
+    char said = 0;
+    EXPECT_EQ(::read(line[0], &said, 1), 1) << "the job waits for its turn";
+    const char turn = 'G';
+    EXPECT_EQ(::send(line[0], &turn, 1, MSG_NOSIGNAL), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(line[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), new_name_at_once | replacement_kept | gate_still_closed | replaced_in_turn);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"new.alq", "old.alq"})) << "no temporary left";
 }
 
 TEST(StagedReplacementDeathTest, GuessedAbsentButNoFileOfOurs)

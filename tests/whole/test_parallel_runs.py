@@ -19,6 +19,11 @@ STARTS = range(2, 400)
 # The limit of the seqgrow runs: 10^25 (limit mode, 1 25).
 LIMIT = ["1", "25"]
 WORKERS = 5
+# The longest file the programs compare with its new contents in memory
+# (platform/staged_replacement.h), and about how many of the files of
+# STARTS are longer (sequences that run into a cycle).
+COMPARED_BYTES = 1 << 18
+LONG_FILES = 20
 # A sequence whose expansion fails (a directory in place of its .elf).
 FAILING = 200
 
@@ -102,6 +107,33 @@ def test_seqgrow_over_its_own_files(f):
     f.check(not any(".tmp" in n for n in files), "seqgrow over its own files: no temporary")
 
 
+def test_seqgrow_again_changes_nothing(f):
+    """A second run with the same limit computes every file as it is: each
+    .elf and .log short enough to be compared in memory stays the very file
+    it was (the same inode, not touched), with -j 1 as with -j WORKERS; the
+    longer ones (sequences that run into a cycle) are replaced by equal ones,
+    and so is the 276.elf that the run writes twice (276 in seqs/ too)."""
+    for j in (1, WORKERS):
+        with harness.Scratch() as s:
+            collection(s)
+            args = ["-j", str(j), "1", "1000"] + LIMIT
+            run(s, SEQGROW, *args)
+            outputs = sorted(n for n in os.listdir(s.dir)
+                             if n.endswith((".elf", ".log")) and n != "276.elf"
+                             and os.path.getsize(s.path(n)) <= COMPARED_BYTES)
+            before = {n: (os.stat(s.path(n)).st_ino, os.stat(s.path(n)).st_mtime_ns) for n in outputs}
+            files = snapshot(s)
+            code, _, err = run(s, SEQGROW, *args)
+            f.equal((code, err), (0, b""), f"seqgrow again with -j {j}: exit code and standard error")
+            after = {n: (os.stat(s.path(n)).st_ino, os.stat(s.path(n)).st_mtime_ns) for n in outputs}
+            changed = sorted(n for n in outputs if after[n] != before[n])
+            f.equal(changed, [], f"seqgrow again with -j {j}: files replaced or rewritten")
+            again = snapshot(s)
+            differing = sorted(n for n in files if n != "seqstat.dat" and again.get(n) != files[n])
+            f.equal(differing, [], f"seqgrow again with -j {j}: files whose bytes differ")
+            f.check(len(outputs) >= 2 * len(STARTS) - LONG_FILES, f"seqgrow again with -j {j}: only {len(outputs)} files")
+
+
 def test_seqpack_and_seqcheck(f):
     def elf_collection(s):
         collection(s)
@@ -130,6 +162,7 @@ def main():
     f = harness.Failures()
     test_seqgrow(f)
     test_seqgrow_over_its_own_files(f)
+    test_seqgrow_again_changes_nothing(f)
     test_seqpack_and_seqcheck(f)
     test_fault_ends_the_run(f)
     f.finish()
