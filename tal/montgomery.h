@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "tal/carry_rows.h"
 #include "tal/tal.h"
 #include "tal/word_arithmetic.h"
 
@@ -121,8 +122,10 @@ struct modulus {
     // its top bit is set, with the shift and the reciprocal of that word.
     int shift;
     tal_words::reciprocal top;
+    // Whether the products run row by row on the processor's mulx/adcx/adox.
+    bool adx_rows;
 
-    explicit modulus(tal_cref mod) : shift(0), top(normalized_top(mod))
+    explicit modulus(tal_cref mod) : shift(0), top(normalized_top(mod)), adx_rows(carry_rows::processor_has_adx())
     {
         to_words(mod, m);
         shift = std::countl_zero(m[N - 1]);
@@ -212,12 +215,58 @@ void reduce_once(const modulus<N>& md, word (&t)[N], word carry, word (&out)[N])
     for (int i = 0; i < N; ++i) out[i] = t[i];
 }
 
+// p[0 .. 1] += c.
+inline void carry_into(word* p, word c)
+{
+    const double_word s = static_cast<double_word>(p[0]) + c;
+    p[0] = static_cast<word>(s);
+    p[1] += static_cast<word>(s >> word_bits);
+}
+
+// out := a * b * R^-1 mod m, row by row: each row adds a[i] b and then the
+// multiple q m that clears the row's low word, so that the accumulator moves
+// up a word per row (t[i] is zero after row i). The running value stays
+// below 2 m + 2^65 m, so a row's top needs two words. a, b < m; out may be a
+// or b, which are read to the end.
+template <int N, word (*Row)(word*, const word*, word)>
+void multiply_by_rows(const modulus<N>& md, const word* a, const word* b, word (&out)[N])
+{
+    word t[2 * N + 1] = {};
+#pragma GCC unroll 16
+    for (int i = 0; i < N; ++i) {
+        word* row = t + i;
+        carry_into(row + N, Row(row, b, a[i]));
+        const word q = row[0] * md.m_inverse;
+        carry_into(row + N, Row(row, md.m, q));
+    }
+    word r[N];
+    for (int i = 0; i < N; ++i) r[i] = t[N + i];
+    reduce_once(md, r, t[2 * N], out);
+}
+
+// The column loops below unroll fully up to 2 N - 1 = 16 columns; from 10
+// words on the rows on mulx/adcx/adox are faster (bench/montgomery_bench.cpp:
+// a square of 10 words in 131 instead of 223 ns, of 16 in 316 instead of
+// 468), below that slower (8 words: 97 against 82 ns, 9: 115 against 99), as
+// the rows pass the accumulator through memory.
+constexpr int row_product_min_words = 10;
+
+template <int N>
+bool by_adx_rows(const modulus<N>& md)
+{
+    return N >= row_product_min_words && md.adx_rows;
+}
+
 // out := a * b * R^-1 mod m; a, b < m; out may be a or b. Product scanning
 // with the reduction interleaved column by column: the multiple q of m that
 // clears the low word of a column is chosen as soon as the column is summed.
 template <int N>
 void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word (&out)[N])
 {
+    if (by_adx_rows(md)) {
+        multiply_by_rows<N, carry_rows::add_row_adx<N>>(md, a, b, out);
+        return;
+    }
     word q[N], t[N];
     accumulator acc;
 #pragma GCC unroll 16
@@ -251,6 +300,10 @@ void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word
 template <int N>
 void square(const modulus<N>& md, word (&a)[N])
 {
+    if (by_adx_rows(md)) {
+        multiply_by_rows<N, carry_rows::add_row_adx<N>>(md, a, a, a);
+        return;
+    }
     word q[N], t[N];
     accumulator acc;
 #pragma GCC unroll 16

@@ -201,6 +201,72 @@ TEST(primality, montgomery_word_product_agrees_with_gmp)
     }
 }
 
+// ---- Montgomery products -----------------------------------------------------
+
+// a b R^-1 mod m computed by GMP, R = 2^(64 N).
+template <int N>
+mpz_class montgomery_product(const mpz_class& a, const mpz_class& b, const mpz_class& m)
+{
+    mpz_class r_inverse = mpz_class(1) << (montgomery::word_bits * N);
+    mpz_invert(r_inverse.get_mpz_t(), r_inverse.get_mpz_t(), m.get_mpz_t());
+    return a * b * r_inverse % m;
+}
+
+template <int N>
+mpz_class words_value(const montgomery::word (&w)[N])
+{
+    short_tal t;
+    montgomery::from_words(w, t);
+    return to_mpz(t);
+}
+
+// The column code, the portable rows and (where the processor has them) the
+// mulx/adcx/adox rows against GMP, for products and squares: every word
+// count, moduli of all ones (the largest carries), with a small top word and
+// random, operands up to m - 1.
+TEST(primality, montgomery_products_of_every_kind_agree_with_gmp)
+{
+    operand_source source(9151);
+    for (int i = 0; i < 3000; ++i) {
+        const int k = source.between(1, short_tal_capacity);
+        mpz_class m = source.random_mpz(k) | 1;
+        if (i % 5 == 0) m = gmp_reference::limb_power(k) - 1;
+        if (i % 5 == 1) m = gmp_reference::limb_power(k - 1) + 1;
+        if (m <= 1 || m % 2 == 0) continue;
+        const short_tal m_tal = make_tal<short_tal_capacity>(m);
+        montgomery::with_word_count(tal_limbs(m_tal), [&](auto words) {
+            constexpr int N = decltype(words)::value;
+            using montgomery::word;
+            montgomery::modulus<N> md(m_tal);
+            const mpz_class a = i % 3 == 0 ? mpz_class(m - 1) : mpz_class(source.random_mpz(k) % m);
+            const mpz_class b = i % 7 == 0 ? mpz_class(m - 1) : mpz_class(source.random_mpz(k) % m);
+            word wa[N], wb[N];
+            montgomery::to_words(make_tal<short_tal_capacity>(a), wa);
+            montgomery::to_words(make_tal<short_tal_capacity>(b), wb);
+            const std::string product = montgomery_product<N>(a, b, m).get_str();
+            const std::string square = montgomery_product<N>(a, a, m).get_str();
+            const std::string where = a.get_str() + ", " + b.get_str() + " mod " + m.get_str();
+
+            word out[N];
+            montgomery::multiply_by_rows<N, carry_rows::add_row_portable<N>>(md, wa, wb, out);
+            ASSERT_EQ(words_value(out).get_str(), product) << "portable rows " << where;
+            if (carry_rows::processor_has_adx()) {
+                montgomery::multiply_by_rows<N, carry_rows::add_row_adx<N>>(md, wa, wb, out);
+                ASSERT_EQ(words_value(out).get_str(), product) << "adx rows " << where;
+            }
+            for (const bool rows : {false, true}) {
+                md.adx_rows = rows && carry_rows::processor_has_adx();
+                montgomery::multiply(md, wa, wb, out);
+                ASSERT_EQ(words_value(out).get_str(), product) << "multiply, rows " << rows << ", " << where;
+                word x[N];
+                for (int j = 0; j < N; ++j) x[j] = wa[j];
+                montgomery::square(md, x);
+                ASSERT_EQ(words_value(x).get_str(), square) << "square, rows " << rows << ", " << where;
+            }
+        });
+    }
+}
+
 // ---- square root, powers ---------------------------------------------------
 
 void expect_isqrt(const mpz_class& a)
