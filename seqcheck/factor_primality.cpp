@@ -24,14 +24,6 @@ const short_tal& proof_bound()
     return bound;
 }
 
-bool small_is_prime(limb v)
-{
-    if (v < 2) return false;
-    for (unsigned d = 2; d * d <= v; ++d)
-        if (v % d == 0) return false;
-    return true;
-}
-
 // x := x^2 mod n.
 void square_mod(short_tal& x, tal_cref n)
 {

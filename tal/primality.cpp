@@ -238,16 +238,6 @@ void power_by_division(tal_cref base, exponent_bits e, tal_cref m, tal_ref r)
 
 // ---- the strong test -----------------------------------------------------
 
-bool small_is_prime(std::uint32_t v)
-{
-    if (v < 2) return false;
-    if (v % 2 == 0) return v == 2;
-    for (std::uint32_t d = 3; d * d <= v; d += 2) {
-        if (v % d == 0) return false;
-    }
-    return true;
-}
-
 bool has_small_factor(tal_cref n)
 {
     if (!is_odd(n)) return true;
@@ -444,6 +434,16 @@ bool strong_lucas(const modulus<N>& md, tal_cref n)
 }
 
 }  // namespace
+
+bool small_is_prime(std::uint32_t v)
+{
+    if (v < 2) return false;
+    if (v % 2 == 0) return v == 2;
+    for (std::uint32_t d = 3; d * d <= v; d += 2) {
+        if (v % d == 0) return false;
+    }
+    return true;
+}
 
 void tal_isqrt(tal_cref a, tal_ref s)
 {

@@ -1,6 +1,8 @@
 #pragma once
 // Square root, powers, and the probable-prime tests.
 
+#include <cstdint>
+
 #include "tal/tal.h"
 
 namespace numbers {
@@ -12,6 +14,8 @@ void tal_power(tal_cref base, tal_cref e, tal_ref r);
 // r := base^e mod m; with e = 0 the result is 1. m fits a short slot and
 // base is below m; requires m > 0.
 void tal_powmod(tal_cref base, tal_cref e, tal_cref m, tal_ref r);
+// Whether v is prime, by trial division (for values of a word or less).
+bool small_is_prime(std::uint32_t v);
 // The base-13 Fermat test: false when 13 divides n, else 13^(n-1) mod n = 1.
 // (21 passes: it is a Fermat pseudoprime to base 13.)
 bool primtest(tal_cref n);
