@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-constexpr mode_t new_file_mode = 0666;
-
 int open_retrying(const std::string& path, int flags, mode_t mode = 0)
 {
     int fd;

@@ -8,6 +8,9 @@
 
 namespace platform {
 
+// The mode every file the programs create asks for (narrowed by the umask).
+constexpr unsigned new_file_mode = 0666;
+
 // Opens an existing file for reading, without waiting on a FIFO; a failure,
 // or anything but a regular file of that name (a directory, a FIFO, a
 // device), ends the program (2, 3, 5).

@@ -15,7 +15,6 @@ namespace platform {
 
 namespace {
 
-constexpr mode_t lock_file_mode = 0666;
 // A lock file replaced under us this often in a row is someone else's game:
 // give up rather than loop.
 constexpr int lock_attempts = 100;
@@ -33,7 +32,7 @@ bool still_named(int fd, const std::string& path)
 std::optional<lock_file> lock_file::take(const std::string& path)
 {
     for (int attempt = 0; attempt < lock_attempts; ++attempt) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, lock_file_mode);
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, new_file_mode);
         if (fd < 0) system_error_exit(file_operation::open, path, errno);
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;

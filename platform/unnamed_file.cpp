@@ -14,8 +14,6 @@ namespace platform {
 
 namespace {
 
-constexpr mode_t new_file_mode = 0666;
-
 // The directory of `path`, as a path to open.
 std::string directory_of(std::string_view path)
 {
