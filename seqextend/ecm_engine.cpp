@@ -26,6 +26,19 @@ namespace seqextend {
 
 namespace {
 
+// The parameter of curve 0 in a round (curve k takes this plus k) for
+// GMP-ECM's batch parametrization with squares, which takes any small value.
+constexpr unsigned long first_curve_parameter = 1000;
+
+// The short run before PARI, measured on the terms of 276 from 40 to 60
+// digits: PARI's own ECM leaves factors of 12 to 16 digits in a C50 to its
+// sieve (0.3 s and more) where GMP-ECM finds them in a few curves; below
+// 40 digits PARI alone is faster.
+constexpr ecm_level prepass_small{15, 2e3, 25};
+constexpr int prepass_small_from_digits = 40;
+constexpr ecm_level prepass_medium{20, 11e3, 40};
+constexpr int prepass_medium_from_digits = 48;
+
 constexpr std::array<ecm_level, 10> ecm_table{{
     {15, 2e3, 25},
     {20, 11e3, 86},
@@ -47,6 +60,14 @@ std::vector<ecm_level> ecm_schedule(int cofactor_digits)
     const double depth = cofactor_digits * ecm_depth_ratio;
     for (const ecm_level& level : ecm_table)
         if (level.digits <= depth) levels.push_back(level);
+    return levels;
+}
+
+std::vector<ecm_level> ecm_prepass(int cofactor_digits)
+{
+    std::vector<ecm_level> levels;
+    if (cofactor_digits >= prepass_small_from_digits) levels.push_back(prepass_small);
+    if (cofactor_digits >= prepass_medium_from_digits) levels.push_back(prepass_medium);
     return levels;
 }
 
@@ -72,8 +93,8 @@ void run_curves(const mpz_class& n, double b1, int curves, round_stop& stop, std
                 std::atomic<int>& run, std::mutex& guard, std::optional<mpz_class>& factor)
 {
     current_round = &stop;
-    while (!stop.due() && next.fetch_add(1) < curves) {
-        std::optional<mpz_class> f = ecm_curve(n, b1);
+    for (int curve = next.fetch_add(1); !stop.due() && curve < curves; curve = next.fetch_add(1)) {
+        std::optional<mpz_class> f = ecm_curve(n, b1, curve);
         if (f) {
             const std::lock_guard<std::mutex> lock(guard);
             if (!factor) factor = std::move(f);
@@ -87,11 +108,15 @@ void run_curves(const mpz_class& n, double b1, int curves, round_stop& stop, std
 
 }  // namespace
 
-std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1)
+std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1, int curve)
 {
     ecm_params params;
     ecm_init(params);
     params->method = ECM_ECM;
+    // The curve's parameter follows from its number: a run finds the same
+    // factors in the same time again.
+    params->param = ECM_PARAM_BATCH_SQUARE;
+    mpz_set_ui(params->sigma, first_curve_parameter + static_cast<unsigned long>(curve));
     params->stop_asap = stop_as_soon_as_possible;
     mpz_class found;
     mpz_class number = n;

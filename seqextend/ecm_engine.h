@@ -25,9 +25,15 @@ struct ecm_level {
 constexpr double ecm_depth_ratio = 0.28;
 std::vector<ecm_level> ecm_schedule(int cofactor_digits);
 
-// One curve at bound b1; the factor found, when it is a proper one. Inside a
-// round of ecm_curves the round's stop cuts it short.
-std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1);
+// The short run of curves for small factors before PARI factors a composite
+// of `cofactor_digits` digits whole (none below the size where PARI alone
+// is faster).
+std::vector<ecm_level> ecm_prepass(int cofactor_digits);
+
+// Curve number `curve` (its parameter follows from the number) at bound b1;
+// the factor found, when it is a proper one. Inside a round of ecm_curves
+// the round's stop cuts it short.
+std::optional<mpz_class> ecm_curve(const mpz_class& n, double b1, int curve);
 
 // Curves at bound b1, up to `curves` of them on `threads` threads at once,
 // until one finds a factor or the deadline passes (a curve at work then

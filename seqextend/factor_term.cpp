@@ -53,8 +53,12 @@ private:
         }
         const int digits = decimal_digits(n);
         const bool sieve_allowed = digits <= rules_.max_cofactor_digits;
-        if (sieve_allowed && digits <= rules_.pari_direct_digits) return by_pari(n, pari_method::everything, "PARI");
-        if (run_ecm(n)) return true;
+        if (sieve_allowed && digits <= rules_.pari_direct_digits) {
+            if (run_ecm(n, ecm_prepass(digits))) return true;
+            if (work_.outcome == cofactor_outcome::out_of_time) return false;
+            return by_pari(n, pari_method::everything, "PARI");
+        }
+        if (run_ecm(n, ecm_schedule(digits))) return true;
         if (work_.outcome == cofactor_outcome::out_of_time) return false;
         if (!sieve_allowed) {
             work_.outcome = cofactor_outcome::too_large;
@@ -84,9 +88,9 @@ private:
 
     // ECM by the schedule; true when a factor was found and both parts are
     // back on the stack.
-    bool run_ecm(const mpz_class& n)
+    bool run_ecm(const mpz_class& n, const std::vector<ecm_level>& levels)
     {
-        for (const ecm_level& level : ecm_schedule(decimal_digits(n))) {
+        for (const ecm_level& level : levels) {
             tell_engine("ECM B1=" + std::to_string(static_cast<long>(level.b1)) + " on " + sized(n));
             for (int left = level.curves; left > 0;) {
                 if (out_of_time()) return false;

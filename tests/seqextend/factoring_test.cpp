@@ -33,13 +33,22 @@ TEST_F(Factoring, EcmFindsATwelveDigitFactor)
     const mpz_class n = p12 * p30a;
     bool found = false;
     for (int curve = 0; curve < 200 && !found; ++curve) {
-        const std::optional<mpz_class> f = ecm_curve(n, 11e3);
+        const std::optional<mpz_class> f = ecm_curve(n, 11e3, curve);
         if (f) {
             EXPECT_TRUE(*f == p12 || *f == p30a);
             found = true;
         }
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(Factoring, ShortRunBeforePariOnlyOnMiddleSizes)
+{
+    EXPECT_TRUE(ecm_prepass(39).empty());
+    ASSERT_EQ(ecm_prepass(40).size(), 1u);
+    EXPECT_EQ(ecm_prepass(40).front().digits, 15);
+    ASSERT_EQ(ecm_prepass(70).size(), 2u);
+    EXPECT_EQ(ecm_prepass(70).back().digits, 20);
 }
 
 TEST_F(Factoring, ScheduleRisesWithTheSize)
