@@ -341,6 +341,17 @@ struct q_power_residue {
         montgomery::add(md, t, value);
         montgomery::subtract(md, v, t);
     }
+    // v := v - Q^k.
+    void subtract_from(word (&v)[N]) const { montgomery::subtract(md, v, value); }
+    // v := v - 2 Q^(k+1).
+    void subtract_twice_next_from(word (&v)[N]) const
+    {
+        word t[N];
+        for (int i = 0; i < N; ++i) t[i] = value[i];
+        multiply_signed(md, t, q);
+        montgomery::add(md, t, t);
+        montgomery::subtract(md, v, t);
+    }
     void square() { montgomery::square(md, value); }
     void multiply_by_q() { multiply_signed(md, value, q); }
 };
@@ -358,9 +369,21 @@ struct q_power_sign {
         for (int i = 0; i < N; ++i) two[i] = md.one[i];
         montgomery::add(md, two, md.one);
     }
-    void subtract_twice_from(word (&v)[N]) const
+    void subtract_twice_from(word (&v)[N]) const { add_twice_signed(v, negative); }
+    // Q^(k+1) = -Q^k.
+    void subtract_twice_next_from(word (&v)[N]) const { add_twice_signed(v, !negative); }
+    void subtract_from(word (&v)[N]) const
     {
         if (negative) {
+            montgomery::add(md, v, md.one);
+        } else {
+            montgomery::subtract(md, v, md.one);
+        }
+    }
+    // v := v + 2 when Q^k is -1, v - 2 when it is 1.
+    void add_twice_signed(word (&v)[N], bool q_negative) const
+    {
+        if (q_negative) {
             montgomery::add(md, v, two);
         } else {
             montgomery::subtract(md, v, two);
@@ -370,31 +393,38 @@ struct q_power_sign {
     void multiply_by_q() { negative = !negative; }
 };
 
-// The strong Lucas test for P = 1 and D with n + 1 = d 2^s, d odd: U_d = 0
-// or V_(d 2^r) = 0 for some r < s. QPower holds Q^k.
+// The strong Lucas test for P = 1 with n + 1 = d 2^s, d odd: U_d = 0 or
+// V_(d 2^r) = 0 for some r < s. QPower holds Q^k. The ladder carries the
+// pair (V_k, V_(k+1)) alone, by V_2k = V_k^2 - 2 Q^k and V_(2k+1) = V_k
+// V_(k+1) - P Q^k; U_d follows from D U_d = 2 V_(d+1) - P V_d, and D is
+// prime to n since (D / n) = -1.
 template <int N, typename QPower>
-bool strong_lucas_ladder(const modulus<N>& md, exponent_bits d, int s, std::int32_t d_param, QPower qk)
+bool strong_lucas_ladder(const modulus<N>& md, exponent_bits d, int s, QPower qk)
 {
-    word u[N], v[N], t[N];
-    for (int i = 0; i < N; ++i) u[i] = v[i] = md.one[i];
+    // k = 1: V_1 = P, V_2 = P^2 - 2 Q.
+    word v[N], w[N];
+    for (int i = 0; i < N; ++i) v[i] = w[i] = md.one[i];
+    qk.subtract_twice_from(w);
     for (int i = d.top - 2; i >= d.low; --i) {
-        // k -> 2k: U_2k = U_k V_k, V_2k = V_k^2 - 2 Q^k.
-        montgomery::multiply(md, u, v, u);
-        montgomery::square(md, v);
-        qk.subtract_twice_from(v);
-        qk.square();
         if (d[i]) {
-            // 2k -> 2k + 1: U' = (U + V) / 2, V' = (D U + V) / 2.
-            for (int w = 0; w < N; ++w) t[w] = u[w];
-            multiply_signed(md, t, d_param);
-            montgomery::add(md, u, v);
-            montgomery::halve(md, u);
-            montgomery::add(md, v, t);
-            montgomery::halve(md, v);
+            // k -> 2k + 1: V_(2k+1) and V_(2k+2) = V_(k+1)^2 - 2 Q^(k+1).
+            montgomery::multiply(md, v, w, v);
+            qk.subtract_from(v);
+            montgomery::square(md, w);
+            qk.subtract_twice_next_from(w);
+            qk.square();
             qk.multiply_by_q();
+        } else {
+            // k -> 2k: V_2k and V_(2k+1).
+            montgomery::multiply(md, v, w, w);
+            qk.subtract_from(w);
+            montgomery::square(md, v);
+            qk.subtract_twice_from(v);
+            qk.square();
         }
     }
-    if (montgomery::words_zero(u) || montgomery::words_zero(v)) return true;
+    montgomery::add(md, w, w);
+    if (montgomery::words_equal(w, v) || montgomery::words_zero(v)) return true;
     for (int r = 1; r < s; ++r) {
         montgomery::square(md, v);
         qk.subtract_twice_from(v);
@@ -429,8 +459,8 @@ bool strong_lucas(const modulus<N>& md, tal_cref n)
     tal_add(n, tal_one, n_plus_1);
     const int s = lowest_set_bit(n_plus_1);
     const exponent_bits d = bits_of(n_plus_1, s);
-    if (q_param == -1) return strong_lucas_ladder(md, d, s, d_param, q_power_sign<N>(md));
-    return strong_lucas_ladder(md, d, s, d_param, q_power_residue<N>(md, q_param));
+    if (q_param == -1) return strong_lucas_ladder(md, d, s, q_power_sign<N>(md));
+    return strong_lucas_ladder(md, d, s, q_power_residue<N>(md, q_param));
 }
 
 }  // namespace
