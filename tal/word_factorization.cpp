@@ -44,19 +44,25 @@ std::uint64_t dividing_primes(std::uint64_t c, int first, int end)
     return (m0 | m1) | (m2 | m3);
 }
 
+// c := c / p^e for the largest e, given q = c / p (p divides c); returns e.
+inline unsigned divide_out_dividing(std::uint64_t& c, const prime_divisor& p, std::uint64_t q)
+{
+    unsigned exponent = 0;
+    do {
+        c = q;
+        ++exponent;
+        q = c * p.inverse;
+    } while (q <= p.max_quotient);
+    return exponent;
+}
+
 // Divides the odd primes of table indexes first .. end - 1 out of c and
 // appends them, ascending; returns the rest.
 std::uint64_t divide_out_masked(word_factorization& w, std::uint64_t c, int first, int end)
 {
     for (std::uint64_t mask = dividing_primes(c, first, end); mask != 0; mask &= mask - 1) {
         const prime_divisor& p = prime_divisor_at(first + std::countr_zero(mask));
-        unsigned exponent = 0;
-        std::uint64_t q = c * p.inverse;
-        do {
-            c = q;
-            ++exponent;
-            q = c * p.inverse;
-        } while (q <= p.max_quotient);
+        const unsigned exponent = divide_out_dividing(c, p, c * p.inverse);
         native_factors::append_entry(w, p.prime, exponent);
     }
     return c;
@@ -112,12 +118,7 @@ bool word_divide_out_primes(word_factorization& w, const prime_range& range)
         const prime_divisor& p = prime_divisor_at(j);
         std::uint64_t q = c * p.inverse;
         if (q <= p.max_quotient) {
-            unsigned exponent = 0;
-            do {
-                c = q;
-                ++exponent;
-                q = c * p.inverse;
-            } while (q <= p.max_quotient);
+            const unsigned exponent = divide_out_dividing(c, p, q);
             native_factors::append_entry(w, p.prime, exponent);
             if (c == 1 && !range.root_stop) break;
         }
