@@ -3,8 +3,6 @@
 #if defined(__SIZEOF_INT128__)
 
 #include <bit>
-#include <charconv>
-#include <cstring>
 
 #include "tal/native_factor_list.h"
 #include "tal/word_arithmetic.h"
@@ -17,9 +15,6 @@ using tal_words::word;
 namespace {
 
 constexpr int word_bit_count = 64;
-constexpr char factor_separator[] = " * ";
-constexpr std::size_t separator_length = sizeof factor_separator - 1;
-constexpr int exponent_room = 8;
 
 word low_of(word_product v) { return static_cast<word>(v); }
 word high_of(word_product v) { return static_cast<word>(v >> word_bit_count); }
@@ -169,18 +164,7 @@ bool double_word_divisor_sum(const double_word_factorization& w, word_product n,
 
 char* put_double_word_factors(const double_word_factorization& w, char* out)
 {
-    for (int i = 0; i < w.count; ++i) {
-        if (i != 0) {
-            std::memcpy(out, factor_separator, separator_length);
-            out += separator_length;
-        }
-        out = append_double_word_digits(w.factor[i], out);
-        if (w.exponent[i] != 1) {
-            *out++ = '^';
-            out = std::to_chars(out, out + exponent_room, w.exponent[i]).ptr;
-        }
-    }
-    return out;
+    return native_factors::put_factors(w, out, [](auto f, char* o) { return append_double_word_digits(f, o); });
 }
 
 void triple_word_to_tal(const triple_word& v, tal_ref t)

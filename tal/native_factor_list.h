@@ -4,6 +4,10 @@
 // whatever the width: its entries `factor`, `exponent`, `count` and the
 // `cofactor` left to factor.
 
+#include <charconv>
+#include <cstddef>
+#include <cstring>
+
 namespace numbers {
 
 namespace native_factors {
@@ -73,6 +77,29 @@ void sort_factors(List& w)
         }
     }
     w.count = kept;
+}
+
+// Writes the entries as the factor text of an .elf line ("2^2 * 3 * 23"),
+// each factor's digits by append_digits(factor, out), and returns the end.
+// The caller's buffer holds the text.
+template <typename List, typename AppendDigits>
+char* put_factors(const List& w, char* out, AppendDigits append_digits)
+{
+    constexpr char separator[] = " * ";
+    constexpr std::size_t separator_length = sizeof separator - 1;
+    constexpr int exponent_room = 8;
+    for (int i = 0; i < w.count; ++i) {
+        if (i != 0) {
+            std::memcpy(out, separator, separator_length);
+            out += separator_length;
+        }
+        out = append_digits(w.factor[i], out);
+        if (w.exponent[i] != 1) {
+            *out++ = '^';
+            out = std::to_chars(out, out + exponent_room, w.exponent[i]).ptr;
+        }
+    }
+    return out;
 }
 
 }  // namespace native_factors

@@ -3,8 +3,6 @@
 #if defined(__SIZEOF_INT128__)
 
 #include <bit>
-#include <charconv>
-#include <cstring>
 
 #include "tal/native_factor_list.h"
 #include "tal/word_arithmetic.h"
@@ -14,9 +12,6 @@ namespace numbers {
 
 namespace {
 
-constexpr char factor_separator[] = " * ";
-constexpr std::size_t separator_length = sizeof factor_separator - 1;
-constexpr int exponent_room = 8;
 // Primes tested together; the root stop is tested after each group.
 constexpr int prime_group = 4;
 
@@ -170,18 +165,7 @@ word_sums word_divisor_sum(const word_factorization& w)
 
 char* put_word_factors(const word_factorization& w, char* out)
 {
-    for (int i = 0; i < w.count; ++i) {
-        if (i != 0) {
-            std::memcpy(out, factor_separator, separator_length);
-            out += separator_length;
-        }
-        out = append_word_digits(w.factor[i], out);
-        if (w.exponent[i] != 1) {
-            *out++ = '^';
-            out = std::to_chars(out, out + exponent_room, w.exponent[i]).ptr;
-        }
-    }
-    return out;
+    return native_factors::put_factors(w, out, [](auto f, char* o) { return append_word_digits(f, o); });
 }
 
 word_product tal_to_word_product(tal_cref t)
