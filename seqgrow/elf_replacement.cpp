@@ -37,8 +37,8 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
         // Where nothing of the name is there (the common case), the file is
         // created at once, in one step: there is no old file to compare.
         if (!names_wait_their_turn()) {
-            created_ = text_writer::create_new(elf_name_);
-            if (created_) return;
+            writer_ = text_writer::create_new(elf_name_);
+            if (writer_) return;
         }
         scan_old_file();
     }
@@ -47,10 +47,10 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
     // when it is whole, a replacement waits for the job's turn.
     if (old_last_factored_ || names_wait_their_turn()) {
         staged_.emplace(elf_name_, staged_memory_limit, staging_guess(written_here));
-        writer_.emplace(*staged_);
+        writer_ = std::make_unique<text_writer>(*staged_);
     } else {
         old_bytes_.reset();
-        writer_.emplace(elf_name_);
+        writer_ = std::make_unique<text_writer>(elf_name_);
     }
 }
 

@@ -51,7 +51,7 @@ public:
     elf_replacement& operator=(const elf_replacement&) = delete;
 
     // The writer of the new text.
-    platform::text_writer& writer() { return created_ ? *created_ : *writer_; }
+    platform::text_writer& writer() { return *writer_; }
 
     // Once the new text is complete and its file closed: puts it in place.
     // `last_factored` is the index of its last line with a factorization,
@@ -72,9 +72,9 @@ private:
     // The new text, when an old file has to be compared; none when the .elf
     // is written directly.
     std::optional<platform::staged_replacement> staged_;
-    std::optional<platform::text_writer> writer_;
-    // The new file, when it was created where nothing of its name was.
-    std::unique_ptr<platform::text_writer> created_;
+    // Writes the staged text, the file created where nothing of its name
+    // was, or the file itself.
+    std::unique_ptr<platform::text_writer> writer_;
 };
 
 }  // namespace seqgrow
