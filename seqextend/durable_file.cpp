@@ -7,17 +7,12 @@ using namespace platform;
 
 namespace seqextend {
 
-namespace {
-constexpr std::size_t read_piece = 1 << 16;
-}  // namespace
-
 std::string read_whole_file(const std::string& path)
 {
     byte_reader in(path, byte_reader::only_regular_file{});
     if (!in.is_open()) return {};
     std::string contents;
-    char piece[read_piece];
-    while (const std::size_t got = in.read(piece, sizeof piece)) contents.append(piece, got);
+    in.read_rest(contents, contents.max_size());
     in.close();
     return contents;
 }
