@@ -163,7 +163,7 @@ void close_name_gate(int fd)
     g.fd = fd;
     g.waiting = true;
     std::atexit([] { make_deferred_name_changes(); });
-    call_before_error_exit([] {
+    run_at_error_exit(exit_step::finish_job, [] {
         gate_state& state = gate();
         make_changes(state, state.finished);
     });

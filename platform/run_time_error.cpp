@@ -161,8 +161,6 @@ void run_at_error_exit(exit_step step, exit_action action)
     ::_exit(code);
 }
 
-void call_before_error_exit(exit_action hook) { run_at_error_exit(exit_step::finish_job, hook); }
-
 void remove_temporaries_when_terminated()
 {
     termination_handled = true;

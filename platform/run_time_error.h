@@ -77,9 +77,6 @@ void run_at_error_exit(exit_step step, exit_action action);
 // and nothing else: for a job whose run has ended without it.
 [[noreturn]] void end_without_temporaries(int code) noexcept;
 
-// Has the error exit call `hook` at the finish_job step.
-void call_before_error_exit(exit_action hook);
-
 // From now on SIGTERM ends the program as end_without_temporaries does
 // (exit 143), instead of leaving the temporaries behind: for the jobs of a
 // parallel run, which the run ends that way when an earlier job fails.
