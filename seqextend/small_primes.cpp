@@ -2,21 +2,19 @@
 
 #include <climits>
 
+#include "tal/prime_runs.h"
+
+using numbers::prime_values;
+
 namespace seqextend {
 
 small_primes::small_primes()
 {
-    std::vector<bool> composite(small_prime_bound, false);
-    for (std::uint32_t p = 2; p < small_prime_bound; ++p) {
-        if (composite[p]) continue;
-        primes_.push_back(p);
-        for (std::uint64_t m = std::uint64_t{p} * p; m < small_prime_bound; m += p) composite[m] = true;
-    }
     // Consecutive primes whose product fits one word.
-    for (std::size_t k = 0; k < primes_.size();) {
-        prime_group group{k, k, 1, std::uint64_t{primes_[k]} * primes_[k]};
-        while (group.end < primes_.size() && group.product <= ULONG_MAX / primes_[group.end])
-            group.product *= primes_[group.end++];
+    for (std::size_t k = 0; k < prime_values.size();) {
+        prime_group group{k, k, 1, std::uint64_t{prime_values[k]} * prime_values[k]};
+        while (group.end < prime_values.size() && group.product <= ULONG_MAX / prime_values[group.end])
+            group.product *= prime_values[group.end++];
         groups_.push_back(group);
         k = group.end;
     }
@@ -52,7 +50,7 @@ void small_primes::divide_out(mpz_class& n, prime_powers& found) const
         }
         const unsigned long rest = mpz_fdiv_ui(n.get_mpz_t(), group.product);
         for (std::size_t k = group.first; k < group.end; ++k)
-            if (rest % primes_[k] == 0) divide_prime_out(n, primes_[k], found);
+            if (rest % prime_values[k] == 0) divide_prime_out(n, prime_values[k], found);
     }
 }
 

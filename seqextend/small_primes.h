@@ -1,6 +1,6 @@
 #pragma once
 // Trial division by the primes below 65536, the primes of the library's
-// prime table, sieved afresh at start-up.
+// prime table (numbers::prime_values, made at compile time).
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +30,6 @@ private:
         unsigned long product;
         unsigned long smallest_square;
     };
-    std::vector<std::uint32_t> primes_;
     std::vector<prime_group> groups_;
 };
 
