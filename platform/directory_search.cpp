@@ -14,6 +14,9 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Bytes of a digit run's length in a sort key: four hold any name's run.
+constexpr int run_length_bytes = 4;
+
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // One character of a name pattern; those of the extension compare without
@@ -93,6 +96,31 @@ bool holds_no_entries(int open_failure) { return open_failure == ENOENT || open_
 
 }  // namespace
 
+std::string natural_sort_key(std::string_view name)
+{
+    std::string key;
+    key.reserve(name.size() + run_length_bytes);
+    for (std::size_t i = 0; i < name.size();) {
+        if (!is_digit(name[i])) {
+            key += name[i++];
+            continue;
+        }
+        // A run of digits: any digit byte first (a digit meets a non-digit
+        // as its own character would), then the length of the run without
+        // its leading zeros, big-endian, then the digits themselves.
+        std::size_t end = i;
+        while (end < name.size() && is_digit(name[end])) ++end;
+        while (i < end && name[i] == '0') ++i;
+        const std::size_t length = end - i;
+        key += '0';
+        for (int shift = 8 * (run_length_bytes - 1); shift >= 0; shift -= 8)
+            key += static_cast<char>((length >> shift) & 0xff);
+        key.append(name.substr(i, length));
+        i = end;
+    }
+    return key;
+}
+
 bool natural_less(std::string_view a, std::string_view b)
 {
     int c = natural_compare(a, b);
@@ -124,8 +152,13 @@ std::vector<std::string> search_directory(std::string_view pattern)
     const int read_failure = errno;
     ::closedir(dir);
     if (read_failure != 0) system_error_exit(file_operation::read, directory, read_failure);
-    std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return natural_less(a, b); });
+    // Each name's key is made once: comparing two keys is one memcmp, where
+    // comparing two long names of digits by value scans both twice.
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names) keyed.emplace_back(natural_sort_key(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
     return names;
 }
 

@@ -22,6 +22,11 @@ std::vector<std::string> search_directory(std::string_view pattern);
 // Natural order of two names.
 bool natural_less(std::string_view a, std::string_view b);
 
+// A key whose byte order is the natural order without its tie-break: for
+// names a and b, natural_less(a, b) holds exactly when the pair
+// (natural_sort_key(a), a) is less than (natural_sort_key(b), b).
+std::string natural_sort_key(std::string_view name);
+
 // Whether a path names an existing entry of any kind.
 bool entry_exists(std::string_view path);
 

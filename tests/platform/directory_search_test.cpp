@@ -112,6 +112,20 @@ TEST_F(DirectorySearch, PatternsAndWildcards)
     for (const auto& c : cases) EXPECT_EQ(search(c.pattern), c.names) << "pattern \"" << c.pattern << '"';
 }
 
+namespace {
+
+// The sort key with the name as tie-break orders exactly as natural_less.
+void expect_keys_agree(const names_t& names)
+{
+    for (const auto& a : names)
+        for (const auto& b : names) {
+            auto ka = std::make_pair(natural_sort_key(a), a), kb = std::make_pair(natural_sort_key(b), b);
+            ASSERT_EQ(ka < kb, natural_less(a, b)) << '"' << a << "\" vs \"" << b << '"';
+        }
+}
+
+}  // namespace
+
 TEST(NaturalOrder, Table)
 {
     // Each name is before the next.
@@ -147,6 +161,7 @@ TEST(NaturalOrder, Table)
         for (std::size_t j = 0; j < ordered.size(); ++j)
             EXPECT_EQ(natural_less(ordered[i], ordered[j]), i < j)
                 << '"' << ordered[i] << "\" < \"" << ordered[j] << '"';
+    expect_keys_agree(ordered);
 }
 
 TEST(NaturalOrder, IsATotalOrderOnRandomNames)
@@ -168,6 +183,7 @@ TEST(NaturalOrder, IsATotalOrderOnRandomNames)
             ASSERT_EQ(ab || ba, a != b) << '"' << a << "\" vs \"" << b << '"';
             ASSERT_FALSE(ab && ba) << '"' << a << "\" vs \"" << b << '"';
         }
+    expect_keys_agree(names);
     auto sorted = names;
     std::sort(sorted.begin(), sorted.end(),
               [](const std::string& a, const std::string& b) { return natural_less(a, b); });
