@@ -35,6 +35,8 @@ bool screen_is_terminal() { return ::isatty(screen_fd) == 1; }
 
 bool error_stream_is_terminal() { return ::isatty(error_fd) == 1; }
 
+bool write_error_stream_now(std::string_view text) { return write_fully(error_fd, text.data(), text.size()) == 0; }
+
 std::string discarding_device() { return null_device; }
 
 muted_screen::muted_screen()

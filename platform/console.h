@@ -16,6 +16,11 @@ bool screen_is_terminal();
 // there and erased again).
 bool error_stream_is_terminal();
 
+// Writes `text` to standard error at once, beside the buffered streams and
+// without a lock: a line drawn by a thread of its own while the program
+// forks. Whether all of it was written.
+bool write_error_stream_now(std::string_view text);
+
 // The system's device that takes whatever is written to it and keeps
 // nothing: a text_writer on it is a display that shows nothing.
 std::string discarding_device();

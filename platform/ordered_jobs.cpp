@@ -260,7 +260,13 @@ void job_runner::pass_on(std::size_t job, int s, std::string_view bytes)
         processes_[job].held[s].append(bytes);
         return;
     }
-    if (const int e = write_fully(s == out_stream ? screen_fd : error_fd, bytes.data(), bytes.size())) {
+    int e = 0;
+    const auto write = [&] { e = write_fully(s == out_stream ? screen_fd : error_fd, bytes.data(), bytes.size()); };
+    if (jobs_.around_screen_output)
+        jobs_.around_screen_output(write);
+    else
+        write();
+    if (e != 0) {
         stop_all();
         system_error_exit(file_operation::write, s == out_stream ? "standard output" : "standard error", e);
     }

@@ -35,6 +35,10 @@ struct ordered_jobs {
     std::function<bool(int code)> ends_run;
     // Take the side outputs of the jobs (at most two), in the jobs' order.
     std::vector<std::function<void(std::string_view bytes)>> side_outputs;
+    // Wraps each write of the jobs' output to the screen (standard output
+    // or standard error), e.g. to take a progress line off it meanwhile;
+    // empty: the output is written as it is.
+    std::function<void(const std::function<void()>& write)> around_screen_output;
 };
 
 // Consecutive items of a run (sequences) taken together as one job: most

@@ -5,6 +5,7 @@
 #include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
 #include "seqextend/extend_sequence.h"
+#include "seqextend/progress_board.h"
 #include "seqextend/record_line.h"
 
 using namespace platform;
@@ -45,12 +46,16 @@ int extend_in_parallel(const std::vector<std::string>& names, const run_limits& 
                        int workers)
 {
     std::fflush(stdout);
+    progress_board board(names, limits.progress);
     ordered_jobs parallel;
     parallel.count = names.size();
     parallel.run = [&](std::size_t job, const std::vector<int>&) {
-        return extend_and_tell(names[job], limits, output);
+        run_limits own = limits;
+        own.post = board.post(job);
+        return extend_and_tell(names[job], own, output);
     };
     parallel.ends_run = ends_run;
+    parallel.around_screen_output = [&](const std::function<void()>& write) { board.around_output(write); };
     return run_ordered_jobs(parallel, workers);
 }
 

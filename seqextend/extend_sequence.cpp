@@ -92,8 +92,8 @@ struct sequence_files {
 class extension {
 public:
     extension(sequence_files files, mpz_class start, const run_limits& limits, std::optional<lock_file>& lock)
-        : files_(std::move(files)), limits_(limits), lock_(lock), journal_(files_.journal), progress_(limits.progress),
-          term_(std::move(start))
+        : files_(std::move(files)), limits_(limits), lock_(lock), journal_(files_.journal),
+          progress_(limits.progress, limits.post), term_(std::move(start))
     {
         if (limits_.seconds)
             rules_.deadline = work_clock::now() + std::chrono::duration_cast<work_clock::duration>(

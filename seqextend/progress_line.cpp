@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "seqextend/durable_file.h"
+#include "seqextend/progress_board.h"
 
 namespace seqextend {
 
@@ -10,9 +11,12 @@ namespace {
 // At most four redraws a second: a line that changes faster cannot be read.
 constexpr auto redraw_interval = std::chrono::milliseconds(250);
 constexpr const char* erase_line = "\r\x1b[K";
+// Every term begins with the small primes.
+constexpr const char* first_engine = "trial division";
 }  // namespace
 
-progress_line::progress_line(bool wanted) : shown_enabled_(wanted && platform::error_stream_is_terminal())
+progress_line::progress_line(bool wanted, progress_post* post)
+    : shown_enabled_(wanted && post == nullptr && platform::error_stream_is_terminal()), post_(wanted ? post : nullptr)
 {
     if (shown_enabled_) redrawing_ = std::jthread([this](const std::stop_token& stop) { keep_redrawing(stop); });
 }
@@ -28,18 +32,23 @@ progress_line::~progress_line()
 
 void progress_line::term_begun(const std::string& start, std::uint32_t index, int digits)
 {
+    if (post_ != nullptr) {
+        post_->set_engine(first_engine);
+        post_->term_begun_now(index, digits);
+    }
     if (!shown_enabled_) return;
     const std::lock_guard<std::mutex> lock(guard_);
     start_ = start;
     index_ = index;
     digits_ = digits;
-    engine_ = "trial division";
+    engine_ = first_engine;
     term_begun_ = std::chrono::steady_clock::now();
     in_term_ = true;
 }
 
 void progress_line::engine(const std::string& what)
 {
+    if (post_ != nullptr) post_->set_engine(what);
     if (!shown_enabled_) return;
     const std::lock_guard<std::mutex> lock(guard_);
     engine_ = what;
@@ -47,6 +56,7 @@ void progress_line::engine(const std::string& what)
 
 void progress_line::clear()
 {
+    if (post_ != nullptr) post_->term_ended();
     if (!shown_enabled_) return;
     const std::lock_guard<std::mutex> lock(guard_);
     in_term_ = false;

@@ -3,7 +3,8 @@
 // is a terminal: sequence, index, the term's size, the engine at work and
 // the time spent on the term. A thread of its own redraws it a few times a
 // second (an engine may work for minutes without a word), and it is erased
-// before any other line is written.
+// before any other line is written. In a job of a parallel run it posts
+// what it would draw (seqextend/progress_board.h).
 
 #include <chrono>
 #include <condition_variable>
@@ -14,9 +15,13 @@
 
 namespace seqextend {
 
+struct progress_post;
+
 class progress_line {
 public:
-    explicit progress_line(bool wanted);
+    // With a post (a job of a parallel run), the line is not drawn here: the
+    // term and the engine go to the post, and the run draws them.
+    explicit progress_line(bool wanted, progress_post* post = nullptr);
     ~progress_line();
     progress_line(const progress_line&) = delete;
     progress_line& operator=(const progress_line&) = delete;
@@ -34,6 +39,7 @@ private:
     void keep_redrawing(const std::stop_token& stop);
 
     bool shown_enabled_ = false;
+    progress_post* post_ = nullptr;
     bool drawn_ = false;
     bool in_term_ = false;
     std::string start_;

@@ -9,6 +9,8 @@
 
 namespace seqextend {
 
+struct progress_post;
+
 struct run_limits {
     std::optional<std::uint32_t> to_index;
     std::optional<int> digits;
@@ -17,6 +19,9 @@ struct run_limits {
     bool quiet = false;
     // A progress line on standard error, where that is a terminal.
     bool progress = false;
+    // In a job of a parallel run: where the job posts its progress for the
+    // run to draw (null: the job draws nothing).
+    progress_post* post = nullptr;
 };
 
 // A duration: a number of seconds, or a number followed by s, m, h or d.

@@ -84,11 +84,12 @@ def check_left_out_starts(failures):
         failures.equal(files_of(scratch), {}, "start at 2^1024: no files")
 
 
-def run_on_terminal(scratch, *args):
-    """The run with standard error on a pseudo-terminal; what it wrote there."""
+def run_on_terminal(scratch, *args, screen_too=False):
+    """The run with standard error (and with screen_too standard output) on a
+    pseudo-terminal; what it wrote there."""
     controller, terminal = pty.openpty()
-    proc = subprocess.Popen([t.SEQEXTEND, *map(str, args)], cwd=scratch.dir, stdout=subprocess.DEVNULL,
-                            stderr=terminal)
+    proc = subprocess.Popen([t.SEQEXTEND, *map(str, args)], cwd=scratch.dir,
+                            stdout=terminal if screen_too else subprocess.DEVNULL, stderr=terminal)
     os.close(terminal)
     shown = b""
     while True:
@@ -117,6 +118,20 @@ def check_progress(failures):
     with harness.Scratch() as scratch:
         code, shown = run_on_terminal(scratch, "-q", "--to-index", 0, start)
         failures.equal((code, shown), (0, ""), "progress: nothing with -q")
+    # Several sequences on processes of their own: the run draws the line of
+    # the term that has taken longest, and takes it off the screen before a
+    # summary line is shown.
+    with harness.Scratch() as scratch:
+        code, shown = run_on_terminal(scratch, "-j", 2, "--to-index", 0, 276, start, screen_too=True)
+        failures.equal(code, 0, "progress with -j: exit code")
+        failures.check(f"\x1b[K{start}: index 0, C82, " in shown and " on C" in shown,
+                       f"progress with -j: the line ({shown[:300]!r})")
+        summary = f"{start}: index 0, 82 digits:"
+        failures.check(summary in shown, f"progress with -j: the summary ({shown[-300:]!r})")
+        at = shown.find(summary)
+        failures.check(at > 0 and shown[:at].endswith(("\n", "\x1b[K")),
+                       f"progress with -j: the summary on a line of its own ({shown[max(0, at - 120):at + 40]!r})")
+        failures.check(shown.endswith("\n"), f"progress with -j: nothing left drawn ({shown[-80:]!r})")
 
 
 def main():

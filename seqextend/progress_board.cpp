@@ -1,0 +1,177 @@
+#include "seqextend/progress_board.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "platform/console.h"
+
+namespace seqextend {
+
+namespace {
+
+// At most four redraws a second, as the line of a single sequence; a term
+// that takes less than that is not shown.
+constexpr auto redraw_interval = std::chrono::milliseconds(250);
+constexpr std::string_view erase_line = "\r\x1b[K";
+// A post that stays odd this long belongs to a job that was stopped while
+// it wrote: it is read as no term.
+constexpr int read_attempts = 64;
+
+using board_clock = std::chrono::steady_clock;
+
+std::int64_t since_epoch(board_clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+// The job is the only writer of its post: `version` is odd from the first
+// store to the last.
+template <typename Change>
+void change_post(progress_post& post, Change change)
+{
+    const std::uint32_t v = post.version.load(std::memory_order_relaxed);
+    post.version.store(v + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    change();
+    post.version.store(v + 2, std::memory_order_release);
+}
+
+std::string engine_text(const progress_post& post)
+{
+    char text[progress_post::text_words * sizeof(std::uint64_t)];
+    for (std::size_t w = 0; w < progress_post::text_words; ++w) {
+        const std::uint64_t word = post.engine[w].load(std::memory_order_relaxed);
+        std::memcpy(text + w * sizeof word, &word, sizeof word);
+    }
+    return std::string(text, strnlen(text, sizeof text));
+}
+
+}  // namespace
+
+void progress_post::term_begun_now(std::uint32_t at_index, int term_digits)
+{
+    change_post(*this, [&] {
+        index.store(at_index, std::memory_order_relaxed);
+        digits.store(term_digits, std::memory_order_relaxed);
+        term_begun.store(since_epoch(board_clock::now()), std::memory_order_relaxed);
+        in_term.store(true, std::memory_order_relaxed);
+    });
+}
+
+void progress_post::set_engine(std::string_view what)
+{
+    char text[text_words * sizeof(std::uint64_t)] = {};
+    std::memcpy(text, what.data(), std::min(what.size(), sizeof text));
+    change_post(*this, [&] {
+        for (std::size_t w = 0; w < text_words; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, text + w * sizeof word, sizeof word);
+            engine[w].store(word, std::memory_order_relaxed);
+        }
+    });
+}
+
+void progress_post::term_ended()
+{
+    change_post(*this, [&] { in_term.store(false, std::memory_order_relaxed); });
+}
+
+progress_snapshot read_post(const progress_post& post)
+{
+    for (int attempt = 0; attempt < read_attempts; ++attempt) {
+        const std::uint32_t before = post.version.load(std::memory_order_acquire);
+        if (before % 2 != 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        progress_snapshot s;
+        s.in_term = post.in_term.load(std::memory_order_relaxed);
+        s.index = post.index.load(std::memory_order_relaxed);
+        s.digits = post.digits.load(std::memory_order_relaxed);
+        s.term_begun = board_clock::time_point(std::chrono::duration_cast<board_clock::duration>(
+            std::chrono::nanoseconds(post.term_begun.load(std::memory_order_relaxed))));
+        s.engine = engine_text(post);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (post.version.load(std::memory_order_relaxed) == before) return s;
+    }
+    return {};
+}
+
+std::string board_line(const std::vector<std::string>& names, const std::vector<progress_snapshot>& posts,
+                       board_clock::time_point now)
+{
+    std::size_t at_work = 0;
+    const progress_snapshot* longest = nullptr;
+    std::size_t longest_job = 0;
+    for (std::size_t job = 0; job < posts.size(); ++job) {
+        const progress_snapshot& s = posts[job];
+        if (!s.in_term) continue;
+        ++at_work;
+        if (longest == nullptr || s.term_begun < longest->term_begun) longest = &s, longest_job = job;
+    }
+    if (longest == nullptr || now - longest->term_begun < redraw_interval) return {};
+    const double seconds = std::chrono::duration<double>(now - longest->term_begun).count();
+    char tail[96];
+    std::snprintf(tail, sizeof tail, ", %.1f s", seconds);
+    std::string line = names[longest_job] + ": index " + std::to_string(longest->index) + ", C" +
+                       std::to_string(longest->digits) + ", " + longest->engine + tail;
+    if (at_work > 1) line += " (" + std::to_string(at_work) + " sequences at work)";
+    return line;
+}
+
+progress_board::progress_board(std::vector<std::string> names, bool wanted) : names_(std::move(names))
+{
+    if (!wanted || !platform::error_stream_is_terminal()) return;
+    memory_ = std::make_unique<platform::shared_memory>(names_.size() * sizeof(progress_post));
+    posts_ = static_cast<progress_post*>(memory_->data());
+    for (std::size_t job = 0; job < names_.size(); ++job) new (posts_ + job) progress_post;
+    drawing_ = std::jthread([this](const std::stop_token& stop) { keep_drawing(stop); });
+}
+
+progress_board::~progress_board()
+{
+    if (!drawing_.joinable()) return;
+    drawing_.request_stop();
+    drawing_.join();
+    const std::lock_guard<std::mutex> lock(guard_);
+    erase_locked();
+}
+
+progress_post* progress_board::post(std::size_t job) { return posts_ == nullptr ? nullptr : posts_ + job; }
+
+void progress_board::around_output(const std::function<void()>& write)
+{
+    const std::lock_guard<std::mutex> lock(guard_);
+    erase_locked();
+    write();
+}
+
+// A line that cannot be written is left out: it only shows what the jobs
+// do, and the jobs' own output is checked where it is passed on.
+void progress_board::erase_locked()
+{
+    if (!drawn_) return;
+    platform::write_error_stream_now(erase_line);
+    drawn_ = false;
+}
+
+// Runs beside the forks of the jobs: it writes through no stdio stream, so
+// that no job is forked with a stream half written or its lock held.
+void progress_board::keep_drawing(const std::stop_token& stop)
+{
+    std::vector<progress_snapshot> posts(names_.size());
+    std::unique_lock<std::mutex> lock(guard_);
+    while (!wake_.wait_for(lock, stop, redraw_interval, [] { return false; }) && !stop.stop_requested()) {
+        for (std::size_t job = 0; job < names_.size(); ++job) posts[job] = read_post(posts_[job]);
+        const std::string line = board_line(names_, posts, board_clock::now());
+        if (line.empty()) {
+            erase_locked();
+            continue;
+        }
+        drawn_ = platform::write_error_stream_now(std::string(erase_line) + line);
+    }
+}
+
+}  // namespace seqextend
