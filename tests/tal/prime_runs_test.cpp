@@ -1,6 +1,6 @@
 // Trial division of numbers of several words by the primes of the table,
 // against GMP: the primes that divide, their exponents, the rest and the root
-// stop.
+// stop, over the whole table and over parts of it.
 
 #include "tal/prime_runs.h"
 
@@ -28,11 +28,12 @@ struct expected_pass {
     bool passes_root = false;
 };
 
-expected_pass reference_pass(const mpz_class& n, bool root_stop)
+expected_pass reference_pass(const mpz_class& n, const prime_range& range)
 {
+    const bool root_stop = range.root_stop;
     expected_pass e;
     e.rest = n;
-    for (int j = 0; j < prime_table_size; ++j) {
+    for (int j = range.begin; j < range.end; ++j) {
         const unsigned long p = prime_divisor_at(j).prime;
         while (mpz_divisible_ui_p(e.rest.get_mpz_t(), p)) {
             e.rest /= p;
@@ -96,12 +97,20 @@ TEST(PrimeRuns, DivideOutPrimesAgreesWithGmp)
         if (n < 2 || gmp_reference::limbs_needed(n) > short_tal_capacity) continue;
         ++tested;
         if (gmp_reference::limbs_needed(n) > 4) ++several_words;
-        for (const bool root_stop : {false, true}) {
-            const expected_pass e = reference_pass(n, root_stop);
+        // The whole table with and without the root stop, and a part of it
+        // that begins and ends anywhere (a run's middle, the first primes).
+        int begin = table_index(random), end = table_index(random);
+        if (begin > end) std::swap(begin, end);
+        if (random() % 4 == 0) begin = 0;
+        for (const prime_range range : {prime_range{0, prime_table_size, false}, prime_range{0, prime_table_size, true},
+                                        prime_range{begin, end, false}}) {
+            const bool root_stop = range.root_stop;
+            const expected_pass e = reference_pass(n, range);
             short_tal a = make_tal<short_tal_capacity>(n);
             factor_list list;
-            const bool passed_root = tal_divide_out_primes(a, prime_range{0, prime_table_size, root_stop}, list);
-            const std::string where = n.get_str() + (root_stop ? " (root stop)" : "");
+            const bool passed_root = tal_divide_out_primes(a, range, list);
+            const std::string where = n.get_str() + (root_stop ? " (root stop)" : "") + " from " +
+                                      std::to_string(range.begin) + " to " + std::to_string(range.end);
             if (root_stop) {
                 ASSERT_EQ(passed_root, e.passes_root) << where;
                 stopped += passed_root ? 1 : 0;
