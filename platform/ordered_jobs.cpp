@@ -20,6 +20,7 @@
 #include "platform/kept_name_change.h"
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
+#include "platform/temporary_files.h"
 #include "platform/text_file.h"
 
 namespace platform {
@@ -213,6 +214,10 @@ void job_runner::start(std::size_t job)
         if (&other == &processes_[job]) continue;
         for (int& f : other.side_file)
             if (f >= 0) ::close(f);
+        // The temporaries handed to the run are the run's: a job that fails
+        // or is stopped must leave them for the run to rename in their turn.
+        for (const kept_name_change& c : other.handed)
+            if (c.what == kept_name_change::kind::replacement) unregister_temporary_file(c.from);
     }
     ::dup2(out, screen_fd);
     ::dup2(err, error_fd);

@@ -17,6 +17,7 @@
 #include "platform/created_file.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/run_time_error.h"
 #include "tests/platform/scratch_directory.h"
 
 using namespace platform;
@@ -160,6 +161,35 @@ TEST(OrderedJobs, SideOutputsComeInTheJobsOrderUpToTheJobThatEndsTheRun)
         for (std::size_t line = 0; line < lines_per_job; ++line)
             expected += numbered("job ", j) + numbered(" line ", line) + '\n';
     EXPECT_EQ(side, expected);
+}
+
+TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
+{
+    scratch_directory dir;
+    constexpr std::size_t count = 3, failing = 2;
+    constexpr int error_code = 100;
+    old_files(dir, count);
+    ordered_jobs jobs;
+    jobs.count = count;
+    // Job 1 hands its replacement to the run before job 2 begins (two
+    // workers); job 2 then fails through the error exit, which removes its
+    // temporaries, and the slow first job ends after it.
+    jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
+        if (job == 0) {
+            const bool ended = others_end(dir, failing, count);
+            replace_own_file(dir, job);
+            return ended ? 0 : 1;
+        }
+        dir.write(numbered("pid", job), std::to_string(::getpid()));
+        if (job == failing) run_time_error(error_code, file_name(dir, job), "failed on purpose");
+        replace_own_file(dir, job);
+        return 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), error_code);
+    for (std::size_t j = 0; j < count; ++j)
+        EXPECT_EQ(dir.read(numbered("f", j)), j < failing ? new_text(j) : "old\n") << j;
+    EXPECT_FALSE(has_temporaries(dir));
 }
 
 }  // namespace
