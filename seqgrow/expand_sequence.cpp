@@ -65,7 +65,9 @@ struct sequence_expansion {
                        const short_tal& start_value, written_elf_files& written, expansion_run& settings)
         : name(name), run(settings), alq(std::string(prefix) + std::string(entry)),
           elf_place(std::string(name) + std::string(elf_extension), written), elf(elf_place.writer()),
-          log_place(std::string(name) + std::string(log_extension)), log(log_place.writer())
+          log_place(std::string(name) + std::string(log_extension),
+                    settings.listed_absent(std::string(name) + std::string(log_extension))),
+          log(log_place.writer())
     {
         tal_copy(start_value, start);
         tal_copy(start_value, term);

@@ -10,13 +10,14 @@ using namespace platform;
 
 namespace seqgrow {
 
-log_replacement::log_replacement(std::string log_name)
+log_replacement::log_replacement(std::string log_name, bool listed_absent)
 {
     if (!names_wait_their_turn()) {
         writer_ = text_writer::create_new(log_name);
         if (writer_) return;
     }
-    const target_guess guess = read_old_file(log_name);
+    const target_guess guess =
+        listed_absent && names_wait_their_turn() ? target_guess::absent : read_old_file(log_name);
     staged_.emplace(std::move(log_name), staged_memory_limit, guess);
     writer_ = std::make_unique<text_writer>(*staged_);
 }

@@ -20,7 +20,9 @@ namespace seqgrow {
 
 class log_replacement {
 public:
-    explicit log_replacement(std::string log_name);
+    // `listed_absent`: a job of a parallel run whose listing found no file
+    // of the name, which then need not look for an old one.
+    log_replacement(std::string log_name, bool listed_absent);
     log_replacement(const log_replacement&) = delete;
     log_replacement& operator=(const log_replacement&) = delete;
 

@@ -58,13 +58,13 @@ struct sequence_job {
     std::string entry;
 };
 
-// The .elf files in the current directory, by their exact names: one
-// listing, so that the sequences without an old .elf (all of them on a first
-// run) cost no look for it each.
-std::set<std::string, std::less<>> listed_elf_files()
+// The files of an extension in the current directory, by their exact
+// names: one listing, so that the sequences without an old .elf or .log (all
+// of them on a first run) cost no look for it each.
+std::set<std::string, std::less<>> listed_files(std::string_view extension)
 {
     std::set<std::string, std::less<>> names;
-    for (std::string& entry : search_directory(std::string("*") + std::string(elf_extension)))
+    for (std::string& entry : search_directory(std::string("*") + std::string(extension)))
         names.insert(std::move(entry));
     return names;
 }
@@ -100,7 +100,8 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
     std::vector<std::uintmax_t> work;
-    const std::set<std::string, std::less<>> old_elf_files = listed_elf_files();
+    const std::set<std::string, std::less<>> old_elf_files = listed_files(elf_extension);
+    const std::set<std::string, std::less<>> old_log_files = listed_files(log_extension);
     for (const sequence_job& job : jobs) work.push_back(likely_work(job, old_elf_files) + work_per_sequence);
     const std::vector<job_batch> batches = batches_by_work(work, run.workers);
     ordered_jobs parallel;
@@ -127,7 +128,10 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     parallel.side_outputs.emplace_back([&](std::string_view bytes) {
         if (run.records) run.records->write_record_bytes(bytes);
     });
-    return run_ordered_jobs(parallel, run.workers);
+    run.listed_logs = &old_log_files;
+    const int code = run_ordered_jobs(parallel, run.workers);
+    run.listed_logs = nullptr;
+    return code;
 }
 
 void add_jobs(std::string_view prefix, std::vector<sequence_job>& jobs)
