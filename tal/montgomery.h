@@ -264,9 +264,9 @@ bool by_adx_rows(const modulus<N>& md)
 
 // Products and squares of 4 to 16 words run as the straight-line
 // mulx/adcx/adox code of montgomery_adx.h where the processor has it
-// (bench/montgomery_bench.cpp: a square of 8 words in 64 instead of 83 ns, a
-// product in 72 instead of 105); at 3 words it only draws level with the
-// columns, below that it is slower.
+// (bench/montgomery_bench.cpp: a square of 6 words in 42 instead of 54 ns,
+// of 8 in 62 instead of 83, a product of 8 in 70 instead of 104); at 3 words
+// it only draws level with the columns, below that it is slower.
 template <int N>
 constexpr bool straight_adx_built()
 {

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Writes tal/montgomery_adx.h: the Montgomery square and product of 2 to 16
+"""Writes tal/montgomery_adx.h: the Montgomery square and product of 4 to 16
 words as straight-line mulx/adcx/adox code in GNU inline assembly.
 
     python3 tal/montgomery_adx_gen.py > tal/montgomery_adx.h
     clang-format -i tal/montgomery_adx.h
 
-Each routine leaves the 2 N words of the unreduced sum in t: the square (or
-product) plus the N multiples q m of the word by word reduction, with the
-carry word of reduction row i kept in t[i], the slot that row clears. The
-caller adds t[0 .. N) into t[N .. 2 N) and subtracts m once where needed.
+The square forms each cross product a[i] a[j] (i < j) once, row by row,
+doubles them and adds the squares a[k]^2; the product forms all rows a b[i].
+Then N reduction rows add the multiples q m that clear the low N words, with
+the carry word of reduction row i kept in t[i], the slot that row clears;
+the result is t[N .. 2 N) + t[0 .. N) less m where that is at least m. Up to
+WINDOW_MAX words the reduction keeps the N words it works on in registers;
+above, everything passes through the scratch area below the stack.
 """
 
 import sys
@@ -31,31 +34,33 @@ def mem(base, index):
     return f"{8 * index}(%[{base}])"
 
 
-def row(out, src, first, count, dest, accumulate, keep_low=True, save_second=False):
+def row(out, src, first, count, dest, accumulate, keep_low=True, save_second=False, regs=None):
     """t[dest .. dest + count) := (t[dest .. dest + count) if accumulate) +
     rdx * src[first .. first + count). Returns the register holding the
     word that carries out of the row, both carry chains added in. Without
     keep_low the row's low word (cleared by a reduction row) is not stored."""
-    highs = [HIGH_A, HIGH_B]
-    out.append(f"xorl %k[low], %k[low]")  # clears CF and OF
+    low, high_a, high_b = regs or (LOW, HIGH_A, HIGH_B)
+    low32 = low.replace("%[", "%k[")
+    highs = [high_a, high_b]
+    out.append(f"xorl {low32}, {low32}")  # clears CF and OF
     previous = None
     for j in range(count):
         high = highs[j % 2]
-        out.append(f"mulx {mem(src, first + j)}, {LOW}, {high}")
+        out.append(f"mulx {mem(src, first + j)}, {low}, {high}")
         if previous is not None:
-            out.append(f"adcx {previous}, {LOW}")
+            out.append(f"adcx {previous}, {low}")
         if accumulate:
-            out.append(f"adox {mem('t', dest + j)}, {LOW}")
+            out.append(f"adox {mem('t', dest + j)}, {low}")
         if keep_low or j > 0:
-            out.append(f"movq {LOW}, {mem('t', dest + j)}")
+            out.append(f"movq {low}, {mem('t', dest + j)}")
         if save_second and j == 1:
-            out.append(f"movq {LOW}, %[next]")
+            out.append(f"movq {low}, %[next]")
         previous = high
     # The top word takes both carries: the row's sum fits in count + 1 words.
-    out.append(f"movl $0, %k[low]")  # mov keeps the flags
-    out.append(f"adcx {LOW}, {previous}")
+    out.append(f"movl $0, {low32}")  # mov keeps the flags
+    out.append(f"adcx {low}, {previous}")
     if accumulate:
-        out.append(f"adox {LOW}, {previous}")
+        out.append(f"adox {low}, {previous}")
     return previous
 
 
@@ -143,6 +148,151 @@ def product(n):
     return out
 
 
+# Up to this word count the reduction keeps its window of N words in
+# registers: N + 5 registers in all, which leaves rbp to a frame pointer.
+WINDOW_MAX = 8
+
+
+def window_regs(n):
+    return [f"%[w{j}]" for j in range(n)]
+
+
+def window_reduction(out, n, win):
+    """The word by word reduction with t[i .. i + N) in the registers win: row
+    i adds q m into the window (the low halves of the products on the OF
+    chain, the high halves one word up on the CF chain), stores its carry
+    word at t[i] and takes t[i + N] into the register that the row cleared.
+    At the end the window holds t[N .. 2 N)."""
+    win = list(win)
+    for i in range(n):
+        out.append(f"movq {win[0]}, %%rdx")
+        out.append(f"imulq {mem('t', 2 * n)}, %%rdx")
+        out.append(f"xorl %k[low], %k[low]")
+        for j in range(n):
+            out.append(f"mulx {mem('m', j)}, {LOW}, %[high]")
+            out.append(f"adox {LOW}, {win[j]}")
+            if j + 1 < n:
+                out.append(f"adcx %[high], {win[j + 1]}")
+        # win[0] is zero now; the carry word is high + CF + OF.
+        out.append(f"adcx {win[0]}, %[high]")
+        out.append(f"adox {win[0]}, %[high]")
+        out.append(f"movq %[high], {mem('t', i)}")
+        out.append(f"movq {mem('t', i + n)}, {win[0]}")
+        win = win[1:] + win[:1]
+    return win
+
+
+def window_finish(out, n, win, dest):
+    """dest := V = window + t[0 .. N) (below 2 m), less m where V >= m: the
+    sum on the CF chain, its carry kept, then V - m into t[0 .. N) by a
+    borrow chain and the choice between the two."""
+    out.append(f"xorl %k[low], %k[low]")
+    for j in range(n):
+        out.append(f"adcx {mem('t', j)}, {win[j]}")
+    out.append(f"adcx {LOW}, {LOW}")
+    for j in range(n):
+        out.append(f"movq {win[j]}, %[high]")
+        out.append(f"{'subq' if j == 0 else 'sbbq'} {mem('m', j)}, %[high]")
+        out.append(f"movq %[high], {mem('t', j)}")
+    # low = carry - borrow: 0 where V >= m (the difference stands), -1 where
+    # V < m; a carry with no borrow cannot happen below 2 m.
+    out.append(f"sbbq $0, {LOW}")
+    if dest == "ptrs":
+        out.append(f"movq 16(%[ptrs]), %[high]")
+        target = lambda j: f"{8 * j}(%[high])"
+    else:
+        target = lambda j: mem(dest, j)
+    out.append(f"testq {LOW}, {LOW}")
+    for j in range(n):
+        out.append(f"cmovzq {mem('t', j)}, {win[j]}")
+        out.append(f"movq {win[j]}, {target(j)}")
+
+
+def window_prologue(n):
+    # The scratch area holds t[0 .. 2 N) and the inverse at t[2 N].
+    return [f"movq %[inverse], %%rdx", f"leaq -{frame(n) + 8}(%%rsp), %%rsp", f"movq %%rdx, {mem('t', 2 * n)}"]
+
+
+def window_square(n):
+    win = window_regs(n)
+    out = window_prologue(n)
+    regs = (LOW, "%[high]", win[0])
+    for i in range(n - 1):
+        out.append(f"movq {mem('a', i)}, %%rdx")
+        carry = row(out, "a", i + 1, n - 1 - i, 2 * i + 1, i > 0, regs=regs)
+        out.append(f"movq {carry}, {mem('t', i + n)}")
+    # Doubling on the CF chain, the squares on the OF chain; the low N words
+    # go straight into the window, the others through rdx (free once the
+    # square of a[k] is formed) back to t.
+    out.append(f"xorl %k[low], %k[low]")
+    for k in range(n):
+        out.append(f"movq {mem('a', k)}, %%rdx")
+        out.append(f"mulx %%rdx, {LOW}, %[high]")
+        for w, part in ((2 * k, LOW), (2 * k + 1, "%[high]")):
+            reg = win[w] if w < n else "%%rdx"
+            if w == 0:
+                out.append(f"movq {part}, {reg}")
+                continue
+            if w == 2 * n - 1:
+                out.append(f"movl $0, %%edx")
+            else:
+                out.append(f"movq {mem('t', w)}, {reg}")
+            out.append(f"adcx {reg}, {reg}")
+            out.append(f"adox {part}, {reg}")
+            if w >= n:
+                out.append(f"movq {reg}, {mem('t', w)}")
+    win = window_reduction(out, n, win)
+    window_finish(out, n, win, "a")
+    out.append(f"leaq {frame(n) + 8}(%%rsp), %%rsp")
+    return out
+
+
+def window_product(n):
+    win = window_regs(n)
+    out = window_prologue(n)
+    # a and b through two window registers, free until the reduction.
+    a_ptr, b_ptr = win[n - 1], win[n - 2]
+    out.append(f"movq 0(%[ptrs]), {a_ptr}")
+    out.append(f"movq 8(%[ptrs]), {b_ptr}")
+    regs = (LOW, "%[high]", win[0])
+    for i in range(n):
+        out.append(f"movq {8 * i}({b_ptr}), %%rdx")
+        body = []
+        carry = row(body, "a", 0, n, i, i > 0, regs=regs)
+        out.extend(line.replace("(%[a])", f"({a_ptr})") for line in body)
+        out.append(f"movq {carry}, {mem('t', i + n)}")
+    for j in range(n):
+        out.append(f"movq {mem('t', j)}, {win[j]}")
+    win = window_reduction(out, n, win)
+    window_finish(out, n, win, "ptrs")
+    out.append(f"leaq {frame(n) + 8}(%%rsp), %%rsp")
+    return out
+
+
+def window_routine(kind, n, lines):
+    window = ", ".join(f'[w{j}] "=&r"(w[{j}])' for j in range(n))
+    if kind == "square":
+        signature = f"square<{n}>(word* a, const word* m, const word*, word inverse)"
+        setup = ""
+        inputs = '[a] "r"(a)'
+    else:
+        signature = (f"multiply<{n}>(word* out, const word* a, const word* b, const word* m, const word*, "
+                     "word inverse)")
+        setup = "const word* const ptrs[] = {a, b, out};\n    "
+        inputs = '[ptrs] "r"(ptrs)'
+    return f"""
+template <>
+[[gnu::always_inline]] inline void {signature}
+{{
+    {setup}word w[{n}], low, high, factor;
+    asm volatile({asm_body(lines).strip()}
+        : {window}, [low] "=&r"(low), [high] "=&r"(high), "=&d"(factor)
+        : {inputs}, [m] "r"(m), [inverse] "rm"(inverse)
+        : "cc", "memory");
+}}
+"""
+
+
 def asm_body(lines):
     return "\n".join(f'        "{line}\\n\\t"' for line in lines)
 
@@ -154,11 +304,8 @@ HEADER = """\
 //
 // The Montgomery square and product of N = {first} .. {last} words as
 // straight-line mulx/adcx/adox code (x86-64 with BMI2 and ADX; the caller
-// asks the processor first). Each leaves in t[0 .. 2 N) the unreduced sum:
-// the square a^2 (or the product a b) plus the N multiples q m of the word by
-// word reduction, whose carry words are kept in t[0 .. N), the slots the
-// reduction clears. The value of the result is t[N .. 2 N) + t[0 .. N),
-// below 2 m.
+// asks the processor first), each in one asm statement with its scratch
+// words below the stack's red zone. The generator describes the method.
 
 #include <cstdint>
 
@@ -223,8 +370,12 @@ template <>
 def main():
     parts = [HEADER.format(first=FIRST, last=LAST)]
     for n in range(FIRST, LAST + 1):
-        parts.append(routine("square", n, square(n)))
-        parts.append(routine("product", n, product(n)))
+        if n <= WINDOW_MAX:
+            parts.append(window_routine("square", n, window_square(n)))
+            parts.append(window_routine("product", n, window_product(n)))
+        else:
+            parts.append(routine("square", n, square(n)))
+            parts.append(routine("product", n, product(n)))
     parts.append(FOOTER)
     sys.stdout.write("".join(parts))
 
