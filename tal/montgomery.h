@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tal/carry_rows.h"
+#include "tal/montgomery_adx.h"
 #include "tal/tal.h"
 #include "tal/word_arithmetic.h"
 
@@ -117,6 +118,7 @@ struct modulus {
     word m_inverse;  // -m^-1 mod 2^64
     word one[N];     // R mod m: the residue of 1
     word minus_one[N];
+    word negated[N];    // R - m
     word r_squared[N];  // R^2 mod m: turns a number into its residue
     // For products with a single word: the top word of m shifted left until
     // its top bit is set, with the shift and the reciprocal of that word.
@@ -148,6 +150,8 @@ struct modulus {
         to_words(remainder, r_squared);
         for (int i = 0; i < N; ++i) minus_one[i] = m[i];
         subtract_words<N>(minus_one, one);
+        for (int i = 0; i < N; ++i) negated[i] = 0;
+        subtract_words<N>(negated, m);
     }
 
     // The top 64 bits of m, from its highest set bit down.
@@ -244,8 +248,9 @@ void multiply_by_rows(const modulus<N>& md, const word* a, const word* b, word (
     reduce_once(md, r, t[2 * N], out);
 }
 
-// The column loops below unroll fully up to 2 N - 1 = 16 columns; from 10
-// words on the rows on mulx/adcx/adox are faster (bench/montgomery_bench.cpp:
+// Where the straight-line code is not built: the column loops below unroll
+// fully up to 2 N - 1 = 16 columns; from 10 words on the rows on
+// mulx/adcx/adox are faster (bench/montgomery_bench.cpp:
 // a square of 10 words in 131 instead of 223 ns, of 16 in 316 instead of
 // 468), below that slower (8 words: 97 against 82 ns, 9: 115 against 99), as
 // the rows pass the accumulator through memory.
@@ -257,12 +262,35 @@ bool by_adx_rows(const modulus<N>& md)
     return N >= row_product_min_words && md.adx_rows;
 }
 
+// Products and squares of 4 to 16 words run as the straight-line
+// mulx/adcx/adox code of montgomery_adx.h where the processor has it
+// (bench/montgomery_bench.cpp: a square of 6 words in 42 instead of 54 ns,
+// of 8 in 62 instead of 83, a product of 8 in 70 instead of 104); at 3 words
+// it only draws level with the columns, below that it is slower.
+template <int N>
+constexpr bool straight_adx_built()
+{
+#ifdef SEQTOOLS_MONTGOMERY_ADX
+    return N >= montgomery_adx::first_words && N <= montgomery_adx::last_words;
+#else
+    return false;
+#endif
+}
+
 // out := a * b * R^-1 mod m; a, b < m; out may be a or b. Product scanning
 // with the reduction interleaved column by column: the multiple q of m that
 // clears the low word of a column is chosen as soon as the column is summed.
 template <int N>
 void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word (&out)[N])
 {
+#ifdef SEQTOOLS_MONTGOMERY_ADX
+    if constexpr (straight_adx_built<N>()) {
+        if (md.adx_rows) {
+            montgomery_adx::multiply<N>(out, a, b, md.m, md.negated, md.m_inverse);
+            return;
+        }
+    }
+#endif
     if (by_adx_rows(md)) {
         multiply_by_rows<N, carry_rows::add_row_adx<N>>(md, a, b, out);
         return;
@@ -300,6 +328,14 @@ void multiply(const modulus<N>& md, const word (&a)[N], const word (&b)[N], word
 template <int N>
 void square(const modulus<N>& md, word (&a)[N])
 {
+#ifdef SEQTOOLS_MONTGOMERY_ADX
+    if constexpr (straight_adx_built<N>()) {
+        if (md.adx_rows) {
+            montgomery_adx::square<N>(a, md.m, md.negated, md.m_inverse);
+            return;
+        }
+    }
+#endif
     if (by_adx_rows(md)) {
         multiply_by_rows<N, carry_rows::add_row_adx<N>>(md, a, a, a);
         return;
