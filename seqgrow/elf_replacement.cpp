@@ -27,7 +27,8 @@ std::string index_text(std::uint64_t index)
 
 }  // namespace
 
-elf_replacement::elf_replacement(std::string elf_name, written_elf_files& written) : elf_name_(std::move(elf_name))
+elf_replacement::elf_replacement(std::string elf_name, written_elf_files& written, bool listed_absent)
+    : elf_name_(std::move(elf_name))
 {
     // Anything but a regular file (nothing, a directory, a device) is opened
     // as before and fails or is written as before.
@@ -40,7 +41,12 @@ elf_replacement::elf_replacement(std::string elf_name, written_elf_files& writte
             writer_ = text_writer::create_new(elf_name_);
             if (writer_) return;
         }
-        scan_old_file();
+        if (listed_absent && names_wait_their_turn()) {
+            old_file_missing_ = true;
+            unscanned_ = true;
+        } else {
+            scan_old_file();
+        }
     }
     // An old file without a single factorization holds nothing to lose; a
     // job of a parallel run stages every file: a new one is given its name
@@ -86,6 +92,17 @@ void elf_replacement::scan_old_file()
 void elf_replacement::put_in_place(std::optional<std::uint32_t> last_factored)
 {
     if (!staged_) return;
+    if (unscanned_) {
+        // Given the name as a new file; where the name has been taken since
+        // the listing, what stands there is an old file like any other: it
+        // is compared, and kept under a backup name if it goes further.
+        if (staged_->write_if_absent()) {
+            staged_.reset();
+            return;
+        }
+        unscanned_ = false;
+        scan_old_file();
+    }
     if (old_bytes_ && staged_->equals(*old_bytes_)) {
         staged_->discard();
         staged_.reset();

@@ -46,7 +46,10 @@ public:
     // Decides where the expansion writes the file `elf_name` and notes it as
     // written by this run. An old file that has to be compared is scanned
     // now; otherwise the .elf itself is created at once.
-    elf_replacement(std::string elf_name, written_elf_files& written);
+    // `listed_absent`: a job of a parallel run whose listing found no file
+    // of the name; it is then looked at only if the name is taken by the time
+    // the new file is put in place.
+    elf_replacement(std::string elf_name, written_elf_files& written, bool listed_absent);
     elf_replacement(const elf_replacement&) = delete;
     elf_replacement& operator=(const elf_replacement&) = delete;
 
@@ -67,6 +70,9 @@ private:
     std::optional<std::uint64_t> old_last_factored_;
     // Whether no old file could be read (none looked for: false).
     bool old_file_missing_ = false;
+    // Whether the old file is still to be looked at, once the name turns
+    // out to be taken.
+    bool unscanned_ = false;
     // The old file's bytes, when they are few enough to hold.
     std::optional<std::string> old_bytes_;
     // The new text, when an old file has to be compared; none when the .elf

@@ -64,9 +64,10 @@ struct sequence_expansion {
     sequence_expansion(std::string_view prefix, std::string_view entry, std::string_view name,
                        const short_tal& start_value, written_elf_files& written, expansion_run& settings)
         : name(name), run(settings), alq(std::string(prefix) + std::string(entry)),
-          elf_place(std::string(name) + std::string(elf_extension), written), elf(elf_place.writer()),
-          log_place(std::string(name) + std::string(log_extension),
-                    settings.listed_absent(std::string(name) + std::string(log_extension))),
+          elf_place(std::string(name) + std::string(elf_extension), written,
+                    settings.listed_absent(std::string(name) + std::string(elf_extension))),
+          elf(elf_place.writer()), log_place(std::string(name) + std::string(log_extension),
+                                             settings.listed_absent(std::string(name) + std::string(log_extension))),
           log(log_place.writer())
     {
         tal_copy(start_value, start);

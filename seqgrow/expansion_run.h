@@ -29,16 +29,13 @@ struct expansion_run {
     // its own, with everything the user sees as with one
     // (platform/ordered_jobs.h).
     int workers = 1;
-    // In a job of a parallel run: the .log files that the run's one listing
-    // of the current directory found (null: none listed). A .log not among
-    // them is taken to be absent without a look for it (a wrong guess is
-    // found when the new file takes the name).
-    const std::set<std::string, std::less<>>* listed_logs = nullptr;
+    // In a job of a parallel run: the .elf and .log files that the run's one
+    // listing of the current directory found (null: none listed). A file not
+    // among them is taken to be absent without a look for it; a wrong guess
+    // is found when the new file takes the name.
+    const std::set<std::string, std::less<>>* listed_files = nullptr;
 
-    bool listed_absent(std::string_view log_name) const
-    {
-        return listed_logs != nullptr && !listed_logs->contains(log_name);
-    }
+    bool listed_absent(std::string_view name) const { return listed_files != nullptr && !listed_files->contains(name); }
 };
 
 }  // namespace seqgrow

@@ -58,23 +58,24 @@ struct sequence_job {
     std::string entry;
 };
 
-// The files of an extension in the current directory, by their exact
-// names: one listing, so that the sequences without an old .elf or .log (all
-// of them on a first run) cost no look for it each.
-std::set<std::string, std::less<>> listed_files(std::string_view extension)
+// The .elf and .log files in the current directory, by their exact names:
+// one listing, so that the sequences without an old .elf or .log (all of
+// them on a first run) cost no look for it each.
+std::set<std::string, std::less<>> listed_files()
 {
     std::set<std::string, std::less<>> names;
-    for (std::string& entry : search_directory(std::string("*") + std::string(extension)))
-        names.insert(std::move(entry));
+    for (const std::string_view extension : {elf_extension, log_extension})
+        for (std::string& entry : search_directory(std::string("*") + std::string(extension)))
+            names.insert(std::move(entry));
     return names;
 }
 
 // The work a job is likely to be, by the size of its files: the .alq, and an
 // old .elf (the longest sequences have both).
-std::uintmax_t likely_work(const sequence_job& job, const std::set<std::string, std::less<>>& old_elf_files)
+std::uintmax_t likely_work(const sequence_job& job, const std::set<std::string, std::less<>>& old_files)
 {
     const std::string elf = std::string(base_name(job.entry)) + std::string(elf_extension);
-    return size_or_zero(job.prefix + job.entry) + (old_elf_files.contains(elf) ? size_or_zero(elf) : 0);
+    return size_or_zero(job.prefix + job.entry) + (old_files.contains(elf) ? size_or_zero(elf) : 0);
 }
 
 // What a sequence costs besides the bytes of its files, in those bytes.
@@ -100,9 +101,8 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
     std::vector<std::uintmax_t> work;
-    const std::set<std::string, std::less<>> old_elf_files = listed_files(elf_extension);
-    const std::set<std::string, std::less<>> old_log_files = listed_files(log_extension);
-    for (const sequence_job& job : jobs) work.push_back(likely_work(job, old_elf_files) + work_per_sequence);
+    const std::set<std::string, std::less<>> old_files = listed_files();
+    for (const sequence_job& job : jobs) work.push_back(likely_work(job, old_files) + work_per_sequence);
     const std::vector<job_batch> batches = batches_by_work(work, run.workers);
     ordered_jobs parallel;
     parallel.count = batches.size();
@@ -128,9 +128,9 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     parallel.side_outputs.emplace_back([&](std::string_view bytes) {
         if (run.records) run.records->write_record_bytes(bytes);
     });
-    run.listed_logs = &old_log_files;
+    run.listed_files = &old_files;
     const int code = run_ordered_jobs(parallel, run.workers);
-    run.listed_logs = nullptr;
+    run.listed_files = nullptr;
     return code;
 }
 

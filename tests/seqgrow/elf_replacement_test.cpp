@@ -4,7 +4,10 @@
 #include "seqgrow/elf_replacement.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/name_gate.h"
 #include "platform/text_file.h"
 #include "tests/platform/scratch_directory.h"
 
@@ -41,7 +45,7 @@ protected:
     std::string replace(const replacement_case& c, written_elf_files& written)
     {
         testing::internal::CaptureStdout();
-        elf_replacement place(target(), written);
+        elf_replacement place(target(), written, false);
         text_writer& out = place.writer();
         out.write(c.new_text);
         out.close();
@@ -132,7 +136,7 @@ TEST_F(ElfReplacement, UnchangedFileStays)
         written_elf_files written;
         testing::internal::CaptureStdout();
         {
-            elf_replacement place(target(), written);
+            elf_replacement place(target(), written, false);
             text_writer& out = place.writer();
             out.write(c.new_text);
             out.close();
@@ -145,4 +149,45 @@ TEST_F(ElfReplacement, UnchangedFileStays)
         EXPECT_EQ(dir.read("t.elf"), c.new_text) << c.what;
         EXPECT_EQ(dir.entries(), std::vector<std::string>{"t.elf"}) << c.what << ": no temporary stays";
     }
+}
+
+// In a job of a parallel run, an .elf that the run's listing did not find is
+// not looked for. One that a name stands for all the same by the time the
+// new file is put in place (written since the listing) is looked at then as
+// any old file: where it goes further it is kept under its backup name.
+TEST(ElfReplacementInAJob, AFileThatAppearedSinceTheListingIsKept)
+{
+    scratch_directory dir;
+    const std::string target = dir.path("t.elf");
+    int line[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(line[0]);
+        close_name_gate(line[1]);
+        written_elf_files written;
+        {
+            elf_replacement place(target, written, true);
+            dir.write("t.elf", up_to_2);
+            text_writer& out = place.writer();
+            out.write("new");
+            out.close();
+            place.put_in_place(0);
+        }
+        make_deferred_name_changes();
+        text_writer::screen().flush();
+        ::_exit(dir.read("t.elf") == "new" && dir.read("t.elf.bak") == up_to_2 ? 0 : 1);
+    }
+    ::close(line[1]);
+    char said = 0;
+    EXPECT_EQ(::read(line[0], &said, 1), 1) << "the job waits for its turn";
+    const char turn = 'G';
+    EXPECT_EQ(::send(line[0], &turn, 1, MSG_NOSIGNAL), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(line[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the new file in place and the old one under its backup name";
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.elf", "t.elf.bak"})) << "no temporary left";
 }
