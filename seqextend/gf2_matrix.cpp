@@ -1,5 +1,7 @@
 #include "seqextend/gf2_matrix.h"
 
+#include <algorithm>
+
 namespace seqextend {
 
 namespace {
@@ -35,6 +37,15 @@ std::vector<std::size_t> without_singletons(const std::vector<std::vector<std::u
 }
 
 }  // namespace
+
+long gf2_surplus(const std::vector<std::vector<std::uint32_t>>& rows, std::size_t columns)
+{
+    std::vector<std::uint32_t> column_count(columns, 0);
+    const std::vector<std::size_t> kept = without_singletons(rows, column_count);
+    const long used = static_cast<long>(
+        std::count_if(column_count.begin(), column_count.end(), [](std::uint32_t count) { return count != 0; }));
+    return static_cast<long>(kept.size()) - used;
+}
 
 std::vector<std::vector<std::size_t>> gf2_dependencies(const std::vector<std::vector<std::uint32_t>>& rows,
                                                        std::size_t columns, std::size_t wanted)

@@ -10,6 +10,10 @@
 
 namespace seqextend {
 
+// Rows less columns in use after the singletons are taken out: the
+// dependencies there are at least.
+long gf2_surplus(const std::vector<std::vector<std::uint32_t>>& rows, std::size_t columns);
+
 // Up to `wanted` dependencies, each a list of row numbers in rising order.
 std::vector<std::vector<std::size_t>> gf2_dependencies(const std::vector<std::vector<std::uint32_t>>& rows,
                                                        std::size_t columns, std::size_t wanted);

@@ -1,5 +1,7 @@
 #include "seqextend/quadratic_sieve.h"
 
+#include <algorithm>
+
 #include "seqextend/factor_base.h"
 #include "seqextend/gf2_matrix.h"
 #include "seqextend/siqs_parameters.h"
@@ -15,6 +17,8 @@ namespace {
 // Relations beyond the base's size: each surplus relation is one more
 // dependency, and each dependency splits N with odds of at least one half.
 constexpr std::size_t surplus_relations = 64;
+constexpr std::size_t first_look_percent = 50;
+constexpr std::size_t look_step_percent = 3;
 constexpr int decimal_base = 10;
 
 std::optional<mpz_class> perfect_power_root(const mpz_class& n)
@@ -49,9 +53,22 @@ siqs_outcome quadratic_sieve(const mpz_class& n, const siqs_limits& limits)
     siqs_sieve sieve(base, parameters);
     siqs_polynomials polynomials(base, sieve.half_width());
     siqs_relations relations(n);
-    const std::size_t wanted = base.primes.size() + surplus_relations;
+    // Enough relations once the matrix without its singletons has the
+    // surplus: looked at from a share of the base's size on, and again
+    // after every further step.
+    std::vector<std::vector<std::uint32_t>> rows;
+    std::size_t next_look = base.primes.size() * first_look_percent / 100;
+    const std::size_t look_step = std::max<std::size_t>(1, base.primes.size() * look_step_percent / 100);
+    const auto enough = [&]() {
+        if (relations.size() < next_look) return false;
+        while (rows.size() < relations.size()) rows.push_back(odd_columns(relations.relations()[rows.size()]));
+        if (gf2_surplus(rows, base.primes.size()) >= static_cast<long>(surplus_relations)) return true;
+        next_look = relations.size() + look_step;
+        return false;
+    };
     bool stopped = false;
-    while (relations.size() < wanted && !stopped) {
+    bool done = false;
+    while (!done && !stopped) {
         if (!polynomials.next_a()) {
             stopped = true;
             break;
@@ -63,7 +80,8 @@ siqs_outcome quadratic_sieve(const mpz_class& n, const siqs_limits& limits)
                 break;
             }
             sieve.sieve(polynomials, relations);
-        } while (relations.size() < wanted && polynomials.next_b());
+            done = enough();
+        } while (!done && polynomials.next_b());
     }
     outcome.polynomials = sieve.counts().polynomials;
     outcome.relations = relations.size();
@@ -71,9 +89,7 @@ siqs_outcome quadratic_sieve(const mpz_class& n, const siqs_limits& limits)
     outcome.partial = sieve.counts().partial;
     outcome.candidates = sieve.counts().candidates;
     if (stopped) return outcome;
-    std::vector<std::vector<std::uint32_t>> rows;
-    rows.reserve(relations.size());
-    for (const siqs_relation& relation : relations.relations()) rows.push_back(odd_columns(relation));
+    while (rows.size() < relations.size()) rows.push_back(odd_columns(relations.relations()[rows.size()]));
     const std::vector<std::vector<std::size_t>> dependencies =
         gf2_dependencies(rows, base.primes.size(), surplus_relations);
     outcome.dependencies = dependencies.size();

@@ -1,7 +1,7 @@
 #pragma once
 // The sizes of the self-initialising quadratic sieve for a number of a given
 // number of decimal digits: the primes of the factor base, the sieve
-// interval (in blocks of the sieve's 32 KiB array on each side of zero) and
+// interval [-M, M) (in blocks of the sieve's 32 KiB array) and
 // the bound of the one large prime allowed in a relation.
 
 #include <cstddef>
@@ -15,7 +15,7 @@ constexpr unsigned siqs_block_shift = 15;
 
 struct siqs_parameters {
     std::size_t base_size;                 // primes in the factor base (with 2)
-    std::size_t blocks_per_side;           // the interval is [-M, M), M = blocks * 32 KiB
+    std::size_t blocks;                    // the interval [-M, M): 2M = blocks * 32 KiB
     std::uint32_t large_prime_multiplier;  // large primes below this times the largest base prime
 };
 

@@ -19,6 +19,9 @@ constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
 // Bits below the estimate of log2 |g| at which a position is tried, on top
 // of the large prime; found by measurement.
 constexpr double threshold_slack_bits = 5.0;
+// After the interval: a byte for the roots beyond it, and a word of zeros
+// (no candidates) for the scan.
+constexpr std::size_t spare_bytes = sizeof(std::uint64_t);
 
 double log2_of(const mpz_class& n)
 {
@@ -30,16 +33,18 @@ double log2_of(const mpz_class& n)
 }  // namespace
 
 siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameters)
-    : base_(base), half_width_(static_cast<std::uint32_t>(parameters.blocks_per_side * siqs_block_bytes)),
+    : base_(base), half_width_(static_cast<std::uint32_t>(parameters.blocks * siqs_block_bytes / 2)),
       logs_(base.primes.size(), 0), inverses_(base.primes.size(), 0),
       hits_(base.primes.size() + sizeof(std::uint64_t), 0), next1_(base.primes.size(), 0),
-      next2_(base.primes.size(), 0), interval_(2 * std::size_t{half_width_}, 0)
+      next2_(base.primes.size(), 0), interval_(2 * std::size_t{half_width_} + spare_bytes, 0)
 {
     const std::size_t size = base.primes.size();
     first_sieved_ = base_first_odd_index;
     while (first_sieved_ < size && base.primes[first_sieved_] < unsieved_prime_limit) ++first_sieved_;
     first_large_ = first_sieved_;
     while (first_large_ < size && base.primes[first_large_] < siqs_block_bytes) ++first_large_;
+    first_beyond_ = first_large_;
+    while (first_beyond_ < size && base.primes[first_beyond_] < 2 * half_width_) ++first_beyond_;
     for (std::size_t i = base_two_index; i < size; ++i) inverses_[i] = 1.0f / static_cast<float>(base.primes[i]);
     const std::uint64_t largest = base.primes.back();
     large_prime_bound_ = largest * parameters.large_prime_multiplier;
@@ -85,7 +90,7 @@ void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
               polynomial.root1().begin() + static_cast<std::ptrdiff_t>(first_large_), next1 + first_sieved_);
     std::copy(polynomial.root2().begin() + static_cast<std::ptrdiff_t>(first_sieved_),
               polynomial.root2().begin() + static_cast<std::ptrdiff_t>(first_large_), next2 + first_sieved_);
-    for (std::size_t start = 0; start < interval_.size(); start += siqs_block_bytes) {
+    for (std::size_t start = 0; start < 2 * std::size_t{half_width_}; start += siqs_block_bytes) {
         std::uint8_t* bytes = interval_.data() + start;
         constexpr std::uint32_t size = siqs_block_bytes;
         for (std::size_t i = first_sieved_; i < first_large_; ++i) {
@@ -94,7 +99,19 @@ void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
             std::uint32_t u1 = next1[i];
             std::uint32_t u2 = next2[i];
             if (u1 > u2) std::swap(u1, u2);
-            // Both roots a stride at a time while the later one is in the block.
+            // Both roots four strides at a time, then one, while the later
+            // one is in the block.
+            const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
+            for (; u2 + p3 < size; u1 += p4, u2 += p4) {
+                bytes[u1] += log_p;
+                bytes[u2] += log_p;
+                bytes[u1 + p] += log_p;
+                bytes[u2 + p] += log_p;
+                bytes[u1 + p2] += log_p;
+                bytes[u2 + p2] += log_p;
+                bytes[u1 + p3] += log_p;
+                bytes[u2 + p3] += log_p;
+            }
             for (; u2 < size; u1 += p, u2 += p) {
                 bytes[u1] += log_p;
                 bytes[u2] += log_p;
@@ -111,24 +128,32 @@ void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
 
 void siqs_sieve::sieve_large_primes(const siqs_polynomials& polynomial)
 {
-    const std::uint32_t end = static_cast<std::uint32_t>(interval_.size());
+    const std::uint32_t end = 2 * half_width_;
     const std::uint32_t* root1 = polynomial.root1().data();
     const std::uint32_t* root2 = polynomial.root2().data();
     const std::uint8_t* logs = sieve_logs_.data();
     const std::uint32_t* primes = base_.primes.data();
     std::uint8_t* bytes = interval_.data();
-    for (std::size_t i = first_large_; i < base_.primes.size(); ++i) {
+    const std::size_t size = base_.primes.size();
+    std::size_t i = first_large_;
+    for (; i < size && primes[i] < end; ++i) {
         const std::uint32_t p = primes[i];
         const std::uint8_t log_p = logs[i];
         for (std::uint32_t u = root1[i]; u < end; u += p) bytes[u] += log_p;
         for (std::uint32_t u = root2[i]; u < end; u += p) bytes[u] += log_p;
+    }
+    // Beyond the interval's length a root hits at most once; a root past its
+    // end lands on the spare byte after it, without a branch.
+    for (; i < size; ++i) {
+        bytes[std::min(root1[i], end)] += logs[i];
+        bytes[std::min(root2[i], end)] += logs[i];
     }
 }
 
 void siqs_sieve::scan(const siqs_polynomials& polynomial, siqs_relations& relations)
 {
     const std::uint8_t* bytes = interval_.data();
-    const std::uint32_t end = static_cast<std::uint32_t>(interval_.size());
+    const std::uint32_t end = 2 * half_width_;
     for (std::uint32_t offset = 0; offset < end; offset += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, bytes + offset, sizeof word);
@@ -180,7 +205,7 @@ void siqs_sieve::divide_candidate(std::uint32_t position, const siqs_polynomials
     const std::size_t size = base_.primes.size();
     const float u = static_cast<float>(position);
     const std::int32_t signed_position = static_cast<std::int32_t>(position);
-    for (std::size_t i = base_first_odd_index; i < size; ++i) {
+    for (std::size_t i = base_first_odd_index; i < first_beyond_; ++i) {
         const std::int32_t p = static_cast<std::int32_t>(primes[i]);
         std::int32_t r = signed_position - static_cast<std::int32_t>(u * inverses[i]) * p;
         r += r < 0 ? p : 0;
@@ -188,6 +213,8 @@ void siqs_sieve::divide_candidate(std::uint32_t position, const siqs_polynomials
         const std::uint32_t remainder = static_cast<std::uint32_t>(r);
         hits[i] = (remainder == root1[i]) | (remainder == root2[i]);
     }
+    // A prime beyond the interval's length hits only its roots themselves.
+    for (std::size_t i = first_beyond_; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
     for (std::size_t start = 0; start < size; start += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, hits + start, sizeof word);

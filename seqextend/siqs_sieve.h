@@ -45,6 +45,7 @@ private:
     std::uint32_t half_width_;
     std::size_t first_sieved_;  // the smallest primes are not sieved
     std::size_t first_large_;   // the primes from a block's size on
+    std::size_t first_beyond_;  // the primes from the interval's length on
     std::uint8_t start_value_;
     std::uint64_t large_prime_bound_;
     std::vector<std::uint8_t> logs_;

@@ -164,8 +164,13 @@ TEST(SiqsSieve, EveryRelationHolds)
     siqs_polynomials polynomials(base, sieve.half_width());
     siqs_relations relations(n);
     ASSERT_TRUE(polynomials.next_a());
-    for (int k = 0; k < 40 && polynomials.next_b(); ++k) sieve.sieve(polynomials, relations);
-    ASSERT_GT(relations.size(), 20u);
+    for (int k = 0; k < 200; ++k) {
+        sieve.sieve(polynomials, relations);
+        if (!polynomials.next_b()) {
+            ASSERT_TRUE(polynomials.next_a());
+        }
+    }
+    ASSERT_GT(relations.size(), 50u);
     std::size_t negative = 0;
     std::size_t combined = 0;
     for (const siqs_relation& relation : relations.relations()) {
