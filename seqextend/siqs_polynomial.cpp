@@ -17,6 +17,7 @@ constexpr double pool_width = 1.5;
 constexpr std::size_t pool_spare = 4;
 constexpr std::size_t min_a_primes = 2;
 constexpr int a_attempts = 2000;
+constexpr std::size_t draws_per_prime = 16;
 // The sequence of A's primes is fixed: a run takes the same polynomials,
 // and the same time, every time.
 constexpr std::uint64_t random_seed = 0x5137'5eed'0000'0001;
@@ -70,12 +71,15 @@ bool siqs_polynomials::choose_a()
     for (int attempt = 0; attempt < a_attempts; ++attempt) {
         std::vector<std::size_t> chosen;
         double log_a = 0;
-        while (chosen.size() + 1 < s_) {
+        // A pool with too few usable primes ends the search in a bounded
+        // number of draws.
+        for (std::size_t draw = 0; chosen.size() + 1 < s_ && draw < draws_per_prime * s_; ++draw) {
             const std::size_t index = pool_first_ + static_cast<std::size_t>(random() % pool);
             if (base_.roots[index] == 0 || std::find(chosen.begin(), chosen.end(), index) != chosen.end()) continue;
             chosen.push_back(index);
             log_a += std::log(static_cast<double>(base_.primes[index]));
         }
+        if (chosen.size() + 1 < s_) continue;
         // The last prime brings A closest to the target.
         const double wanted = log_target_ - log_a;
         std::size_t best = 0;
