@@ -84,6 +84,46 @@ void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
 {
     const std::uint32_t* primes = base_.primes.data();
     const std::uint8_t* logs = sieve_logs_.data();
+    if (2 * std::size_t{half_width_} == siqs_block_bytes) {
+        // One block: the roots are where each prime starts, and where it
+        // ends matters to no further block. Four strides at a time while a
+        // prime hits more than four times.
+        const std::uint32_t* root1 = polynomial.root1().data();
+        const std::uint32_t* root2 = polynomial.root2().data();
+        std::uint8_t* bytes = interval_.data();
+        constexpr std::uint32_t size = siqs_block_bytes;
+        std::size_t i = first_sieved_;
+        for (; i < first_large_ && primes[i] < size / 4; ++i) {
+            const std::uint32_t p = primes[i];
+            const std::uint8_t log_p = logs[i];
+            std::uint32_t u1 = root1[i];
+            std::uint32_t u2 = root2[i];
+            if (u1 > u2) std::swap(u1, u2);
+            const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
+            for (; u2 + p3 < size; u1 += p4, u2 += p4) {
+                bytes[u1] += log_p;
+                bytes[u2] += log_p;
+                bytes[u1 + p] += log_p;
+                bytes[u2 + p] += log_p;
+                bytes[u1 + p2] += log_p;
+                bytes[u2 + p2] += log_p;
+                bytes[u1 + p3] += log_p;
+                bytes[u2 + p3] += log_p;
+            }
+            for (; u2 < size; u1 += p, u2 += p) {
+                bytes[u1] += log_p;
+                bytes[u2] += log_p;
+            }
+            if (u1 < size) bytes[u1] += log_p;
+        }
+        for (; i < first_large_; ++i) {
+            const std::uint32_t p = primes[i];
+            const std::uint8_t log_p = logs[i];
+            for (std::uint32_t u = root1[i]; u < size; u += p) bytes[u] += log_p;
+            for (std::uint32_t u = root2[i]; u < size; u += p) bytes[u] += log_p;
+        }
+        return;
+    }
     std::uint32_t* next1 = next1_.data();
     std::uint32_t* next2 = next2_.data();
     std::copy(polynomial.root1().begin() + static_cast<std::ptrdiff_t>(first_sieved_),
