@@ -16,9 +16,6 @@ constexpr std::uint32_t unsieved_prime_limit = 30;
 constexpr double threshold_byte = 100;
 constexpr std::uint8_t top_bit = 0x80;
 constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
-// Bits below the estimate of log2 |g| at which a position is tried, on top
-// of the large prime; found by measurement.
-constexpr double threshold_slack_bits = 5.0;
 // After the interval: a byte for the roots beyond it, and a word of zeros
 // (no candidates) for the scan.
 constexpr std::size_t spare_bytes = sizeof(std::uint64_t);
@@ -58,7 +55,7 @@ siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameter
     // |g(x)| is at most about M sqrt(kN / 2) over the interval.
     const double g_bits = std::log2(static_cast<double>(half_width_)) + 0.5 * log2_of(base.kn) - 0.5;
     const double threshold_bits =
-        g_bits - std::log2(static_cast<double>(large_prime_bound_)) - unsieved_bits - threshold_slack_bits;
+        g_bits - std::log2(static_cast<double>(large_prime_bound_)) - unsieved_bits - parameters.threshold_slack_bits;
     const double scale = threshold_byte / threshold_bits;
     for (std::size_t i = first_sieved_; i < size; ++i)
         logs_[i] = static_cast<std::uint8_t>(std::lround(std::log2(static_cast<double>(base.primes[i])) * scale));
