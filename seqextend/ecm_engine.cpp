@@ -30,14 +30,14 @@ namespace {
 // GMP-ECM's batch parametrization with squares, which takes any small value.
 constexpr unsigned long first_curve_parameter = 1000;
 
-// The short run before PARI, measured on the terms of 276 from 40 to 60
-// digits: PARI's own ECM leaves factors of 12 to 16 digits in a C50 to its
-// sieve (0.3 s and more) where GMP-ECM finds them in a few curves; below
-// 40 digits PARI alone is faster.
+// The short run before the quadratic sieve, measured on the terms of 276
+// from 40 to 60 digits: factors of 12 to 16 digits in a C50 cost a sieve
+// 0.1 s and more where GMP-ECM finds them in a few curves; below 40 digits
+// PARI alone is faster. A second level (40 curves at 11e3 from 48 digits)
+// paid before the program's own sieve, no longer: 7.1 s against 7.6 s
+// from 50 to 60 digits.
 constexpr ecm_level prepass_small{15, 2e3, 25};
 constexpr int prepass_small_from_digits = 40;
-constexpr ecm_level prepass_medium{20, 11e3, 40};
-constexpr int prepass_medium_from_digits = 48;
 
 constexpr std::array<ecm_level, 10> ecm_table{{
     {15, 2e3, 25},
@@ -67,7 +67,6 @@ std::vector<ecm_level> ecm_prepass(int cofactor_digits)
 {
     std::vector<ecm_level> levels;
     if (cofactor_digits >= prepass_small_from_digits) levels.push_back(prepass_small);
-    if (cofactor_digits >= prepass_medium_from_digits) levels.push_back(prepass_medium);
     return levels;
 }
 

@@ -25,7 +25,7 @@ struct ecm_level {
 constexpr double ecm_depth_ratio = 0.28;
 std::vector<ecm_level> ecm_schedule(int cofactor_digits);
 
-// The short run of curves for small factors before PARI factors a composite
+// The short run of curves for small factors before a sieve factors a composite
 // of `cofactor_digits` digits whole (none below the size where PARI alone
 // is faster).
 std::vector<ecm_level> ecm_prepass(int cofactor_digits);

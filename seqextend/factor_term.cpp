@@ -4,6 +4,7 @@
 
 #include "seqextend/ecm_engine.h"
 #include "seqextend/pari_engine.h"
+#include "seqextend/quadratic_sieve.h"
 
 namespace seqextend {
 
@@ -56,6 +57,8 @@ private:
         if (sieve_allowed && digits <= rules_.pari_direct_digits) {
             if (run_ecm(n, ecm_prepass(digits))) return true;
             if (work_.outcome == cofactor_outcome::out_of_time) return false;
+            if (uses_siqs(digits) && by_siqs(n)) return true;
+            if (out_of_time()) return false;
             return by_pari(n, pari_method::everything, "PARI");
         }
         if (run_ecm(n, ecm_schedule(digits))) return true;
@@ -64,7 +67,32 @@ private:
             work_.outcome = cofactor_outcome::too_large;
             return false;
         }
+        if (uses_siqs(digits) && by_siqs(n)) return true;
+        if (out_of_time()) return false;
         return by_pari(n, pari_method::sieve_only, "quadratic sieve");
+    }
+
+    bool uses_siqs(int digits) const { return digits >= rules_.siqs_from_digits && digits <= rules_.siqs_to_digits; }
+
+    // The program's own quadratic sieve; false when it found no factor (out
+    // of time, a capacity reached, no dependency split n) or its result was
+    // refused: PARI then takes the number.
+    bool by_siqs(const mpz_class& n)
+    {
+        if (out_of_time()) return false;
+        tell_engine("SIQS on " + sized(n));
+        siqs_limits limits;
+        limits.deadline = rules_.deadline;
+        const siqs_outcome outcome = quadratic_sieve(n, limits);
+        if (!outcome.factor) return false;
+        const mpz_class checked = results_.take(*outcome.factor);
+        if (!is_proper_divisor(n, checked)) {
+            refuse("SIQS", n, checked);
+            return false;
+        }
+        pending_.push_back(n / checked);
+        pending_.push_back(checked);
+        return true;
     }
 
     bool out_of_time()

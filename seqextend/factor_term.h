@@ -1,7 +1,8 @@
 #pragma once
 // Factoring the cofactor of a term that trial division and the known
 // factors leave: ECM with a rising B1 schedule, then the quadratic sieve
-// (PARI) up to the largest cofactor allowed; every prime proven
+// (the program's own SIQS, PARI's as the fallback) up to the largest
+// cofactor allowed; every prime proven
 // (Pocklington-Lehmer, APR-CL) up to a size, above it accepted on the
 // strong test BPSW.
 
@@ -21,11 +22,17 @@ struct factoring_rules {
     int max_cofactor_digits = 95;
     // Primes up to this many digits are proven; larger ones pass BPSW only.
     int prove_digits = 300;
-    // Up to this size PARI's own mix of methods (rho, SQUFOF, its ECM and
-    // MPQS) factors a composite at once: on the terms of 276 from 45 to 60
-    // digits it took 14 s where GMP-ECM's schedule and then the sieve took
-    // 22 s. Above it GMP-ECM runs first.
+    // Up to this size a composite is factored at once after the short ECM
+    // run: by the program's sieve (from siqs_from_digits) or PARI's own mix
+    // of methods (rho, SQUFOF, its ECM and MPQS). On the terms of 276 from
+    // 45 to 60 digits PARI alone took 14 s where GMP-ECM's whole schedule
+    // and then PARI's sieve took 22 s. Above it the schedule runs first.
     int pari_direct_digits = 70;
+    // The composites that the program's own quadratic sieve (SIQS) takes
+    // before PARI: from this size, where it is faster than PARI's factorint
+    // (see docs/seqextend.md), up to the largest it is measured on.
+    int siqs_from_digits = 40;
+    int siqs_to_digits = 70;
     // Known terms (factors read back from the .alq, the .elf or the
     // journal) are checked by BPSW alone: they were proven when found.
     bool regenerating = false;

@@ -47,8 +47,8 @@ TEST_F(Factoring, ShortRunBeforePariOnlyOnMiddleSizes)
     EXPECT_TRUE(ecm_prepass(39).empty());
     ASSERT_EQ(ecm_prepass(40).size(), 1u);
     EXPECT_EQ(ecm_prepass(40).front().digits, 15);
-    ASSERT_EQ(ecm_prepass(70).size(), 2u);
-    EXPECT_EQ(ecm_prepass(70).back().digits, 20);
+    ASSERT_EQ(ecm_prepass(70).size(), 1u);
+    EXPECT_EQ(ecm_prepass(70).back().digits, 15);
 }
 
 TEST_F(Factoring, ScheduleRisesWithTheSize)

@@ -1,0 +1,178 @@
+#include "seqextend/siqs_polynomial.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "seqextend/siqs_modular.h"
+
+namespace seqextend {
+
+namespace {
+
+// The size preferred for the primes of A: large enough that few of them
+// make A, small enough that many sets of them are near the target.
+constexpr double preferred_a_prime = 2000;
+// The pool of A's primes: those within this factor of the ideal size.
+constexpr double pool_width = 1.5;
+constexpr std::size_t pool_spare = 4;
+constexpr std::size_t min_a_primes = 2;
+constexpr int a_attempts = 2000;
+constexpr std::size_t draws_per_prime = 16;
+// The sequence of A's primes is fixed: a run takes the same polynomials,
+// and the same time, every time.
+constexpr std::uint64_t random_seed = 0x5137'5eed'0000'0001;
+
+double log_of(const mpz_class& n)
+{
+    long exponent = 0;
+    const double mantissa = mpz_get_d_2exp(&exponent, n.get_mpz_t());
+    return std::log(mantissa) + static_cast<double>(exponent) * std::log(2.0);
+}
+
+std::uint32_t add_mod(std::uint32_t a, std::uint32_t b, std::uint32_t p)
+{
+    const std::uint32_t sum = a + b;
+    return sum >= p ? sum - p : sum;
+}
+
+std::uint32_t sub_mod(std::uint32_t a, std::uint32_t b, std::uint32_t p) { return a >= b ? a - b : a + p - b; }
+
+}  // namespace
+
+siqs_polynomials::siqs_polynomials(const factor_base& base, std::uint32_t half_width)
+    : base_(base), half_width_(half_width), random_state_(random_seed), in_a_(base.primes.size(), 0),
+      root1_(base.primes.size(), 0), root2_(base.primes.size(), 0)
+{
+    log_target_ = 0.5 * log_of(2 * base.kn) - std::log(static_cast<double>(half_width));
+    const double largest = base.primes.back();
+    const double preferred = std::min(preferred_a_prime, largest / 2);
+    s_ = std::max(min_a_primes, static_cast<std::size_t>(std::ceil(log_target_ / std::log(preferred))));
+    const double ideal = std::exp(log_target_ / static_cast<double>(s_));
+    pool_first_ = base_first_odd_index;
+    while (pool_first_ < base.primes.size() && base.primes[pool_first_] < ideal / pool_width) ++pool_first_;
+    pool_end_ = pool_first_;
+    while (pool_end_ < base.primes.size() && base.primes[pool_end_] < ideal * pool_width) ++pool_end_;
+    while (pool_end_ - pool_first_ < s_ + pool_spare && pool_first_ > base_first_odd_index + 1) --pool_first_;
+    while (pool_end_ - pool_first_ < s_ + pool_spare && pool_end_ < base.primes.size()) ++pool_end_;
+}
+
+std::uint64_t siqs_polynomials::random()
+{
+    // splitmix64
+    std::uint64_t z = (random_state_ += 0x9e37'79b9'7f4a'7c15);
+    z = (z ^ (z >> 30)) * 0xbf58'476d'1ce4'e5b9;
+    z = (z ^ (z >> 27)) * 0x94d0'49bb'1331'11eb;
+    return z ^ (z >> 31);
+}
+
+bool siqs_polynomials::choose_a()
+{
+    const std::size_t pool = pool_end_ - pool_first_;
+    for (int attempt = 0; attempt < a_attempts; ++attempt) {
+        std::vector<std::size_t> chosen;
+        double log_a = 0;
+        // A pool with too few usable primes ends the search in a bounded
+        // number of draws.
+        for (std::size_t draw = 0; chosen.size() + 1 < s_ && draw < draws_per_prime * s_; ++draw) {
+            const std::size_t index = pool_first_ + static_cast<std::size_t>(random() % pool);
+            if (base_.roots[index] == 0 || std::find(chosen.begin(), chosen.end(), index) != chosen.end()) continue;
+            chosen.push_back(index);
+            log_a += std::log(static_cast<double>(base_.primes[index]));
+        }
+        if (chosen.size() + 1 < s_) continue;
+        // The last prime brings A closest to the target.
+        const double wanted = log_target_ - log_a;
+        std::size_t best = 0;
+        double best_distance = 1e300;
+        for (std::size_t index = base_first_odd_index + 1; index < base_.primes.size(); ++index) {
+            if (base_.roots[index] == 0 || std::find(chosen.begin(), chosen.end(), index) != chosen.end()) continue;
+            const double distance = std::fabs(std::log(static_cast<double>(base_.primes[index])) - wanted);
+            if (distance < best_distance) {
+                best_distance = distance;
+                best = index;
+            }
+        }
+        if (best == 0) continue;
+        chosen.push_back(best);
+        std::sort(chosen.begin(), chosen.end());
+        if (std::find(used_.begin(), used_.end(), chosen) != used_.end()) continue;
+        used_.push_back(chosen);
+        for (const std::size_t index : a_indices_) in_a_[index] = 0;
+        a_indices_ = chosen;
+        for (const std::size_t index : a_indices_) in_a_[index] = 1;
+        return true;
+    }
+    return false;
+}
+
+bool siqs_polynomials::next_a()
+{
+    if (!choose_a()) return false;
+    start_b();
+    return true;
+}
+
+void siqs_polynomials::start_b()
+{
+    a_ = 1;
+    for (const std::size_t index : a_indices_) a_ *= base_.primes[index];
+    b_terms_.clear();
+    b_ = 0;
+    for (const std::size_t index : a_indices_) {
+        const std::uint32_t q = base_.primes[index];
+        const mpz_class cofactor = a_ / q;
+        const std::uint32_t cofactor_mod = static_cast<std::uint32_t>(mpz_fdiv_ui(cofactor.get_mpz_t(), q));
+        std::uint32_t gamma = mul_mod(base_.roots[index], inverse_mod(cofactor_mod, q), q);
+        if (gamma > q / 2) gamma = q - gamma;
+        b_terms_.push_back(cofactor * gamma);
+        b_ += b_terms_.back();
+    }
+    b_signs_.assign(b_terms_.size(), 1);
+    c_ = (b_ * b_ - base_.kn) / a_;
+    b_number_ = 0;
+    shifts_.assign(b_terms_.size(), std::vector<std::uint32_t>(base_.primes.size(), 0));
+    for (std::size_t i = base_first_odd_index; i < base_.primes.size(); ++i) {
+        if (in_a_[i]) continue;
+        const std::uint32_t p = base_.primes[i];
+        const std::uint32_t a_inverse = inverse_mod(static_cast<std::uint32_t>(mpz_fdiv_ui(a_.get_mpz_t(), p)), p);
+        const std::uint32_t b_mod = static_cast<std::uint32_t>(mpz_fdiv_ui(b_.get_mpz_t(), p));
+        const std::uint32_t t = base_.roots[i];
+        const std::uint32_t shift = half_width_ % p;
+        root1_[i] = add_mod(mul_mod(a_inverse, sub_mod(t, b_mod, p), p), shift, p);
+        root2_[i] = add_mod(mul_mod(a_inverse, sub_mod(sub_mod(0, t, p), b_mod, p), p), shift, p);
+        for (std::size_t l = 0; l < b_terms_.size(); ++l) {
+            const std::uint32_t term = static_cast<std::uint32_t>(mpz_fdiv_ui(b_terms_[l].get_mpz_t(), p));
+            shifts_[l][i] = mul_mod(add_mod(term, term, p), a_inverse, p);
+        }
+    }
+}
+
+bool siqs_polynomials::next_b()
+{
+    ++b_number_;
+    if (b_number_ >= (std::uint32_t{1} << (b_terms_.size() - 1))) return false;
+    const std::size_t v = static_cast<std::size_t>(__builtin_ctz(b_number_)) + 1;
+    const int sign = b_signs_[v];
+    // B - 2 sign B_v: each root a^-1 (t - B) moves by sign * 2 B_v / A.
+    if (sign > 0) {
+        b_ -= 2 * b_terms_[v];
+    } else {
+        b_ += 2 * b_terms_[v];
+    }
+    b_signs_[v] = -sign;
+    c_ = (b_ * b_ - base_.kn) / a_;
+    const std::vector<std::uint32_t>& shift = shifts_[v];
+    for (std::size_t i = base_first_odd_index; i < base_.primes.size(); ++i) {
+        const std::uint32_t p = base_.primes[i];
+        if (sign > 0) {
+            root1_[i] = add_mod(root1_[i], shift[i], p);
+            root2_[i] = add_mod(root2_[i], shift[i], p);
+        } else {
+            root1_[i] = sub_mod(root1_[i], shift[i], p);
+            root2_[i] = sub_mod(root2_[i], shift[i], p);
+        }
+    }
+    return true;
+}
+
+}  // namespace seqextend
