@@ -5,9 +5,7 @@
 #include "platform/staged_replacement.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +14,7 @@
 
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
+#include "tests/platform/job_of_a_run.h"
 #include "tests/platform/scratch_directory.h"
 
 using namespace platform;
@@ -179,13 +178,7 @@ TEST(StagedReplacement, InAJobANewNameNeedsNoTurn)
 {
     scratch_directory dir;
     dir.write("old.alq", words_text(3));
-    int line[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(line[0]);
-        close_name_gate(line[1]);
+    const job_outcome outcome = run_as_job([&] {
         int found = 0;
         staged_replacement fresh(dir.path("new.alq"), small_limit, target_guess::absent);
         write_words(fresh, 2);
@@ -198,18 +191,10 @@ TEST(StagedReplacement, InAJobANewNameNeedsNoTurn)
         if (names_wait_their_turn()) found |= gate_still_closed;
         make_deferred_name_changes();
         if (dir.read("old.alq") == words_text(1)) found |= replaced_in_turn;
-        ::_exit(found);
-    }
-    ::close(line[1]);
-    char said = 0;
-    EXPECT_EQ(::read(line[0], &said, 1), 1) << "the job waits for its turn";
-    const char turn = 'G';
-    EXPECT_EQ(::send(line[0], &turn, 1, MSG_NOSIGNAL), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::close(line[0]);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), new_name_at_once | replacement_kept | gate_still_closed | replaced_in_turn);
+        return found;
+    });
+    EXPECT_TRUE(outcome.waited_for_turn) << "the job waits for its turn";
+    EXPECT_EQ(outcome.exit_code, new_name_at_once | replacement_kept | gate_still_closed | replaced_in_turn);
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"new.alq", "old.alq"})) << "no temporary left";
 }
 

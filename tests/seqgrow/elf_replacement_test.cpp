@@ -4,10 +4,7 @@
 #include "seqgrow/elf_replacement.h"
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +14,7 @@
 
 #include "platform/name_gate.h"
 #include "platform/text_file.h"
+#include "tests/platform/job_of_a_run.h"
 #include "tests/platform/scratch_directory.h"
 
 using namespace platform;
@@ -159,13 +157,7 @@ TEST(ElfReplacementInAJob, AFileThatAppearedSinceTheListingIsKept)
 {
     scratch_directory dir;
     const std::string target = dir.path("t.elf");
-    int line[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, line), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(line[0]);
-        close_name_gate(line[1]);
+    const job_outcome outcome = run_as_job([&] {
         written_elf_files written;
         {
             elf_replacement place(target, written, true);
@@ -177,17 +169,9 @@ TEST(ElfReplacementInAJob, AFileThatAppearedSinceTheListingIsKept)
         }
         make_deferred_name_changes();
         text_writer::screen().flush();
-        ::_exit(dir.read("t.elf") == "new" && dir.read("t.elf.bak") == up_to_2 ? 0 : 1);
-    }
-    ::close(line[1]);
-    char said = 0;
-    EXPECT_EQ(::read(line[0], &said, 1), 1) << "the job waits for its turn";
-    const char turn = 'G';
-    EXPECT_EQ(::send(line[0], &turn, 1, MSG_NOSIGNAL), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ::close(line[0]);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the new file in place and the old one under its backup name";
+        return dir.read("t.elf") == "new" && dir.read("t.elf.bak") == up_to_2 ? 0 : 1;
+    });
+    EXPECT_TRUE(outcome.waited_for_turn) << "the replacement waits for the job's turn";
+    EXPECT_EQ(outcome.exit_code, 0) << "the new file in place and the old one under its backup name";
     EXPECT_EQ(dir.entries(), (std::vector<std::string>{"t.elf", "t.elf.bak"})) << "no temporary left";
 }
