@@ -18,6 +18,8 @@ constexpr std::string_view erase_line = "\r\x1b[K";
 // A post that stays odd this long belongs to a job that was stopped while
 // it wrote: it is read as no term.
 constexpr int read_attempts = 64;
+// The longest line drawn: a start value of 309 digits and the rest.
+constexpr std::size_t line_room = 1024;
 
 using board_clock = std::chrono::steady_clock;
 
@@ -38,14 +40,13 @@ void change_post(progress_post& post, Change change)
     post.version.store(v + 2, std::memory_order_release);
 }
 
-std::string engine_text(const progress_post& post)
+void copy_engine_text(const progress_post& post, char* text)
 {
-    char text[progress_post::text_words * sizeof(std::uint64_t)];
     for (std::size_t w = 0; w < progress_post::text_words; ++w) {
         const std::uint64_t word = post.engine[w].load(std::memory_order_relaxed);
         std::memcpy(text + w * sizeof word, &word, sizeof word);
     }
-    return std::string(text, strnlen(text, sizeof text));
+    text[progress_post::text_words * sizeof(std::uint64_t)] = '\0';
 }
 
 }  // namespace
@@ -78,7 +79,7 @@ void progress_post::term_ended()
     change_post(*this, [&] { in_term.store(false, std::memory_order_relaxed); });
 }
 
-progress_snapshot read_post(const progress_post& post)
+void read_post(const progress_post& post, progress_snapshot& s)
 {
     for (int attempt = 0; attempt < read_attempts; ++attempt) {
         const std::uint32_t before = post.version.load(std::memory_order_acquire);
@@ -86,21 +87,20 @@ progress_snapshot read_post(const progress_post& post)
             std::this_thread::yield();
             continue;
         }
-        progress_snapshot s;
         s.in_term = post.in_term.load(std::memory_order_relaxed);
         s.index = post.index.load(std::memory_order_relaxed);
         s.digits = post.digits.load(std::memory_order_relaxed);
         s.term_begun = board_clock::time_point(std::chrono::duration_cast<board_clock::duration>(
             std::chrono::nanoseconds(post.term_begun.load(std::memory_order_relaxed))));
-        s.engine = engine_text(post);
+        copy_engine_text(post, s.engine);
         std::atomic_thread_fence(std::memory_order_acquire);
-        if (post.version.load(std::memory_order_relaxed) == before) return s;
+        if (post.version.load(std::memory_order_relaxed) == before) return;
     }
-    return {};
+    s.in_term = false;
 }
 
-std::string board_line(const std::vector<std::string>& names, const std::vector<progress_snapshot>& posts,
-                       board_clock::time_point now)
+std::size_t board_line(const std::vector<std::string>& names, const std::vector<progress_snapshot>& posts,
+                       board_clock::time_point now, char* line, std::size_t size)
 {
     std::size_t at_work = 0;
     const progress_snapshot* longest = nullptr;
@@ -111,14 +111,13 @@ std::string board_line(const std::vector<std::string>& names, const std::vector<
         ++at_work;
         if (longest == nullptr || s.term_begun < longest->term_begun) longest = &s, longest_job = job;
     }
-    if (longest == nullptr || now - longest->term_begun < redraw_interval) return {};
+    if (size == 0 || longest == nullptr || now - longest->term_begun < redraw_interval) return 0;
     const double seconds = std::chrono::duration<double>(now - longest->term_begun).count();
-    char tail[96];
-    std::snprintf(tail, sizeof tail, ", %.1f s", seconds);
-    std::string line = names[longest_job] + ": index " + std::to_string(longest->index) + ", C" +
-                       std::to_string(longest->digits) + ", " + longest->engine + tail;
-    if (at_work > 1) line += " (" + std::to_string(at_work) + " sequences at work)";
-    return line;
+    int n = std::snprintf(line, size, "%s: index %u, C%d, %s, %.1f s", names[longest_job].c_str(), longest->index,
+                          longest->digits, longest->engine, seconds);
+    if (n >= 0 && static_cast<std::size_t>(n) < size && at_work > 1)
+        n += std::snprintf(line + n, size - static_cast<std::size_t>(n), " (%zu sequences at work)", at_work);
+    return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), size - 1);
 }
 
 progress_board::progress_board(std::vector<std::string> names, bool wanted) : names_(std::move(names))
@@ -127,6 +126,7 @@ progress_board::progress_board(std::vector<std::string> names, bool wanted) : na
     memory_ = std::make_unique<platform::shared_memory>(names_.size() * sizeof(progress_post));
     posts_ = static_cast<progress_post*>(memory_->data());
     for (std::size_t job = 0; job < names_.size(); ++job) new (posts_ + job) progress_post;
+    snapshots_.resize(names_.size());
     drawing_ = std::jthread([this](const std::stop_token& stop) { keep_drawing(stop); });
 }
 
@@ -157,20 +157,23 @@ void progress_board::erase_locked()
     drawn_ = false;
 }
 
-// Runs beside the forks of the jobs: it writes through no stdio stream, so
-// that no job is forked with a stream half written or its lock held.
+// Runs beside the forks of the jobs: it neither allocates nor writes
+// through a stdio stream, so that no job is forked with a lock held that
+// only this thread would release (the allocator's, a stream's).
 void progress_board::keep_drawing(const std::stop_token& stop)
 {
-    std::vector<progress_snapshot> posts(names_.size());
+    char text[line_room];
+    std::memcpy(text, erase_line.data(), erase_line.size());
     std::unique_lock<std::mutex> lock(guard_);
     while (!wake_.wait_for(lock, stop, redraw_interval, [] { return false; }) && !stop.stop_requested()) {
-        for (std::size_t job = 0; job < names_.size(); ++job) posts[job] = read_post(posts_[job]);
-        const std::string line = board_line(names_, posts, board_clock::now());
-        if (line.empty()) {
+        for (std::size_t job = 0; job < names_.size(); ++job) read_post(posts_[job], snapshots_[job]);
+        const std::size_t length = board_line(names_, snapshots_, board_clock::now(), text + erase_line.size(),
+                                              sizeof text - erase_line.size());
+        if (length == 0) {
             erase_locked();
             continue;
         }
-        drawn_ = platform::write_error_stream_now(std::string(erase_line) + line);
+        drawn_ = platform::write_error_stream_now(std::string_view(text, erase_line.size() + length));
     }
 }
 

@@ -40,21 +40,24 @@ struct progress_post {
     void term_ended();
 };
 
-// What a post held at one moment.
+// What a post held at one moment. Reading it allocates nothing: the run
+// draws beside the forks of its jobs, and a job forked while the drawing
+// thread held the allocator's lock would wait for it for ever.
 struct progress_snapshot {
     bool in_term = false;
     std::uint32_t index = 0;
     int digits = 0;
     std::chrono::steady_clock::time_point term_begun;
-    std::string engine;
+    char engine[progress_post::text_words * sizeof(std::uint64_t) + 1] = {};
 };
 
-progress_snapshot read_post(const progress_post& post);
+void read_post(const progress_post& post, progress_snapshot& snapshot);
 
-// The line for the longest-running term among those at work; empty when no
-// job is within a term.
-std::string board_line(const std::vector<std::string>& names, const std::vector<progress_snapshot>& posts,
-                       std::chrono::steady_clock::time_point now);
+// Writes the line for the longest-running term among those at work into
+// `line` (cut to `size` - 1 bytes, and a NUL), without allocating; returns
+// its length, 0 when no job is within a term long enough to be shown.
+std::size_t board_line(const std::vector<std::string>& names, const std::vector<progress_snapshot>& posts,
+                       std::chrono::steady_clock::time_point now, char* line, std::size_t size);
 
 class progress_board {
 public:
@@ -78,6 +81,8 @@ private:
     std::vector<std::string> names_;
     std::unique_ptr<platform::shared_memory> memory_;
     progress_post* posts_ = nullptr;
+    // The drawing thread's room, made before it starts.
+    std::vector<progress_snapshot> snapshots_;
     bool drawn_ = false;
     std::mutex guard_;
     std::condition_variable_any wake_;
