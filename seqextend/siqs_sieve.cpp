@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace seqextend {
 
@@ -31,7 +32,7 @@ double log2_of(const mpz_class& n)
 
 siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameters)
     : base_(base), half_width_(static_cast<std::uint32_t>(parameters.blocks * siqs_block_bytes / 2)),
-      logs_(base.primes.size(), 0), inverses_(base.primes.size(), 0),
+      logs_(base.primes.size(), 0), word_inverses_(base.primes.size(), 0), quotient_limits_(base.primes.size(), 0),
       hits_(base.primes.size() + sizeof(std::uint64_t), 0), next1_(base.primes.size(), 0),
       next2_(base.primes.size(), 0), interval_(2 * std::size_t{half_width_} + spare_bytes, 0)
 {
@@ -42,7 +43,15 @@ siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameter
     while (first_large_ < size && base.primes[first_large_] < siqs_block_bytes) ++first_large_;
     first_beyond_ = first_large_;
     while (first_beyond_ < size && base.primes[first_beyond_] < 2 * half_width_) ++first_beyond_;
-    for (std::size_t i = base_two_index; i < size; ++i) inverses_[i] = 1.0f / static_cast<float>(base.primes[i]);
+    for (std::size_t i = base_first_odd_index; i < size; ++i) {
+        const std::uint32_t p = base.primes[i];
+        // Newton's iteration doubles the correct low bits: p is its own
+        // inverse mod 8, so 3 bits, then 6, 12, 24, 48.
+        std::uint32_t inverse = p;
+        for (int step = 0; step < 4; ++step) inverse *= 2 - p * inverse;
+        word_inverses_[i] = inverse;
+        quotient_limits_[i] = std::numeric_limits<std::uint32_t>::max() / p;
+    }
     const std::uint64_t largest = base.primes.back();
     large_prime_bound_ = largest * parameters.large_prime_multiplier;
     // The unsieved primes' expected share of log2 |g|: 2 log2 p / (p - 1)
@@ -232,26 +241,26 @@ void siqs_sieve::divide_candidate(std::uint32_t position, const siqs_polynomials
         relation.factors.push_back(static_cast<std::uint32_t>(index));  // Q = A g
         divide_all(index);
     }
-    // The primes whose roots hit the position: u mod p by a float quotient
-    // (exact to one either way for u < 2^24), without a branch.
+    // The primes whose roots hit the position: p divides d = u + p - root
+    // (0 < d < 2^32) exactly when d p^-1 mod 2^32 is at most (2^32 - 1) / p,
+    // a product and a comparison for each root, without a branch.
     const std::uint32_t* root1 = polynomial.root1().data();
     const std::uint32_t* root2 = polynomial.root2().data();
     const std::uint32_t* primes = base_.primes.data();
-    const float* inverses = inverses_.data();
+    const std::uint32_t* word_inverses = word_inverses_.data();
+    const std::uint32_t* quotient_limits = quotient_limits_.data();
     std::uint8_t* hits = hits_.data();
     const std::size_t size = base_.primes.size();
-    const float u = static_cast<float>(position);
-    const std::int32_t signed_position = static_cast<std::int32_t>(position);
-    for (std::size_t i = base_first_odd_index; i < first_beyond_; ++i) {
-        const std::int32_t p = static_cast<std::int32_t>(primes[i]);
-        std::int32_t r = signed_position - static_cast<std::int32_t>(u * inverses[i]) * p;
-        r += r < 0 ? p : 0;
-        r -= r >= p ? p : 0;
-        const std::uint32_t remainder = static_cast<std::uint32_t>(r);
-        hits[i] = (remainder == root1[i]) | (remainder == root2[i]);
+    const std::size_t beyond = first_beyond_;  // the stores below could alias a member
+    for (std::size_t i = base_first_odd_index; i < beyond; ++i) {
+        const std::uint32_t shifted = position + primes[i];
+        const std::uint32_t inverse = word_inverses[i];
+        const std::uint32_t limit = quotient_limits[i];
+        hits[i] = static_cast<std::uint8_t>(((shifted - root1[i]) * inverse <= limit) |
+                                            ((shifted - root2[i]) * inverse <= limit));
     }
     // A prime beyond the interval's length hits only its roots themselves.
-    for (std::size_t i = first_beyond_; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
+    for (std::size_t i = beyond; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
     for (std::size_t start = 0; start < size; start += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, hits + start, sizeof word);
