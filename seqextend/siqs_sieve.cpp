@@ -17,9 +17,10 @@ constexpr std::uint32_t unsieved_prime_limit = 30;
 constexpr double threshold_byte = 100;
 constexpr std::uint8_t top_bit = 0x80;
 constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
-// After the interval: a byte for the roots beyond it, and a word of zeros
-// (no candidates) for the scan.
-constexpr std::size_t spare_bytes = sizeof(std::uint64_t);
+// After the interval: bytes for the roots beyond it, spread over several
+// so that these additions do not wait for each other.
+constexpr std::uint32_t spare_mask = 15;
+constexpr std::size_t spare_bytes = spare_mask + 1;
 
 double log2_of(const mpz_class& n)
 {
@@ -189,10 +190,11 @@ void siqs_sieve::sieve_large_primes(const siqs_polynomials& polynomial)
         for (std::uint32_t u = root2[i]; u < end; u += p) bytes[u] += log_p;
     }
     // Beyond the interval's length a root hits at most once; a root past its
-    // end lands on the spare byte after it, without a branch.
+    // end lands on one of the spare bytes after it, without a branch.
     for (; i < size; ++i) {
-        bytes[std::min(root1[i], end)] += logs[i];
-        bytes[std::min(root2[i], end)] += logs[i];
+        const std::uint32_t spare = end + (static_cast<std::uint32_t>(i) & spare_mask);
+        bytes[std::min(root1[i], spare)] += logs[i];
+        bytes[std::min(root2[i], spare)] += logs[i];
     }
 }
 
