@@ -99,8 +99,9 @@ void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
         const std::uint32_t* root2 = polynomial.root2().data();
         std::uint8_t* bytes = interval_.data();
         constexpr std::uint32_t size = siqs_block_bytes;
+        const std::size_t large = first_large_;  // the stores below could alias a member
         std::size_t i = first_sieved_;
-        for (; i < first_large_ && primes[i] < size / 4; ++i) {
+        for (; i < large && primes[i] < size / 4; ++i) {
             const std::uint32_t p = primes[i];
             const std::uint8_t log_p = logs[i];
             std::uint32_t u1 = root1[i];
@@ -123,11 +124,28 @@ void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
             }
             if (u1 < size) bytes[u1] += log_p;
         }
-        for (; i < first_large_; ++i) {
+        // A prime from a quarter of the block on hits two to four times,
+        // from half of it one or two times: the strides that may fall past
+        // the end land on a spare byte, without a branch.
+        for (; i < large && primes[i] < size / 2; ++i) {
             const std::uint32_t p = primes[i];
             const std::uint8_t log_p = logs[i];
-            for (std::uint32_t u = root1[i]; u < size; u += p) bytes[u] += log_p;
-            for (std::uint32_t u = root2[i]; u < size; u += p) bytes[u] += log_p;
+            const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+            for (const std::uint32_t u : {root1[i], root2[i]}) {
+                bytes[u] += log_p;
+                bytes[u + p] += log_p;
+                bytes[std::min(u + 2 * p, spare)] += log_p;
+                bytes[std::min(u + 3 * p, spare)] += log_p;
+            }
+        }
+        for (; i < large; ++i) {
+            const std::uint32_t p = primes[i];
+            const std::uint8_t log_p = logs[i];
+            const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+            for (const std::uint32_t u : {root1[i], root2[i]}) {
+                bytes[u] += log_p;
+                bytes[std::min(u + p, spare)] += log_p;
+            }
         }
         return;
     }
