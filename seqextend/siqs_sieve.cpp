@@ -21,6 +21,9 @@ constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
 // so that these additions do not wait for each other.
 constexpr std::uint32_t spare_mask = 15;
 constexpr std::size_t spare_bytes = spare_mask + 1;
+// In the one-block case a root of a prime from the block's size divided by
+// this hits at most this many times: all strides are written out.
+constexpr std::uint32_t max_written_strides = 8;
 
 double log2_of(const mpz_class& n)
 {
@@ -87,68 +90,91 @@ void siqs_sieve::sieve(const siqs_polynomials& polynomial, siqs_relations& relat
     scan(polynomial, relations);
 }
 
-void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
+void siqs_sieve::sieve_one_block(const siqs_polynomials& polynomial)
 {
     const std::uint32_t* primes = base_.primes.data();
     const std::uint8_t* logs = sieve_logs_.data();
+    // One block: the roots are where each prime starts, and where it
+    // ends matters to no further block. Four strides at a time while a
+    // prime hits more than eight times.
+    const std::uint32_t* root1 = polynomial.root1().data();
+    const std::uint32_t* root2 = polynomial.root2().data();
+    std::uint8_t* bytes = interval_.data();
+    constexpr std::uint32_t size = siqs_block_bytes;
+    const std::size_t large = first_large_;  // the stores below could alias a member
+    std::size_t i = first_sieved_;
+    for (; i < large && primes[i] < size / max_written_strides; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        std::uint32_t u1 = root1[i];
+        std::uint32_t u2 = root2[i];
+        if (u1 > u2) std::swap(u1, u2);
+        const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
+        for (; u2 + p3 < size; u1 += p4, u2 += p4) {
+            bytes[u1] += log_p;
+            bytes[u2] += log_p;
+            bytes[u1 + p] += log_p;
+            bytes[u2 + p] += log_p;
+            bytes[u1 + p2] += log_p;
+            bytes[u2 + p2] += log_p;
+            bytes[u1 + p3] += log_p;
+            bytes[u2 + p3] += log_p;
+        }
+        for (; u2 < size; u1 += p, u2 += p) {
+            bytes[u1] += log_p;
+            bytes[u2] += log_p;
+        }
+        if (u1 < size) bytes[u1] += log_p;
+    }
+    // A prime from an eighth of the block on hits four to eight times, from
+    // a quarter of it two to four times, from half of it one or two times:
+    // the strides that may fall past the end land on a spare byte, without
+    // a branch.
+    for (; i < large && primes[i] < size / 4; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+        for (const std::uint32_t u : {root1[i], root2[i]}) {
+            bytes[u] += log_p;
+            bytes[u + p] += log_p;
+            bytes[u + 2 * p] += log_p;
+            bytes[u + 3 * p] += log_p;
+            bytes[std::min(u + 4 * p, spare)] += log_p;
+            bytes[std::min(u + 5 * p, spare)] += log_p;
+            bytes[std::min(u + 6 * p, spare)] += log_p;
+            bytes[std::min(u + 7 * p, spare)] += log_p;
+        }
+    }
+    for (; i < large && primes[i] < size / 2; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+        for (const std::uint32_t u : {root1[i], root2[i]}) {
+            bytes[u] += log_p;
+            bytes[u + p] += log_p;
+            bytes[std::min(u + 2 * p, spare)] += log_p;
+            bytes[std::min(u + 3 * p, spare)] += log_p;
+        }
+    }
+    for (; i < large; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+        for (const std::uint32_t u : {root1[i], root2[i]}) {
+            bytes[u] += log_p;
+            bytes[std::min(u + p, spare)] += log_p;
+        }
+    }
+}
+
+void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
+{
     if (2 * std::size_t{half_width_} == siqs_block_bytes) {
-        // One block: the roots are where each prime starts, and where it
-        // ends matters to no further block. Four strides at a time while a
-        // prime hits more than four times.
-        const std::uint32_t* root1 = polynomial.root1().data();
-        const std::uint32_t* root2 = polynomial.root2().data();
-        std::uint8_t* bytes = interval_.data();
-        constexpr std::uint32_t size = siqs_block_bytes;
-        const std::size_t large = first_large_;  // the stores below could alias a member
-        std::size_t i = first_sieved_;
-        for (; i < large && primes[i] < size / 4; ++i) {
-            const std::uint32_t p = primes[i];
-            const std::uint8_t log_p = logs[i];
-            std::uint32_t u1 = root1[i];
-            std::uint32_t u2 = root2[i];
-            if (u1 > u2) std::swap(u1, u2);
-            const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
-            for (; u2 + p3 < size; u1 += p4, u2 += p4) {
-                bytes[u1] += log_p;
-                bytes[u2] += log_p;
-                bytes[u1 + p] += log_p;
-                bytes[u2 + p] += log_p;
-                bytes[u1 + p2] += log_p;
-                bytes[u2 + p2] += log_p;
-                bytes[u1 + p3] += log_p;
-                bytes[u2 + p3] += log_p;
-            }
-            for (; u2 < size; u1 += p, u2 += p) {
-                bytes[u1] += log_p;
-                bytes[u2] += log_p;
-            }
-            if (u1 < size) bytes[u1] += log_p;
-        }
-        // A prime from a quarter of the block on hits two to four times,
-        // from half of it one or two times: the strides that may fall past
-        // the end land on a spare byte, without a branch.
-        for (; i < large && primes[i] < size / 2; ++i) {
-            const std::uint32_t p = primes[i];
-            const std::uint8_t log_p = logs[i];
-            const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
-            for (const std::uint32_t u : {root1[i], root2[i]}) {
-                bytes[u] += log_p;
-                bytes[u + p] += log_p;
-                bytes[std::min(u + 2 * p, spare)] += log_p;
-                bytes[std::min(u + 3 * p, spare)] += log_p;
-            }
-        }
-        for (; i < large; ++i) {
-            const std::uint32_t p = primes[i];
-            const std::uint8_t log_p = logs[i];
-            const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
-            for (const std::uint32_t u : {root1[i], root2[i]}) {
-                bytes[u] += log_p;
-                bytes[std::min(u + p, spare)] += log_p;
-            }
-        }
+        sieve_one_block(polynomial);
         return;
     }
+    const std::uint32_t* primes = base_.primes.data();
+    const std::uint8_t* logs = sieve_logs_.data();
     std::uint32_t* next1 = next1_.data();
     std::uint32_t* next2 = next2_.data();
     std::copy(polynomial.root1().begin() + static_cast<std::ptrdiff_t>(first_sieved_),

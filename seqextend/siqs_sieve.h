@@ -37,6 +37,7 @@ public:
 
 private:
     void sieve_small_primes(const siqs_polynomials& polynomial);
+    void sieve_one_block(const siqs_polynomials& polynomial);
     void sieve_large_primes(const siqs_polynomials& polynomial);
     void scan(const siqs_polynomials& polynomial, siqs_relations& relations);
     void divide_candidate(std::uint32_t position, const siqs_polynomials& polynomial, siqs_relations& relations);
