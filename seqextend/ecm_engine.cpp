@@ -35,8 +35,10 @@ constexpr unsigned long first_curve_parameter = 1000;
 // 0.1 s and more where GMP-ECM finds them in a few curves; below 40 digits
 // PARI alone is faster. A second level (40 curves at 11e3 from 48 digits)
 // paid before the program's own sieve, no longer: 7.1 s against 7.6 s
-// from 50 to 60 digits.
-constexpr ecm_level prepass_small{15, 2e3, 25};
+// from 50 to 60 digits. 12 curves against 25: 6.2 s against 6.5 s (276)
+// and 8.8 s against 8.9 s (564) from 50 to 60 digits; 5 curves miss too
+// many factors (564: 9.9 s).
+constexpr ecm_level prepass_small{15, 2e3, 12};
 constexpr int prepass_small_from_digits = 40;
 
 constexpr std::array<ecm_level, 10> ecm_table{{

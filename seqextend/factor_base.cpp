@@ -30,9 +30,6 @@ std::vector<std::uint32_t> primes_below(std::uint32_t limit)
     return primes;
 }
 
-// Legendre symbol (a/p) for an odd prime p: 1, p - 1 (for -1) or 0.
-std::uint32_t legendre(std::uint32_t a, std::uint32_t p) { return pow_mod(a % p, (p - 1) / 2, p); }
-
 double two_score(const mpz_class& kn)
 {
     const double log2 = std::log(2.0);
@@ -49,7 +46,14 @@ double two_score(const mpz_class& kn)
 
 std::uint32_t knuth_schroeppel_multiplier(const mpz_class& n)
 {
+    // (kN / p) = (k / p) (N / p): N mod p once for each prime.
     const std::vector<std::uint32_t> primes = primes_below(multiplier_prime_limit);
+    std::vector<int> n_symbols(primes.size(), 0);
+    std::vector<double> log_primes(primes.size(), 0);
+    for (std::size_t i = 1; i < primes.size(); ++i) {
+        n_symbols[i] = jacobi(static_cast<std::uint32_t>(mpz_fdiv_ui(n.get_mpz_t(), primes[i])), primes[i]);
+        log_primes[i] = std::log(static_cast<double>(primes[i]));
+    }
     std::uint32_t best = 1;
     double best_score = -1e300;
     for (const std::uint32_t k : multiplier_candidates) {
@@ -57,10 +61,10 @@ std::uint32_t knuth_schroeppel_multiplier(const mpz_class& n)
         double score = -0.5 * std::log(static_cast<double>(k)) + two_score(kn);
         for (std::size_t i = 1; i < primes.size(); ++i) {
             const std::uint32_t p = primes[i];
-            const double log_p = std::log(static_cast<double>(p));
+            const double log_p = log_primes[i];
             if (k % p == 0) {
                 score += log_p / p;
-            } else if (legendre(static_cast<std::uint32_t>(mpz_fdiv_ui(kn.get_mpz_t(), p)), p) == 1) {
+            } else if (jacobi(k, p) * n_symbols[i] == 1) {
                 score += 2 * log_p / (p - 1);
             }
         }
@@ -96,7 +100,7 @@ factor_base make_factor_base(const mpz_class& n, std::uint32_t multiplier, std::
             if (residue == 0) {
                 base.primes.push_back(p);
                 base.roots.push_back(0);
-            } else if (legendre(residue, p) == 1) {
+            } else if (jacobi(residue, p) == 1) {
                 base.primes.push_back(p);
                 base.roots.push_back(sqrt_mod(residue, p));
             }

@@ -3,6 +3,7 @@
 // sieve: products, powers, inverses and square roots.
 
 #include <cstdint>
+#include <utility>
 
 namespace seqextend {
 
@@ -36,6 +37,25 @@ inline std::uint32_t inverse_mod(std::uint32_t a, std::uint32_t p)
     }
     if (t0 < 0) t0 += p;
     return static_cast<std::uint32_t>(t0);
+}
+
+// The Jacobi symbol (a/n) for an odd n: 1, -1 or 0 (binary algorithm, by
+// quadratic reciprocity, no powers).
+inline int jacobi(std::uint32_t a, std::uint32_t n)
+{
+    a %= n;
+    int result = 1;
+    while (a != 0) {
+        while ((a & 1) == 0) {
+            a >>= 1;
+            const std::uint32_t r = n & 7;
+            if (r == 3 || r == 5) result = -result;
+        }
+        std::swap(a, n);
+        if ((a & 3) == 3 && (n & 3) == 3) result = -result;
+        a %= n;
+    }
+    return n == 1 ? result : 0;
 }
 
 // A square root of a mod the odd prime p, a being a square mod p

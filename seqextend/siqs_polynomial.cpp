@@ -41,8 +41,11 @@ std::uint32_t sub_mod(std::uint32_t a, std::uint32_t b, std::uint32_t p) { retur
 
 siqs_polynomials::siqs_polynomials(const factor_base& base, std::uint32_t half_width)
     : base_(base), half_width_(half_width), random_state_(random_seed), in_a_(base.primes.size(), 0),
-      root1_(base.primes.size(), 0), root2_(base.primes.size(), 0)
+      root1_(base.primes.size(), 0), root2_(base.primes.size(), 0), prime_inverses_(base.primes.size(), 0),
+      product_(base.primes.size(), 0), a_inverse_(base.primes.size(), 0), b_over_a_(base.primes.size(), 0)
 {
+    for (std::size_t i = base_first_odd_index; i < base.primes.size(); ++i)
+        prime_inverses_[i] = 1.0 / static_cast<double>(base.primes[i]);
     log_target_ = 0.5 * log_of(2 * base.kn) - std::log(static_cast<double>(half_width));
     const double largest = base.primes.back();
     const double preferred = std::min(preferred_a_prime, largest / 2);
@@ -117,6 +120,7 @@ void siqs_polynomials::start_b()
     a_ = 1;
     for (const std::size_t index : a_indices_) a_ *= base_.primes[index];
     b_terms_.clear();
+    gammas_.clear();
     b_ = 0;
     for (const std::size_t index : a_indices_) {
         const std::uint32_t q = base_.primes[index];
@@ -124,6 +128,7 @@ void siqs_polynomials::start_b()
         const std::uint32_t cofactor_mod = static_cast<std::uint32_t>(mpz_fdiv_ui(cofactor.get_mpz_t(), q));
         std::uint32_t gamma = mul_mod(base_.roots[index], inverse_mod(cofactor_mod, q), q);
         if (gamma > q / 2) gamma = q - gamma;
+        gammas_.push_back(gamma);
         b_terms_.push_back(cofactor * gamma);
         b_ += b_terms_.back();
     }
@@ -131,19 +136,72 @@ void siqs_polynomials::start_b()
     c_ = (b_ * b_ - base_.kn) / a_;
     b_number_ = 0;
     shifts_.assign(b_terms_.size(), std::vector<std::uint32_t>(base_.primes.size(), 0));
-    for (std::size_t i = base_first_odd_index; i < base_.primes.size(); ++i) {
-        if (in_a_[i]) continue;
-        const std::uint32_t p = base_.primes[i];
-        const std::uint32_t a_inverse = inverse_mod(static_cast<std::uint32_t>(mpz_fdiv_ui(a_.get_mpz_t(), p)), p);
-        const std::uint32_t b_mod = static_cast<std::uint32_t>(mpz_fdiv_ui(b_.get_mpz_t(), p));
-        const std::uint32_t t = base_.roots[i];
-        const std::uint32_t shift = half_width_ % p;
-        root1_[i] = add_mod(mul_mod(a_inverse, sub_mod(t, b_mod, p), p), shift, p);
-        root2_[i] = add_mod(mul_mod(a_inverse, sub_mod(sub_mod(0, t, p), b_mod, p), p), shift, p);
-        for (std::size_t l = 0; l < b_terms_.size(); ++l) {
-            const std::uint32_t term = static_cast<std::uint32_t>(mpz_fdiv_ui(b_terms_[l].get_mpz_t(), p));
-            shifts_[l][i] = mul_mod(add_mod(term, term, p), a_inverse, p);
+    start_roots();
+}
+
+namespace {
+
+// a b mod p for a b < 2^53 by a floating quotient (1 / p given), exact to
+// one either way, without a division.
+std::uint32_t mul_mod_by(std::uint64_t a, std::uint64_t b, std::uint32_t p, double p_inverse)
+{
+    const std::uint64_t ab = a * b;
+    const auto quotient = static_cast<std::int64_t>(static_cast<double>(ab) * p_inverse);
+    std::int64_t r = static_cast<std::int64_t>(ab) - quotient * static_cast<std::int64_t>(p);
+    r += r < 0 ? p : 0;
+    r -= r >= p ? p : 0;
+    return static_cast<std::uint32_t>(r);
+}
+
+}  // namespace
+
+void siqs_polynomials::start_roots()
+{
+    // With B_l = (A / q_l) gamma_l: B_l / A = gamma_l / q_l (mod p), and
+    // B / A the sum of these; the q_l^-1 by one inversion of their product
+    // A. Each step runs over all primes, which are independent of each
+    // other: the steps of one prime do not wait for each other. The primes
+    // of A come out as zeros, never used.
+    const std::size_t size = base_.primes.size();
+    const std::size_t s = a_indices_.size();
+    const std::uint32_t* primes = base_.primes.data();
+    const double* inverses = prime_inverses_.data();
+    std::uint32_t* product = product_.data();
+    std::uint32_t* b_over_a = b_over_a_.data();
+    for (std::size_t i = base_first_odd_index; i < size; ++i) product[i] = 1;
+    for (std::size_t l = 0; l < s; ++l) {
+        const std::uint32_t q = base_.primes[a_indices_[l]];
+        std::uint32_t* prefix = shifts_[l].data();  // the product of the q_j before q_l, for now
+        for (std::size_t i = base_first_odd_index; i < size; ++i) {
+            prefix[i] = product[i];
+            product[i] = mul_mod_by(product[i], q, primes[i], inverses[i]);
         }
+    }
+    std::uint32_t* inverse = a_inverse_.data();
+    for (std::size_t i = base_first_odd_index; i < size; ++i) {
+        inverse[i] = inverse_mod(product[i], primes[i]);
+        product[i] = inverse[i];  // from here on: the inverse of the q_j up to q_l
+        b_over_a[i] = 0;
+    }
+    for (std::size_t l = s; l-- > 0;) {
+        const std::uint32_t q = base_.primes[a_indices_[l]];
+        const std::uint32_t gamma = gammas_[l];
+        std::uint32_t* shift = shifts_[l].data();
+        for (std::size_t i = base_first_odd_index; i < size; ++i) {
+            const std::uint32_t p = primes[i];
+            const std::uint32_t q_inverse = mul_mod_by(product[i], shift[i], p, inverses[i]);
+            product[i] = mul_mod_by(product[i], q, p, inverses[i]);
+            const std::uint32_t h = mul_mod_by(gamma, q_inverse, p, inverses[i]);
+            b_over_a[i] = add_mod(b_over_a[i], h, p);
+            shift[i] = add_mod(h, h, p);
+        }
+    }
+    for (std::size_t i = base_first_odd_index; i < size; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint32_t t_over_a = mul_mod_by(base_.roots[i], inverse[i], p, inverses[i]);
+        const std::uint32_t shift = half_width_ % p;
+        root1_[i] = add_mod(sub_mod(t_over_a, b_over_a[i], p), shift, p);
+        root2_[i] = add_mod(sub_mod(sub_mod(0, t_over_a, p), b_over_a[i], p), shift, p);
     }
 }
 
@@ -162,14 +220,19 @@ bool siqs_polynomials::next_b()
     b_signs_[v] = -sign;
     c_ = (b_ * b_ - base_.kn) / a_;
     const std::vector<std::uint32_t>& shift = shifts_[v];
-    for (std::size_t i = base_first_odd_index; i < base_.primes.size(); ++i) {
-        const std::uint32_t p = base_.primes[i];
-        if (sign > 0) {
-            root1_[i] = add_mod(root1_[i], shift[i], p);
-            root2_[i] = add_mod(root2_[i], shift[i], p);
-        } else {
-            root1_[i] = sub_mod(root1_[i], shift[i], p);
-            root2_[i] = sub_mod(root2_[i], shift[i], p);
+    const std::size_t size = base_.primes.size();
+    const std::uint32_t* primes = base_.primes.data();
+    std::uint32_t* root1 = root1_.data();
+    std::uint32_t* root2 = root2_.data();
+    if (sign > 0) {
+        for (std::size_t i = base_first_odd_index; i < size; ++i) {
+            root1[i] = add_mod(root1[i], shift[i], primes[i]);
+            root2[i] = add_mod(root2[i], shift[i], primes[i]);
+        }
+    } else {
+        for (std::size_t i = base_first_odd_index; i < size; ++i) {
+            root1[i] = sub_mod(root1[i], shift[i], primes[i]);
+            root2[i] = sub_mod(root2[i], shift[i], primes[i]);
         }
     }
     return true;

@@ -39,6 +39,7 @@ public:
 private:
     bool choose_a();
     void start_b();
+    void start_roots();
     std::uint64_t random();
 
     const factor_base& base_;
@@ -51,9 +52,12 @@ private:
     std::vector<std::uint8_t> in_a_;
     mpz_class a_, b_, c_;
     std::vector<mpz_class> b_terms_;                  // B_l, B = sum of +-B_l
+    std::vector<std::uint32_t> gammas_;               // B_l = (A / q_l) gamma_l
     std::vector<int> b_signs_;                        // the current sign of each B_l
     std::vector<std::vector<std::uint32_t>> shifts_;  // 2 B_l / A mod p
     std::vector<std::uint32_t> root1_, root2_;
+    std::vector<double> prime_inverses_;  // 1 / p
+    std::vector<std::uint32_t> product_, a_inverse_, b_over_a_;
     std::uint32_t b_number_ = 0;
 };
 

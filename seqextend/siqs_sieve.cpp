@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace seqextend {
 
@@ -16,9 +17,13 @@ constexpr std::uint32_t unsieved_prime_limit = 30;
 constexpr double threshold_byte = 100;
 constexpr std::uint8_t top_bit = 0x80;
 constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
-// After the interval: a byte for the roots beyond it, and a word of zeros
-// (no candidates) for the scan.
-constexpr std::size_t spare_bytes = sizeof(std::uint64_t);
+// After the interval: bytes for the roots beyond it, spread over several
+// so that these additions do not wait for each other.
+constexpr std::uint32_t spare_mask = 15;
+constexpr std::size_t spare_bytes = spare_mask + 1;
+// In the one-block case a root of a prime from the block's size divided by
+// this hits at most this many times: all strides are written out.
+constexpr std::uint32_t max_written_strides = 8;
 
 double log2_of(const mpz_class& n)
 {
@@ -31,7 +36,7 @@ double log2_of(const mpz_class& n)
 
 siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameters)
     : base_(base), half_width_(static_cast<std::uint32_t>(parameters.blocks * siqs_block_bytes / 2)),
-      logs_(base.primes.size(), 0), inverses_(base.primes.size(), 0),
+      logs_(base.primes.size(), 0), word_inverses_(base.primes.size(), 0), quotient_limits_(base.primes.size(), 0),
       hits_(base.primes.size() + sizeof(std::uint64_t), 0), next1_(base.primes.size(), 0),
       next2_(base.primes.size(), 0), interval_(2 * std::size_t{half_width_} + spare_bytes, 0)
 {
@@ -42,7 +47,15 @@ siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameter
     while (first_large_ < size && base.primes[first_large_] < siqs_block_bytes) ++first_large_;
     first_beyond_ = first_large_;
     while (first_beyond_ < size && base.primes[first_beyond_] < 2 * half_width_) ++first_beyond_;
-    for (std::size_t i = base_two_index; i < size; ++i) inverses_[i] = 1.0f / static_cast<float>(base.primes[i]);
+    for (std::size_t i = base_first_odd_index; i < size; ++i) {
+        const std::uint32_t p = base.primes[i];
+        // Newton's iteration doubles the correct low bits: p is its own
+        // inverse mod 8, so 3 bits, then 6, 12, 24, 48.
+        std::uint32_t inverse = p;
+        for (int step = 0; step < 4; ++step) inverse *= 2 - p * inverse;
+        word_inverses_[i] = inverse;
+        quotient_limits_[i] = std::numeric_limits<std::uint32_t>::max() / p;
+    }
     const std::uint64_t largest = base.primes.back();
     large_prime_bound_ = largest * parameters.large_prime_multiplier;
     // The unsieved primes' expected share of log2 |g|: 2 log2 p / (p - 1)
@@ -77,50 +90,91 @@ void siqs_sieve::sieve(const siqs_polynomials& polynomial, siqs_relations& relat
     scan(polynomial, relations);
 }
 
-void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
+void siqs_sieve::sieve_one_block(const siqs_polynomials& polynomial)
 {
     const std::uint32_t* primes = base_.primes.data();
     const std::uint8_t* logs = sieve_logs_.data();
+    // One block: the roots are where each prime starts, and where it
+    // ends matters to no further block. Four strides at a time while a
+    // prime hits more than eight times.
+    const std::uint32_t* root1 = polynomial.root1().data();
+    const std::uint32_t* root2 = polynomial.root2().data();
+    std::uint8_t* bytes = interval_.data();
+    constexpr std::uint32_t size = siqs_block_bytes;
+    const std::size_t large = first_large_;  // the stores below could alias a member
+    std::size_t i = first_sieved_;
+    for (; i < large && primes[i] < size / max_written_strides; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        std::uint32_t u1 = root1[i];
+        std::uint32_t u2 = root2[i];
+        if (u1 > u2) std::swap(u1, u2);
+        const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
+        for (; u2 + p3 < size; u1 += p4, u2 += p4) {
+            bytes[u1] += log_p;
+            bytes[u2] += log_p;
+            bytes[u1 + p] += log_p;
+            bytes[u2 + p] += log_p;
+            bytes[u1 + p2] += log_p;
+            bytes[u2 + p2] += log_p;
+            bytes[u1 + p3] += log_p;
+            bytes[u2 + p3] += log_p;
+        }
+        for (; u2 < size; u1 += p, u2 += p) {
+            bytes[u1] += log_p;
+            bytes[u2] += log_p;
+        }
+        if (u1 < size) bytes[u1] += log_p;
+    }
+    // A prime from an eighth of the block on hits four to eight times, from
+    // a quarter of it two to four times, from half of it one or two times:
+    // the strides that may fall past the end land on a spare byte, without
+    // a branch.
+    for (; i < large && primes[i] < size / 4; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+        for (const std::uint32_t u : {root1[i], root2[i]}) {
+            bytes[u] += log_p;
+            bytes[u + p] += log_p;
+            bytes[u + 2 * p] += log_p;
+            bytes[u + 3 * p] += log_p;
+            bytes[std::min(u + 4 * p, spare)] += log_p;
+            bytes[std::min(u + 5 * p, spare)] += log_p;
+            bytes[std::min(u + 6 * p, spare)] += log_p;
+            bytes[std::min(u + 7 * p, spare)] += log_p;
+        }
+    }
+    for (; i < large && primes[i] < size / 2; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+        for (const std::uint32_t u : {root1[i], root2[i]}) {
+            bytes[u] += log_p;
+            bytes[u + p] += log_p;
+            bytes[std::min(u + 2 * p, spare)] += log_p;
+            bytes[std::min(u + 3 * p, spare)] += log_p;
+        }
+    }
+    for (; i < large; ++i) {
+        const std::uint32_t p = primes[i];
+        const std::uint8_t log_p = logs[i];
+        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+        for (const std::uint32_t u : {root1[i], root2[i]}) {
+            bytes[u] += log_p;
+            bytes[std::min(u + p, spare)] += log_p;
+        }
+    }
+}
+
+void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
+{
     if (2 * std::size_t{half_width_} == siqs_block_bytes) {
-        // One block: the roots are where each prime starts, and where it
-        // ends matters to no further block. Four strides at a time while a
-        // prime hits more than four times.
-        const std::uint32_t* root1 = polynomial.root1().data();
-        const std::uint32_t* root2 = polynomial.root2().data();
-        std::uint8_t* bytes = interval_.data();
-        constexpr std::uint32_t size = siqs_block_bytes;
-        std::size_t i = first_sieved_;
-        for (; i < first_large_ && primes[i] < size / 4; ++i) {
-            const std::uint32_t p = primes[i];
-            const std::uint8_t log_p = logs[i];
-            std::uint32_t u1 = root1[i];
-            std::uint32_t u2 = root2[i];
-            if (u1 > u2) std::swap(u1, u2);
-            const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
-            for (; u2 + p3 < size; u1 += p4, u2 += p4) {
-                bytes[u1] += log_p;
-                bytes[u2] += log_p;
-                bytes[u1 + p] += log_p;
-                bytes[u2 + p] += log_p;
-                bytes[u1 + p2] += log_p;
-                bytes[u2 + p2] += log_p;
-                bytes[u1 + p3] += log_p;
-                bytes[u2 + p3] += log_p;
-            }
-            for (; u2 < size; u1 += p, u2 += p) {
-                bytes[u1] += log_p;
-                bytes[u2] += log_p;
-            }
-            if (u1 < size) bytes[u1] += log_p;
-        }
-        for (; i < first_large_; ++i) {
-            const std::uint32_t p = primes[i];
-            const std::uint8_t log_p = logs[i];
-            for (std::uint32_t u = root1[i]; u < size; u += p) bytes[u] += log_p;
-            for (std::uint32_t u = root2[i]; u < size; u += p) bytes[u] += log_p;
-        }
+        sieve_one_block(polynomial);
         return;
     }
+    const std::uint32_t* primes = base_.primes.data();
+    const std::uint8_t* logs = sieve_logs_.data();
     std::uint32_t* next1 = next1_.data();
     std::uint32_t* next2 = next2_.data();
     std::copy(polynomial.root1().begin() + static_cast<std::ptrdiff_t>(first_sieved_),
@@ -180,10 +234,11 @@ void siqs_sieve::sieve_large_primes(const siqs_polynomials& polynomial)
         for (std::uint32_t u = root2[i]; u < end; u += p) bytes[u] += log_p;
     }
     // Beyond the interval's length a root hits at most once; a root past its
-    // end lands on the spare byte after it, without a branch.
+    // end lands on one of the spare bytes after it, without a branch.
     for (; i < size; ++i) {
-        bytes[std::min(root1[i], end)] += logs[i];
-        bytes[std::min(root2[i], end)] += logs[i];
+        const std::uint32_t spare = end + (static_cast<std::uint32_t>(i) & spare_mask);
+        bytes[std::min(root1[i], spare)] += logs[i];
+        bytes[std::min(root2[i], spare)] += logs[i];
     }
 }
 
@@ -232,26 +287,26 @@ void siqs_sieve::divide_candidate(std::uint32_t position, const siqs_polynomials
         relation.factors.push_back(static_cast<std::uint32_t>(index));  // Q = A g
         divide_all(index);
     }
-    // The primes whose roots hit the position: u mod p by a float quotient
-    // (exact to one either way for u < 2^24), without a branch.
+    // The primes whose roots hit the position: p divides d = u + p - root
+    // (0 < d < 2^32) exactly when d p^-1 mod 2^32 is at most (2^32 - 1) / p,
+    // a product and a comparison for each root, without a branch.
     const std::uint32_t* root1 = polynomial.root1().data();
     const std::uint32_t* root2 = polynomial.root2().data();
     const std::uint32_t* primes = base_.primes.data();
-    const float* inverses = inverses_.data();
+    const std::uint32_t* word_inverses = word_inverses_.data();
+    const std::uint32_t* quotient_limits = quotient_limits_.data();
     std::uint8_t* hits = hits_.data();
     const std::size_t size = base_.primes.size();
-    const float u = static_cast<float>(position);
-    const std::int32_t signed_position = static_cast<std::int32_t>(position);
-    for (std::size_t i = base_first_odd_index; i < first_beyond_; ++i) {
-        const std::int32_t p = static_cast<std::int32_t>(primes[i]);
-        std::int32_t r = signed_position - static_cast<std::int32_t>(u * inverses[i]) * p;
-        r += r < 0 ? p : 0;
-        r -= r >= p ? p : 0;
-        const std::uint32_t remainder = static_cast<std::uint32_t>(r);
-        hits[i] = (remainder == root1[i]) | (remainder == root2[i]);
+    const std::size_t beyond = first_beyond_;  // the stores below could alias a member
+    for (std::size_t i = base_first_odd_index; i < beyond; ++i) {
+        const std::uint32_t shifted = position + primes[i];
+        const std::uint32_t inverse = word_inverses[i];
+        const std::uint32_t limit = quotient_limits[i];
+        hits[i] = static_cast<std::uint8_t>(((shifted - root1[i]) * inverse <= limit) |
+                                            ((shifted - root2[i]) * inverse <= limit));
     }
     // A prime beyond the interval's length hits only its roots themselves.
-    for (std::size_t i = first_beyond_; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
+    for (std::size_t i = beyond; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
     for (std::size_t start = 0; start < size; start += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, hits + start, sizeof word);

@@ -37,6 +37,7 @@ public:
 
 private:
     void sieve_small_primes(const siqs_polynomials& polynomial);
+    void sieve_one_block(const siqs_polynomials& polynomial);
     void sieve_large_primes(const siqs_polynomials& polynomial);
     void scan(const siqs_polynomials& polynomial, siqs_relations& relations);
     void divide_candidate(std::uint32_t position, const siqs_polynomials& polynomial, siqs_relations& relations);
@@ -51,7 +52,8 @@ private:
     std::vector<std::uint8_t> logs_;
     std::vector<std::uint8_t> sieve_logs_;  // 0 for the primes of the current A
     mpz_class sieved_a_;
-    std::vector<float> inverses_;  // 1 / p, for remainders in the trial division
+    // p^-1 mod 2^32 and (2^32 - 1) / p, for the trial division
+    std::vector<std::uint32_t> word_inverses_, quotient_limits_;
     std::vector<std::uint8_t> hits_;
     std::vector<std::uint32_t> next1_, next2_;
     std::vector<std::uint8_t> interval_;

@@ -15,6 +15,7 @@
 #include "seqextend/factor_term.h"
 #include "seqextend/gf2_matrix.h"
 #include "seqextend/pari_engine.h"
+#include "seqextend/siqs_modular.h"
 #include "seqextend/siqs_polynomial.h"
 #include "seqextend/siqs_sieve.h"
 
@@ -118,6 +119,24 @@ TEST(FactorBase, RootsSquareToKnModP)
     }
     EXPECT_EQ(base.primes[2], 3u);  // 3 divides kN
     EXPECT_EQ(base.roots[2], 0u);
+}
+
+// The Jacobi symbol against Euler's criterion a^((p-1)/2) mod p for every a
+// below a few primes and just above them (a = p, a multiple of p, is 0), and
+// for composites n against the product over n's prime factors.
+TEST(SiqsModular, JacobiSymbolMatchesEulersCriterion)
+{
+    const auto euler = [](std::uint32_t a, std::uint32_t p) {
+        const std::uint32_t power = pow_mod(a, (p - 1) / 2, p);
+        return power == 0 ? 0 : power == 1 ? 1 : -1;
+    };
+    for (const std::uint32_t p : {3u, 5u, 7u, 11u, 13u, 1999u, 65521u})
+        for (std::uint32_t a = 0; a < p + 3 && a < 3000; ++a) EXPECT_EQ(jacobi(a, p), euler(a, p)) << a << " " << p;
+    for (std::uint32_t a = 0; a < 200; ++a) {
+        EXPECT_EQ(jacobi(a, 15), euler(a, 3) * euler(a, 5)) << a;
+        EXPECT_EQ(jacobi(a, 63), euler(a, 3) * euler(a, 3) * euler(a, 7)) << a;
+    }
+    EXPECT_EQ(jacobi(5, 1), 1);
 }
 
 // Every B of a few A: B^2 = kN (mod A), and each root u of g mod p is one:
