@@ -32,6 +32,34 @@ double log2_of(const mpz_class& n)
     return std::log2(mantissa) + static_cast<double>(exponent);
 }
 
+// Adds log_p at both roots u1 <= u2 of p and at every p-th byte after them
+// in a block of `size` bytes: four strides at a time, then one, while the
+// later root is in the block, then the earlier one alone. Leaves u1 and u2
+// at the first positions past the block.
+[[gnu::always_inline]] inline void sieve_both_roots(std::uint8_t* bytes, std::uint32_t size, std::uint32_t p,
+                                                    std::uint8_t log_p, std::uint32_t& u1, std::uint32_t& u2)
+{
+    const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
+    for (; u2 + p3 < size; u1 += p4, u2 += p4) {
+        bytes[u1] += log_p;
+        bytes[u2] += log_p;
+        bytes[u1 + p] += log_p;
+        bytes[u2 + p] += log_p;
+        bytes[u1 + p2] += log_p;
+        bytes[u2 + p2] += log_p;
+        bytes[u1 + p3] += log_p;
+        bytes[u2 + p3] += log_p;
+    }
+    for (; u2 < size; u1 += p, u2 += p) {
+        bytes[u1] += log_p;
+        bytes[u2] += log_p;
+    }
+    if (u1 < size) {
+        bytes[u1] += log_p;
+        u1 += p;
+    }
+}
+
 }  // namespace
 
 siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameters)
@@ -109,22 +137,7 @@ void siqs_sieve::sieve_one_block(const siqs_polynomials& polynomial)
         std::uint32_t u1 = root1[i];
         std::uint32_t u2 = root2[i];
         if (u1 > u2) std::swap(u1, u2);
-        const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
-        for (; u2 + p3 < size; u1 += p4, u2 += p4) {
-            bytes[u1] += log_p;
-            bytes[u2] += log_p;
-            bytes[u1 + p] += log_p;
-            bytes[u2 + p] += log_p;
-            bytes[u1 + p2] += log_p;
-            bytes[u2 + p2] += log_p;
-            bytes[u1 + p3] += log_p;
-            bytes[u2 + p3] += log_p;
-        }
-        for (; u2 < size; u1 += p, u2 += p) {
-            bytes[u1] += log_p;
-            bytes[u2] += log_p;
-        }
-        if (u1 < size) bytes[u1] += log_p;
+        sieve_both_roots(bytes, size, p, log_p, u1, u2);
     }
     // A prime from an eighth of the block on hits four to eight times, from
     // a quarter of it two to four times, from half of it one or two times:
@@ -190,27 +203,7 @@ void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
             std::uint32_t u1 = next1[i];
             std::uint32_t u2 = next2[i];
             if (u1 > u2) std::swap(u1, u2);
-            // Both roots four strides at a time, then one, while the later
-            // one is in the block.
-            const std::uint32_t p2 = 2 * p, p3 = 3 * p, p4 = 4 * p;
-            for (; u2 + p3 < size; u1 += p4, u2 += p4) {
-                bytes[u1] += log_p;
-                bytes[u2] += log_p;
-                bytes[u1 + p] += log_p;
-                bytes[u2 + p] += log_p;
-                bytes[u1 + p2] += log_p;
-                bytes[u2 + p2] += log_p;
-                bytes[u1 + p3] += log_p;
-                bytes[u2 + p3] += log_p;
-            }
-            for (; u2 < size; u1 += p, u2 += p) {
-                bytes[u1] += log_p;
-                bytes[u2] += log_p;
-            }
-            if (u1 < size) {
-                bytes[u1] += log_p;
-                u1 += p;
-            }
+            sieve_both_roots(bytes, size, p, log_p, u1, u2);
             next1[i] = u1 - size;
             next2[i] = u2 - size;
         }
