@@ -60,6 +60,37 @@ double log2_of(const mpz_class& n)
     }
 }
 
+// The primes of a one-block interval from an eighth of the block on, each
+// with both roots, sieved by a fixed number of strides.
+struct sieved_primes {
+    const std::uint32_t* primes;
+    const std::uint8_t* logs;
+    const std::uint32_t* root1;
+    const std::uint32_t* root2;
+    std::uint8_t* bytes;
+    std::uint32_t size;
+
+    // Sieves primes i, i + 1, ... below `limit` (and before `end`), which hit
+    // the block at least `sure` times and at most `strides` times from each
+    // root: the strides past `sure` that fall beyond the block land on a
+    // spare byte, a different one for neighbouring primes. Returns the index
+    // of the first prime not sieved.
+    template <std::uint32_t sure, std::uint32_t strides>
+    std::size_t strides_below(std::size_t i, std::size_t end, std::uint32_t limit) const
+    {
+        for (; i < end && primes[i] < limit; ++i) {
+            const std::uint32_t p = primes[i];
+            const std::uint8_t log_p = logs[i];
+            const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
+            for (const std::uint32_t u : {root1[i], root2[i]}) {
+                for (std::uint32_t k = 0; k < sure; ++k) bytes[u + k * p] += log_p;
+                for (std::uint32_t k = sure; k < strides; ++k) bytes[std::min(u + k * p, spare)] += log_p;
+            }
+        }
+        return i;
+    }
+};
+
 }  // namespace
 
 siqs_sieve::siqs_sieve(const factor_base& base, const siqs_parameters& parameters)
@@ -143,41 +174,10 @@ void siqs_sieve::sieve_one_block(const siqs_polynomials& polynomial)
     // a quarter of it two to four times, from half of it one or two times:
     // the strides that may fall past the end land on a spare byte, without
     // a branch.
-    for (; i < large && primes[i] < size / 4; ++i) {
-        const std::uint32_t p = primes[i];
-        const std::uint8_t log_p = logs[i];
-        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
-        for (const std::uint32_t u : {root1[i], root2[i]}) {
-            bytes[u] += log_p;
-            bytes[u + p] += log_p;
-            bytes[u + 2 * p] += log_p;
-            bytes[u + 3 * p] += log_p;
-            bytes[std::min(u + 4 * p, spare)] += log_p;
-            bytes[std::min(u + 5 * p, spare)] += log_p;
-            bytes[std::min(u + 6 * p, spare)] += log_p;
-            bytes[std::min(u + 7 * p, spare)] += log_p;
-        }
-    }
-    for (; i < large && primes[i] < size / 2; ++i) {
-        const std::uint32_t p = primes[i];
-        const std::uint8_t log_p = logs[i];
-        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
-        for (const std::uint32_t u : {root1[i], root2[i]}) {
-            bytes[u] += log_p;
-            bytes[u + p] += log_p;
-            bytes[std::min(u + 2 * p, spare)] += log_p;
-            bytes[std::min(u + 3 * p, spare)] += log_p;
-        }
-    }
-    for (; i < large; ++i) {
-        const std::uint32_t p = primes[i];
-        const std::uint8_t log_p = logs[i];
-        const std::uint32_t spare = size + (static_cast<std::uint32_t>(i) & spare_mask);
-        for (const std::uint32_t u : {root1[i], root2[i]}) {
-            bytes[u] += log_p;
-            bytes[std::min(u + p, spare)] += log_p;
-        }
-    }
+    const sieved_primes sieved{primes, logs, root1, root2, bytes, size};
+    i = sieved.strides_below<4, 8>(i, large, size / 4);
+    i = sieved.strides_below<2, 4>(i, large, size / 2);
+    sieved.strides_below<1, 2>(i, large, size);
 }
 
 void siqs_sieve::sieve_small_primes(const siqs_polynomials& polynomial)
