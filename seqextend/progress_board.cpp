@@ -11,10 +11,6 @@ namespace seqextend {
 
 namespace {
 
-// At most four redraws a second, as the line of a single sequence; a term
-// that takes less than that is not shown.
-constexpr auto redraw_interval = std::chrono::milliseconds(250);
-constexpr std::string_view erase_line = "\r\x1b[K";
 // A post that stays odd this long belongs to a job that was stopped while
 // it wrote: it is read as no term.
 constexpr int read_attempts = 64;
@@ -111,7 +107,7 @@ std::size_t board_line(const std::vector<std::string>& names, const std::vector<
         ++at_work;
         if (longest == nullptr || s.term_begun < longest->term_begun) longest = &s, longest_job = job;
     }
-    if (size == 0 || longest == nullptr || now - longest->term_begun < redraw_interval) return 0;
+    if (size == 0 || longest == nullptr || now - longest->term_begun < progress_redraw_interval) return 0;
     const double seconds = std::chrono::duration<double>(now - longest->term_begun).count();
     int n = std::snprintf(line, size, "%s: index %u, C%d, %s, %.1f s", names[longest_job].c_str(), longest->index,
                           longest->digits, longest->engine, seconds);
@@ -153,7 +149,7 @@ void progress_board::around_output(const std::function<void()>& write)
 void progress_board::erase_locked()
 {
     if (!drawn_) return;
-    platform::write_error_stream_now(erase_line);
+    platform::write_error_stream_now(progress_erase_line);
     drawn_ = false;
 }
 
@@ -163,17 +159,17 @@ void progress_board::erase_locked()
 void progress_board::keep_drawing(const std::stop_token& stop)
 {
     char text[line_room];
-    std::memcpy(text, erase_line.data(), erase_line.size());
+    std::memcpy(text, progress_erase_line.data(), progress_erase_line.size());
     std::unique_lock<std::mutex> lock(guard_);
-    while (!wake_.wait_for(lock, stop, redraw_interval, [] { return false; }) && !stop.stop_requested()) {
+    while (!wake_.wait_for(lock, stop, progress_redraw_interval, [] { return false; }) && !stop.stop_requested()) {
         for (std::size_t job = 0; job < names_.size(); ++job) read_post(posts_[job], snapshots_[job]);
-        const std::size_t length = board_line(names_, snapshots_, board_clock::now(), text + erase_line.size(),
-                                              sizeof text - erase_line.size());
+        const std::size_t length = board_line(names_, snapshots_, board_clock::now(), text + progress_erase_line.size(),
+                                              sizeof text - progress_erase_line.size());
         if (length == 0) {
             erase_locked();
             continue;
         }
-        drawn_ = platform::write_error_stream_now(std::string_view(text, erase_line.size() + length));
+        drawn_ = platform::write_error_stream_now(std::string_view(text, progress_erase_line.size() + length));
     }
 }
 

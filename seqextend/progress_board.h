@@ -22,6 +22,13 @@
 
 namespace seqextend {
 
+// At most four redraws a second: a line that changes faster cannot be read;
+// a term done sooner is not shown at all.
+constexpr auto progress_redraw_interval = std::chrono::milliseconds(250);
+// Back to the line's start, and the line erased (a literal: data() ends in
+// a NUL).
+constexpr std::string_view progress_erase_line = "\r\x1b[K";
+
 // A job's post. Written by the job alone and read by the run at any time:
 // every field is atomic, and `version` is odd while the job changes them,
 // so that the run reads a consistent post or tries again.

@@ -8,9 +8,6 @@
 namespace seqextend {
 
 namespace {
-// At most four redraws a second: a line that changes faster cannot be read.
-constexpr auto redraw_interval = std::chrono::milliseconds(250);
-constexpr const char* erase_line = "\r\x1b[K";
 // Every term begins with the small primes.
 constexpr const char* first_engine = "trial division";
 }  // namespace
@@ -75,7 +72,7 @@ void progress_line::note(const std::string& line)
 void progress_line::clear_locked()
 {
     if (!drawn_) return;
-    std::fputs(erase_line, stderr);
+    std::fputs(progress_erase_line.data(), stderr);
     std::fflush(stderr);
     drawn_ = false;
 }
@@ -84,7 +81,7 @@ void progress_line::draw_locked(std::chrono::steady_clock::time_point now)
 {
     last_draw_ = now;
     const double seconds = std::chrono::duration<double>(now - term_begun_).count();
-    std::fprintf(stderr, "%s%s: index %u, C%d, %s, %.1f s", erase_line, start_.c_str(), index_, digits_,
+    std::fprintf(stderr, "%s%s: index %u, C%d, %s, %.1f s", progress_erase_line.data(), start_.c_str(), index_, digits_,
                  engine_.c_str(), seconds);
     std::fflush(stderr);
     drawn_ = true;
@@ -95,9 +92,9 @@ void progress_line::draw_locked(std::chrono::steady_clock::time_point now)
 void progress_line::keep_redrawing(const std::stop_token& stop)
 {
     std::unique_lock<std::mutex> lock(guard_);
-    while (!wake_.wait_for(lock, stop, redraw_interval, [] { return false; }) && !stop.stop_requested()) {
+    while (!wake_.wait_for(lock, stop, progress_redraw_interval, [] { return false; }) && !stop.stop_requested()) {
         const auto now = std::chrono::steady_clock::now();
-        if (in_term_ && now - term_begun_ >= redraw_interval) draw_locked(now);
+        if (in_term_ && now - term_begun_ >= progress_redraw_interval) draw_locked(now);
     }
 }
 
