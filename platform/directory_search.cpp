@@ -59,36 +59,6 @@ bool name_matches(std::string_view pattern, std::string_view name)
     return wildcard_match(pattern, name, fold_from);
 }
 
-// Natural order without the tie-break: 0 when the names differ at most in
-// leading zeros of their digit runs.
-int natural_compare(std::string_view a, std::string_view b)
-{
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (is_digit(a[i]) && is_digit(b[j])) {
-            // Runs of any length: strip the leading zeros, then the longer
-            // run is the larger value, and runs of one length compare as text.
-            while (i < a.size() && a[i] == '0') ++i;
-            while (j < b.size() && b[j] == '0') ++j;
-            std::size_t a_end = i, b_end = j;
-            while (a_end < a.size() && is_digit(a[a_end])) ++a_end;
-            while (b_end < b.size() && is_digit(b[b_end])) ++b_end;
-            std::size_t a_length = a_end - i, b_length = b_end - j;
-            if (a_length != b_length) return a_length < b_length ? -1 : 1;
-            if (int c = a.substr(i, a_length).compare(b.substr(j, b_length))) return c;
-            i = a_end;
-            j = b_end;
-        } else {
-            auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
-            if (ca != cb) return ca < cb ? -1 : 1;
-            ++i;
-            ++j;
-        }
-    }
-    bool a_left = i < a.size(), b_left = j < b.size();
-    return a_left == b_left ? 0 : (a_left ? 1 : -1);
-}
-
 // A directory that is not there (or a file where it would be) holds no
 // entries; one that is there but cannot be read is an error, not an empty
 // directory: it may hold sequences.
@@ -123,9 +93,9 @@ std::string natural_sort_key(std::string_view name)
 
 bool natural_less(std::string_view a, std::string_view b)
 {
-    int c = natural_compare(a, b);
+    const std::string key_a = natural_sort_key(a), key_b = natural_sort_key(b);
     // Names equal in value ("0564" and "564") still need a fixed order.
-    return c != 0 ? c < 0 : a < b;
+    return key_a != key_b ? key_a < key_b : a < b;
 }
 
 std::vector<std::string> search_directory(std::string_view pattern)
