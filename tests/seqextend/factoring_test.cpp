@@ -49,6 +49,9 @@ TEST_F(Factoring, ShortRunBeforePariOnlyOnMiddleSizes)
     EXPECT_EQ(ecm_prepass(40).front().digits, 15);
     ASSERT_EQ(ecm_prepass(70).size(), 1u);
     EXPECT_EQ(ecm_prepass(70).back().digits, 15);
+    // More curves where the sieve costs more.
+    EXPECT_LT(ecm_prepass(40).front().curves, ecm_prepass(50).front().curves);
+    EXPECT_LT(ecm_prepass(50).front().curves, ecm_prepass(60).front().curves);
 }
 
 TEST_F(Factoring, ScheduleRisesWithTheSize)
