@@ -25,6 +25,46 @@ constexpr std::size_t spare_bytes = spare_mask + 1;
 // this hits at most this many times: all strides are written out.
 constexpr std::uint32_t max_written_strides = 8;
 
+// The loops over all primes at once (the trial division's hits) are built
+// twice on x86-64, for AVX2 (eight 32-bit products at a time) and for the
+// baseline (SSE2, which has no 32-bit product of four lanes); the loader
+// picks the one the processor runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SEQEXTEND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define SEQEXTEND_VECTOR_CLONES
+#endif
+
+// The roots of a prime p (below 2^32 - position) hit the position when p
+// divides d = position + p - root (0 < d < 2^32), that is when d p^-1 mod
+// 2^32 is at most (2^32 - 1) / p: a product and a comparison for each
+// root, without a branch. hits[i] is 1 for those among the primes from
+// `first` to `end`, else 0.
+struct hit_tables {
+    const std::uint32_t* primes;
+    const std::uint32_t* root1;
+    const std::uint32_t* root2;
+    const std::uint32_t* word_inverses;
+    const std::uint32_t* quotient_limits;
+};
+
+SEQEXTEND_VECTOR_CLONES
+void mark_hits(const hit_tables& tables, std::uint32_t position, std::size_t first, std::size_t end, std::uint8_t* hits)
+{
+    const std::uint32_t* primes = tables.primes;
+    const std::uint32_t* root1 = tables.root1;
+    const std::uint32_t* root2 = tables.root2;
+    const std::uint32_t* word_inverses = tables.word_inverses;
+    const std::uint32_t* quotient_limits = tables.quotient_limits;
+    for (std::size_t i = first; i < end; ++i) {
+        const std::uint32_t shifted = position + primes[i];
+        const std::uint32_t inverse = word_inverses[i];
+        const std::uint32_t limit = quotient_limits[i];
+        hits[i] = static_cast<std::uint8_t>(((shifted - root1[i]) * inverse <= limit) |
+                                            ((shifted - root2[i]) * inverse <= limit));
+    }
+}
+
 double log2_of(const mpz_class& n)
 {
     long exponent = 0;
@@ -280,26 +320,15 @@ void siqs_sieve::divide_candidate(std::uint32_t position, const siqs_polynomials
         relation.factors.push_back(static_cast<std::uint32_t>(index));  // Q = A g
         divide_all(index);
     }
-    // The primes whose roots hit the position: p divides d = u + p - root
-    // (0 < d < 2^32) exactly when d p^-1 mod 2^32 is at most (2^32 - 1) / p,
-    // a product and a comparison for each root, without a branch.
+    // The primes whose roots hit the position.
     const std::uint32_t* root1 = polynomial.root1().data();
     const std::uint32_t* root2 = polynomial.root2().data();
-    const std::uint32_t* primes = base_.primes.data();
-    const std::uint32_t* word_inverses = word_inverses_.data();
-    const std::uint32_t* quotient_limits = quotient_limits_.data();
     std::uint8_t* hits = hits_.data();
     const std::size_t size = base_.primes.size();
-    const std::size_t beyond = first_beyond_;  // the stores below could alias a member
-    for (std::size_t i = base_first_odd_index; i < beyond; ++i) {
-        const std::uint32_t shifted = position + primes[i];
-        const std::uint32_t inverse = word_inverses[i];
-        const std::uint32_t limit = quotient_limits[i];
-        hits[i] = static_cast<std::uint8_t>(((shifted - root1[i]) * inverse <= limit) |
-                                            ((shifted - root2[i]) * inverse <= limit));
-    }
+    const hit_tables tables{base_.primes.data(), root1, root2, word_inverses_.data(), quotient_limits_.data()};
+    mark_hits(tables, position, base_first_odd_index, first_beyond_, hits);
     // A prime beyond the interval's length hits only its roots themselves.
-    for (std::size_t i = beyond; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
+    for (std::size_t i = first_beyond_; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
     for (std::size_t start = 0; start < size; start += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, hits + start, sizeof word);
