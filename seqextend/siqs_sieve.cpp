@@ -5,6 +5,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace seqextend {
 
 namespace {
@@ -16,7 +20,6 @@ constexpr std::uint32_t unsieved_prime_limit = 30;
 // position over it is a byte with its top bit set.
 constexpr double threshold_byte = 100;
 constexpr std::uint8_t top_bit = 0x80;
-constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
 // After the interval: bytes for the roots beyond it, spread over several
 // so that these additions do not wait for each other.
 constexpr std::uint32_t spare_mask = 15;
@@ -63,6 +66,29 @@ void mark_hits(const hit_tables& tables, std::uint32_t position, std::size_t fir
         hits[i] = static_cast<std::uint8_t>(((shifted - root1[i]) * inverse <= limit) |
                                             ((shifted - root2[i]) * inverse <= limit));
     }
+}
+
+// The scan for candidates takes 64 bytes at a time (the interval's length
+// is a multiple of it): bit k of the mask is the top bit of byte k, by
+// SSE2's byte mask on x86-64, 16 bytes an instruction.
+constexpr std::uint32_t scan_bytes = 64;
+static_assert(siqs_block_bytes % scan_bytes == 0);
+
+std::uint64_t top_bit_mask(const std::uint8_t* bytes)
+{
+#if defined(__SSE2__)
+    std::uint64_t mask = 0;
+    for (std::uint32_t k = 0; k < scan_bytes; k += sizeof(__m128i)) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(chunk))) << k;
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (std::uint32_t k = 0; k < scan_bytes; ++k)
+        if ((bytes[k] & top_bit) != 0) mask |= std::uint64_t{1} << k;
+    return mask;
+#endif
 }
 
 double log2_of(const mpz_class& n)
@@ -279,14 +305,10 @@ void siqs_sieve::scan(const siqs_polynomials& polynomial, siqs_relations& relati
 {
     const std::uint8_t* bytes = interval_.data();
     const std::uint32_t end = 2 * half_width_;
-    for (std::uint32_t offset = 0; offset < end; offset += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + offset, sizeof word);
-        if ((word & top_bits) == 0) continue;
-        for (std::uint32_t k = 0; k < sizeof word; ++k) {
-            if ((bytes[offset + k] & top_bit) == 0) continue;
+    for (std::uint32_t offset = 0; offset < end; offset += scan_bytes) {
+        for (std::uint64_t mask = top_bit_mask(bytes + offset); mask != 0; mask &= mask - 1) {
             ++counts_.candidates;
-            divide_candidate(offset + k, polynomial, relations);
+            divide_candidate(offset + static_cast<std::uint32_t>(__builtin_ctzll(mask)), polynomial, relations);
         }
     }
 }
