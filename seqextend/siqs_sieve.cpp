@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "seqextend/vector_clones.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,16 +29,6 @@ constexpr std::size_t spare_bytes = spare_mask + 1;
 // In the one-block case a root of a prime from the block's size divided by
 // this hits at most this many times: all strides are written out.
 constexpr std::uint32_t max_written_strides = 8;
-
-// The loops over all primes at once (the trial division's hits) are built
-// twice on x86-64, for AVX2 (eight 32-bit products at a time) and for the
-// baseline (SSE2, which has no 32-bit product of four lanes); the loader
-// picks the one the processor runs.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define SEQEXTEND_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SEQEXTEND_VECTOR_CLONES
-#endif
 
 // The roots of a prime p (below 2^32 - position) hit the position when p
 // divides d = position + p - root (0 < d < 2^32), that is when d p^-1 mod
