@@ -32,20 +32,22 @@ constexpr unsigned long first_curve_parameter = 1000;
 
 // The short run before the quadratic sieve: curves at B1 = 2e3 for factors
 // of 12 to 16 digits, which cost a sieve on the whole composite far more
-// than the few curves that find them; below 40 digits PARI alone is faster.
+// than the few curves that find them; below 35 digits PARI alone is faster.
 // The curves rise with the composite's size, as the sieve's cost does:
 // measured on the composites of 276 and 564 from 40 to 60 digits (338 of
 // them), 3, 6, 12 and 25 curves from 40, 45, 50 and 55 digits took 14.9 s
 // where 12 curves at every size took 16.1 s (0 curves at 40 to 44 digits:
-// 3.3 s against 2.1 s). A second level (40 curves at 11e3 from 48 digits)
-// paid before PARI's sieve, no longer before the program's own.
+// 3.3 s against 2.1 s); from 35 to 39 digits (96 composites) 2 curves and
+// the program's sieve took 0.86 s, 4 curves 0.90 s, 8 curves 1.10 s, PARI
+// alone 1.09 s. A second level (40 curves at 11e3 from 48 digits) paid
+// before PARI's sieve, no longer before the program's own.
 constexpr double prepass_b1 = 2e3;
 constexpr int prepass_factor_digits = 15;
 struct prepass_row {
     int from_digits;
     int curves;
 };
-constexpr std::array<prepass_row, 4> prepass_table{{{40, 3}, {45, 6}, {50, 12}, {55, 25}}};
+constexpr std::array<prepass_row, 5> prepass_table{{{35, 2}, {40, 3}, {45, 6}, {50, 12}, {55, 25}}};
 
 constexpr std::array<ecm_level, 10> ecm_table{{
     {15, 2e3, 25},
