@@ -30,16 +30,24 @@ namespace {
 // GMP-ECM's batch parametrization with squares, which takes any small value.
 constexpr unsigned long first_curve_parameter = 1000;
 
-// The short run before the quadratic sieve, measured on the terms of 276
-// from 40 to 60 digits: factors of 12 to 16 digits in a C50 cost a sieve
-// 0.1 s and more where GMP-ECM finds them in a few curves; below 40 digits
-// PARI alone is faster. A second level (40 curves at 11e3 from 48 digits)
-// paid before the program's own sieve, no longer: 7.1 s against 7.6 s
-// from 50 to 60 digits. 12 curves against 25: 6.2 s against 6.5 s (276)
-// and 8.8 s against 8.9 s (564) from 50 to 60 digits; 5 curves miss too
-// many factors (564: 9.9 s).
-constexpr ecm_level prepass_small{15, 2e3, 12};
-constexpr int prepass_small_from_digits = 40;
+// The short run before the quadratic sieve: curves at B1 = 2e3 for factors
+// of 12 to 16 digits, which cost a sieve on the whole composite far more
+// than the few curves that find them; below 35 digits PARI alone is faster.
+// The curves rise with the composite's size, as the sieve's cost does:
+// measured on the composites of 276 and 564 from 40 to 60 digits (338 of
+// them), 3, 6, 12 and 25 curves from 40, 45, 50 and 55 digits took 14.9 s
+// where 12 curves at every size took 16.1 s (0 curves at 40 to 44 digits:
+// 3.3 s against 2.1 s); from 35 to 39 digits (96 composites) 2 curves and
+// the program's sieve took 0.86 s, 4 curves 0.90 s, 8 curves 1.10 s, PARI
+// alone 1.09 s. A second level (40 curves at 11e3 from 48 digits) paid
+// before PARI's sieve, no longer before the program's own.
+constexpr double prepass_b1 = 2e3;
+constexpr int prepass_factor_digits = 15;
+struct prepass_row {
+    int from_digits;
+    int curves;
+};
+constexpr std::array<prepass_row, 5> prepass_table{{{35, 2}, {40, 3}, {45, 6}, {50, 12}, {55, 25}}};
 
 constexpr std::array<ecm_level, 10> ecm_table{{
     {15, 2e3, 25},
@@ -68,7 +76,11 @@ std::vector<ecm_level> ecm_schedule(int cofactor_digits)
 std::vector<ecm_level> ecm_prepass(int cofactor_digits)
 {
     std::vector<ecm_level> levels;
-    if (cofactor_digits >= prepass_small_from_digits) levels.push_back(prepass_small);
+    for (auto row = prepass_table.rbegin(); row != prepass_table.rend(); ++row)
+        if (cofactor_digits >= row->from_digits) {
+            levels.push_back({prepass_factor_digits, prepass_b1, row->curves});
+            break;
+        }
     return levels;
 }
 

@@ -26,8 +26,8 @@ constexpr double ecm_depth_ratio = 0.28;
 std::vector<ecm_level> ecm_schedule(int cofactor_digits);
 
 // The short run of curves for small factors before a sieve factors a composite
-// of `cofactor_digits` digits whole (none below the size where PARI alone
-// is faster).
+// of `cofactor_digits` digits whole, more curves for a larger one (none
+// below the size where PARI alone is faster).
 std::vector<ecm_level> ecm_prepass(int cofactor_digits);
 
 // Curve number `curve` (its parameter follows from the number) at bound b1;

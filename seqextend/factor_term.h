@@ -30,8 +30,9 @@ struct factoring_rules {
     int pari_direct_digits = 70;
     // The composites that the program's own quadratic sieve (SIQS) takes
     // before PARI: from this size, where it is faster than PARI's factorint
-    // (see docs/seqextend.md), up to the largest it is measured on.
-    int siqs_from_digits = 40;
+    // after the short ECM run (see docs/seqextend.md), up to the largest it
+    // is measured on.
+    int siqs_from_digits = 35;
     int siqs_to_digits = 70;
     // Known terms (factors read back from the .alq, the .elf or the
     // journal) are checked by BPSW alone: they were proven when found.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "seqextend/vector_clones.h"
+
 namespace seqextend {
 
 namespace {
@@ -9,6 +11,13 @@ namespace {
 constexpr std::size_t word_bits = 64;
 
 std::size_t words_for(std::size_t bits) { return (bits + word_bits - 1) / word_bits; }
+
+// target ^= source over the words from `first` to `end`.
+SEQEXTEND_VECTOR_CLONES
+void add_row(std::uint64_t* target, const std::uint64_t* source, std::size_t first, std::size_t end)
+{
+    for (std::size_t k = first; k < end; ++k) target[k] ^= source[k];
+}
 
 // The rows left after taking out, again and again, every row with a column
 // that no other row left has (such a row is in no dependency).
@@ -69,19 +78,27 @@ std::vector<std::vector<std::size_t>> gf2_dependencies(const std::vector<std::ve
             row[r][position[c] / word_bits] ^= std::uint64_t{1} << (position[c] % word_bits);
         row[r][column_words + r / word_bits] |= std::uint64_t{1} << (r % word_bits);
     }
+    // The word of the current 64 columns of every row, side by side, so
+    // that looking for the rows with a column's bit reads one array.
+    std::vector<std::uint64_t> current(n, 0);
     std::size_t pivot = 0;
     for (std::size_t c = 0; c < used && pivot < n; ++c) {
         const std::size_t w = c / word_bits;
         const std::uint64_t bit = std::uint64_t{1} << (c % word_bits);
+        if (c % word_bits == 0)
+            for (std::size_t r = pivot; r < n; ++r) current[r] = row[r][w];
         std::size_t r = pivot;
-        while (r < n && (row[r][w] & bit) == 0) ++r;
+        while (r < n && (current[r] & bit) == 0) ++r;
         if (r == n) continue;
         std::swap(row[r], row[pivot]);
+        std::swap(current[r], current[pivot]);
         const std::uint64_t* source = row[pivot];
+        const std::uint64_t source_word = current[pivot];
         for (std::size_t other = pivot + 1; other < n; ++other) {
+            if ((current[other] & bit) == 0) continue;
             std::uint64_t* target = row[other];
-            if ((target[w] & bit) == 0) continue;
-            for (std::size_t k = w; k < stride; ++k) target[k] ^= source[k];
+            add_row(target, source, w, stride);
+            current[other] ^= source_word;
         }
         ++pivot;
     }

@@ -19,9 +19,14 @@ constexpr long sieve_only_flags = 2 | 4 | 8;
 
 // Up to this size PARI's Pocklington-Lehmer test (p - 1 factored far
 // enough) proves a prime faster than APR-CL: 0.9 ms against 1.3 ms at 30
-// digits, even at 35 (2.1 against 2.0), twice as slow at 40.
-constexpr std::size_t pocklington_lehmer_digits = 33;
+// digits, 1.6 against 2.7 from 32 to 35. Above it PARI's own choice
+// (isprime's flag 0: Pocklington-Lehmer when trial division factors p - 1
+// far enough, APR-CL otherwise) beat APR-CL alone on the primes of 276 and
+// 564 from 30 to 60 digits, 0.92 s against 1.18 s for the 158 of 36 to 56
+// digits.
+constexpr std::size_t pocklington_lehmer_digits = 35;
 constexpr long pocklington_lehmer_flag = 1;  // isprime's flag for it
+constexpr long combined_proof_flag = 0;
 constexpr int decimal_base = 10;
 
 GEN to_pari(const mpz_class& n) { return strtoi(n.get_str().c_str()); }
@@ -51,7 +56,7 @@ bool pari_proves_prime(const mpz_class& n)
     const GEN x = to_pari(n);
     const bool prime = mpz_sizeinbase(n.get_mpz_t(), decimal_base) <= pocklington_lehmer_digits
                            ? !gequal0(gisprime(x, pocklington_lehmer_flag))
-                           : isprimeAPRCL(x) != 0;
+                           : !gequal0(gisprime(x, combined_proof_flag));
     set_avma(top);
     return prime;
 }

@@ -17,7 +17,8 @@ public:
     pari_session& operator=(const pari_session&) = delete;
 };
 
-// Whether n is prime, proven by Pocklington-Lehmer (small n) or APR-CL.
+// Whether n is prime, proven by Pocklington-Lehmer (small n, or n - 1
+// easily factored) or APR-CL.
 bool pari_proves_prime(const mpz_class& n);
 // Whether n passes the strong probable-prime test BPSW.
 bool pari_strong_probable_prime(const mpz_class& n);

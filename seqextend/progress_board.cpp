@@ -124,6 +124,7 @@ progress_board::progress_board(std::vector<std::string> names, bool wanted) : na
     for (std::size_t job = 0; job < names_.size(); ++job) new (posts_ + job) progress_post;
     snapshots_.resize(names_.size());
     drawing_ = std::jthread([this](const std::stop_token& stop) { keep_drawing(stop); });
+    drawing_started_.wait();
 }
 
 progress_board::~progress_board()
@@ -155,9 +156,11 @@ void progress_board::erase_locked()
 
 // Runs beside the forks of the jobs: it neither allocates nor writes
 // through a stdio stream, so that no job is forked with a lock held that
-// only this thread would release (the allocator's, a stream's).
+// only this thread would release (the allocator's, a stream's). Its
+// start-up, which allocates, is over before the first job is forked.
 void progress_board::keep_drawing(const std::stop_token& stop)
 {
+    drawing_started_.count_down();
     char text[line_room];
     std::memcpy(text, progress_erase_line.data(), progress_erase_line.size());
     std::unique_lock<std::mutex> lock(guard_);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -93,6 +94,10 @@ private:
     bool drawn_ = false;
     std::mutex guard_;
     std::condition_variable_any wake_;
+    // Counted down by the drawing thread once it runs its own code: the
+    // thread's start-up (the C library's and a sanitizer's) allocates, and
+    // no job may be forked while it holds the allocator's lock.
+    std::latch drawing_started_{1};
     std::jthread drawing_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "seqextend/siqs_modular.h"
+#include "seqextend/vector_clones.h"
 
 namespace seqextend {
 
@@ -36,6 +37,41 @@ std::uint32_t add_mod(std::uint32_t a, std::uint32_t b, std::uint32_t p)
 }
 
 std::uint32_t sub_mod(std::uint32_t a, std::uint32_t b, std::uint32_t p) { return a >= b ? a - b : a + p - b; }
+
+// Both roots of every prime from `first` to `end` moved by +shift or
+// -shift mod p, as the next B asks.
+struct root_tables {
+    std::uint32_t* root1;
+    std::uint32_t* root2;
+    const std::uint32_t* shift;
+    const std::uint32_t* primes;
+};
+
+SEQEXTEND_VECTOR_CLONES
+void move_roots_up(const root_tables& tables, std::size_t first, std::size_t end)
+{
+    std::uint32_t* root1 = tables.root1;
+    std::uint32_t* root2 = tables.root2;
+    const std::uint32_t* shift = tables.shift;
+    const std::uint32_t* primes = tables.primes;
+    for (std::size_t i = first; i < end; ++i) {
+        root1[i] = add_mod(root1[i], shift[i], primes[i]);
+        root2[i] = add_mod(root2[i], shift[i], primes[i]);
+    }
+}
+
+SEQEXTEND_VECTOR_CLONES
+void move_roots_down(const root_tables& tables, std::size_t first, std::size_t end)
+{
+    std::uint32_t* root1 = tables.root1;
+    std::uint32_t* root2 = tables.root2;
+    const std::uint32_t* shift = tables.shift;
+    const std::uint32_t* primes = tables.primes;
+    for (std::size_t i = first; i < end; ++i) {
+        root1[i] = sub_mod(root1[i], shift[i], primes[i]);
+        root2[i] = sub_mod(root2[i], shift[i], primes[i]);
+    }
+}
 
 }  // namespace
 
@@ -219,21 +255,11 @@ bool siqs_polynomials::next_b()
     }
     b_signs_[v] = -sign;
     c_ = (b_ * b_ - base_.kn) / a_;
-    const std::vector<std::uint32_t>& shift = shifts_[v];
-    const std::size_t size = base_.primes.size();
-    const std::uint32_t* primes = base_.primes.data();
-    std::uint32_t* root1 = root1_.data();
-    std::uint32_t* root2 = root2_.data();
+    const root_tables tables{root1_.data(), root2_.data(), shifts_[v].data(), base_.primes.data()};
     if (sign > 0) {
-        for (std::size_t i = base_first_odd_index; i < size; ++i) {
-            root1[i] = add_mod(root1[i], shift[i], primes[i]);
-            root2[i] = add_mod(root2[i], shift[i], primes[i]);
-        }
+        move_roots_up(tables, base_first_odd_index, base_.primes.size());
     } else {
-        for (std::size_t i = base_first_odd_index; i < size; ++i) {
-            root1[i] = sub_mod(root1[i], shift[i], primes[i]);
-            root2[i] = sub_mod(root2[i], shift[i], primes[i]);
-        }
+        move_roots_down(tables, base_first_odd_index, base_.primes.size());
     }
     return true;
 }

@@ -5,6 +5,12 @@
 #include <cstring>
 #include <limits>
 
+#include "seqextend/vector_clones.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace seqextend {
 
 namespace {
@@ -16,7 +22,6 @@ constexpr std::uint32_t unsieved_prime_limit = 30;
 // position over it is a byte with its top bit set.
 constexpr double threshold_byte = 100;
 constexpr std::uint8_t top_bit = 0x80;
-constexpr std::uint64_t top_bits = 0x8080'8080'8080'8080;
 // After the interval: bytes for the roots beyond it, spread over several
 // so that these additions do not wait for each other.
 constexpr std::uint32_t spare_mask = 15;
@@ -24,6 +29,59 @@ constexpr std::size_t spare_bytes = spare_mask + 1;
 // In the one-block case a root of a prime from the block's size divided by
 // this hits at most this many times: all strides are written out.
 constexpr std::uint32_t max_written_strides = 8;
+
+// The roots of a prime p (below 2^32 - position) hit the position when p
+// divides d = position + p - root (0 < d < 2^32), that is when d p^-1 mod
+// 2^32 is at most (2^32 - 1) / p: a product and a comparison for each
+// root, without a branch. hits[i] is 1 for those among the primes from
+// `first` to `end`, else 0.
+struct hit_tables {
+    const std::uint32_t* primes;
+    const std::uint32_t* root1;
+    const std::uint32_t* root2;
+    const std::uint32_t* word_inverses;
+    const std::uint32_t* quotient_limits;
+};
+
+SEQEXTEND_VECTOR_CLONES
+void mark_hits(const hit_tables& tables, std::uint32_t position, std::size_t first, std::size_t end, std::uint8_t* hits)
+{
+    const std::uint32_t* primes = tables.primes;
+    const std::uint32_t* root1 = tables.root1;
+    const std::uint32_t* root2 = tables.root2;
+    const std::uint32_t* word_inverses = tables.word_inverses;
+    const std::uint32_t* quotient_limits = tables.quotient_limits;
+    for (std::size_t i = first; i < end; ++i) {
+        const std::uint32_t shifted = position + primes[i];
+        const std::uint32_t inverse = word_inverses[i];
+        const std::uint32_t limit = quotient_limits[i];
+        hits[i] = static_cast<std::uint8_t>(((shifted - root1[i]) * inverse <= limit) |
+                                            ((shifted - root2[i]) * inverse <= limit));
+    }
+}
+
+// The scan for candidates takes 64 bytes at a time (the interval's length
+// is a multiple of it): bit k of the mask is the top bit of byte k, by
+// SSE2's byte mask on x86-64, 16 bytes an instruction.
+constexpr std::uint32_t scan_bytes = 64;
+static_assert(siqs_block_bytes % scan_bytes == 0);
+
+std::uint64_t top_bit_mask(const std::uint8_t* bytes)
+{
+#if defined(__SSE2__)
+    std::uint64_t mask = 0;
+    for (std::uint32_t k = 0; k < scan_bytes; k += sizeof(__m128i)) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(chunk))) << k;
+    }
+    return mask;
+#else
+    std::uint64_t mask = 0;
+    for (std::uint32_t k = 0; k < scan_bytes; ++k)
+        if ((bytes[k] & top_bit) != 0) mask |= std::uint64_t{1} << k;
+    return mask;
+#endif
+}
 
 double log2_of(const mpz_class& n)
 {
@@ -239,14 +297,10 @@ void siqs_sieve::scan(const siqs_polynomials& polynomial, siqs_relations& relati
 {
     const std::uint8_t* bytes = interval_.data();
     const std::uint32_t end = 2 * half_width_;
-    for (std::uint32_t offset = 0; offset < end; offset += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + offset, sizeof word);
-        if ((word & top_bits) == 0) continue;
-        for (std::uint32_t k = 0; k < sizeof word; ++k) {
-            if ((bytes[offset + k] & top_bit) == 0) continue;
+    for (std::uint32_t offset = 0; offset < end; offset += scan_bytes) {
+        for (std::uint64_t mask = top_bit_mask(bytes + offset); mask != 0; mask &= mask - 1) {
             ++counts_.candidates;
-            divide_candidate(offset + k, polynomial, relations);
+            divide_candidate(offset + static_cast<std::uint32_t>(__builtin_ctzll(mask)), polynomial, relations);
         }
     }
 }
@@ -280,26 +334,15 @@ void siqs_sieve::divide_candidate(std::uint32_t position, const siqs_polynomials
         relation.factors.push_back(static_cast<std::uint32_t>(index));  // Q = A g
         divide_all(index);
     }
-    // The primes whose roots hit the position: p divides d = u + p - root
-    // (0 < d < 2^32) exactly when d p^-1 mod 2^32 is at most (2^32 - 1) / p,
-    // a product and a comparison for each root, without a branch.
+    // The primes whose roots hit the position.
     const std::uint32_t* root1 = polynomial.root1().data();
     const std::uint32_t* root2 = polynomial.root2().data();
-    const std::uint32_t* primes = base_.primes.data();
-    const std::uint32_t* word_inverses = word_inverses_.data();
-    const std::uint32_t* quotient_limits = quotient_limits_.data();
     std::uint8_t* hits = hits_.data();
     const std::size_t size = base_.primes.size();
-    const std::size_t beyond = first_beyond_;  // the stores below could alias a member
-    for (std::size_t i = base_first_odd_index; i < beyond; ++i) {
-        const std::uint32_t shifted = position + primes[i];
-        const std::uint32_t inverse = word_inverses[i];
-        const std::uint32_t limit = quotient_limits[i];
-        hits[i] = static_cast<std::uint8_t>(((shifted - root1[i]) * inverse <= limit) |
-                                            ((shifted - root2[i]) * inverse <= limit));
-    }
+    const hit_tables tables{base_.primes.data(), root1, root2, word_inverses_.data(), quotient_limits_.data()};
+    mark_hits(tables, position, base_first_odd_index, first_beyond_, hits);
     // A prime beyond the interval's length hits only its roots themselves.
-    for (std::size_t i = beyond; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
+    for (std::size_t i = first_beyond_; i < size; ++i) hits[i] = (position == root1[i]) | (position == root2[i]);
     for (std::size_t start = 0; start < size; start += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, hits + start, sizeof word);

@@ -44,11 +44,14 @@ TEST_F(Factoring, EcmFindsATwelveDigitFactor)
 
 TEST_F(Factoring, ShortRunBeforePariOnlyOnMiddleSizes)
 {
-    EXPECT_TRUE(ecm_prepass(39).empty());
-    ASSERT_EQ(ecm_prepass(40).size(), 1u);
-    EXPECT_EQ(ecm_prepass(40).front().digits, 15);
+    EXPECT_TRUE(ecm_prepass(34).empty());
+    ASSERT_EQ(ecm_prepass(35).size(), 1u);
+    EXPECT_EQ(ecm_prepass(35).front().digits, 15);
     ASSERT_EQ(ecm_prepass(70).size(), 1u);
     EXPECT_EQ(ecm_prepass(70).back().digits, 15);
+    // More curves where the sieve costs more.
+    EXPECT_LT(ecm_prepass(35).front().curves, ecm_prepass(50).front().curves);
+    EXPECT_LT(ecm_prepass(50).front().curves, ecm_prepass(60).front().curves);
 }
 
 TEST_F(Factoring, ScheduleRisesWithTheSize)
