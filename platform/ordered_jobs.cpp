@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -55,13 +56,15 @@ constexpr unsigned bits_per_byte = 8;
 constexpr unsigned byte_mask = 0xFF;
 // The exit code of a job whose words the run cannot read: it ends the run.
 constexpr int garbled_job_code = 255;
+constexpr std::size_t no_job = static_cast<std::size_t>(-1);
+constexpr const char* null_device = "/dev/null";
 
 // The streams of a job as the run reads them: its standard output and
 // error, its side outputs, and its line to the gate.
 enum stream { out_stream, err_stream, first_side_stream, control_stream = first_side_stream + 2, stream_count };
 
 struct job_process {
-    pid_t pid = -1;
+    std::size_t worker = no_job;  // the process that runs it
     int fd[stream_count] = {-1, -1, -1, -1, -1};
     std::string held[control_stream];  // what arrived before the job's turn to be shown
     // The side outputs, written by the job into files without names that the
@@ -70,8 +73,8 @@ struct job_process {
     bool started = false;
     bool waiting = false;  // at the gate, not computing
     bool turn_given = false;
-    bool reaped = false;
-    bool done = false;  // said so, with its code: its name changes are made
+    bool reaped = false;  // the run is through with it
+    bool done = false;    // said so, with its code: its name changes are made
     int code = 0;
     std::string said;                      // what arrived on the control stream
     std::size_t heard = 0;                 // how much of it the run has acted on
@@ -89,6 +92,66 @@ struct job_process {
     // Whether the job is over for the run: done, or gone without saying so.
     bool finished() const { return output_closed() && (done || fd[control_stream] < 0); }
 };
+
+// What goes with a job to the worker that runs it: the job's number, and its
+// standard output and error, its line to the run and its side outputs.
+enum job_descriptor { job_out, job_err, job_control, first_job_side, job_descriptor_count = first_job_side + 2 };
+
+// A process of the run that runs the jobs it is given, one after another:
+// the jobs cost no process each (a fork, the copy-on-write faults, the
+// faults of its buffers), and their process-wide state is still the run's
+// and their own, as of a run on one process.
+struct worker_process {
+    pid_t pid = -1;
+    int channel = -1;  // the run's end of the line on which the jobs go
+    std::size_t job = no_job;
+    bool alive = false;
+};
+
+// Gives `job` to the worker at the other end of `channel` with its
+// descriptors; false when the worker is gone.
+bool send_job(int channel, std::size_t job, const int* fds, int count)
+{
+    iovec data{&job, sizeof job};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * job_descriptor_count)];
+    std::memset(control, 0, sizeof control);
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<std::size_t>(count));
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int) * static_cast<std::size_t>(count));
+    std::memcpy(CMSG_DATA(header), fds, sizeof(int) * static_cast<std::size_t>(count));
+    ssize_t n;
+    do n = ::sendmsg(channel, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof job);
+}
+
+// Takes the next job and its descriptors; false when the run has no more.
+bool receive_job(int channel, std::size_t& job, int* fds, int count)
+{
+    iovec data{&job, sizeof job};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * job_descriptor_count)];
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<std::size_t>(count));
+    ssize_t n;
+    do n = ::recvmsg(channel, &message, 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof job)) return false;
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (header == nullptr || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
+        header->cmsg_len != CMSG_LEN(sizeof(int) * static_cast<std::size_t>(count)))
+        return false;
+    std::memcpy(fds, CMSG_DATA(header), sizeof(int) * static_cast<std::size_t>(count));
+    return true;
+}
 
 // Sends the job's kept name changes to the run. A run that has ended reads
 // them never; the job's temporaries are removed as it is stopped.
@@ -138,8 +201,15 @@ public:
     int run();
 
 private:
+    int descriptor_count() const { return first_job_side + static_cast<int>(jobs_.side_outputs.size()); }
     void start(std::size_t job);
-    [[noreturn]] void be_the_job(std::size_t job, int out, int err, const std::vector<int>& sides, int control);
+    std::size_t free_worker();
+    std::size_t add_worker();
+    void leave_the_run(std::size_t worker);
+    [[noreturn]] void be_a_worker(int channel);
+    void be_the_job(std::size_t job, const int* fds, int nothing);
+    void retire(worker_process& w);
+    void end_workers();
     void give_turn(job_process& p);
     void pass_on(std::size_t job, int s, std::string_view bytes);
     void read_stream(std::size_t job, int s);
@@ -148,7 +218,7 @@ private:
     void remove_handed_temporaries(std::size_t from_job);
     void pass_on_side_files(job_process& p);
     void wait_for_events();
-    void reap(job_process& p, bool wait);
+    void reap(job_process& p);
     void leave_its_place(job_process& p);
     void stop_all();
 
@@ -156,62 +226,48 @@ private:
     int workers_;
     int most_waiting_;
     std::vector<job_process> processes_;
+    std::vector<worker_process> workers_pool_;
     std::size_t head_ = 0;  // the job whose output is shown now
     int computing_ = 0;
     int waiting_ = 0;
 };
 
-void job_runner::start(std::size_t job)
+std::size_t job_runner::free_worker()
 {
-    int ends[control_stream][2];
-    for (int s = 0; s < control_stream; ++s) {
-        ends[s][0] = ends[s][1] = -1;
-        if (s < first_side_stream)
-            make_pipe(ends[s]);
-        else if (s - first_side_stream < static_cast<int>(jobs_.side_outputs.size()))
-            ends[s][1] = make_side_file();
-    }
-    int control[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
+    for (std::size_t w = 0; w < workers_pool_.size(); ++w)
+        if (workers_pool_[w].alive && workers_pool_[w].job == no_job) return w;
+    return add_worker();
+}
+
+std::size_t job_runner::add_worker()
+{
+    int line[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, line) != 0)
         system_error_exit(file_operation::create, "a socket between jobs", errno);
-    // What is buffered now would otherwise be written twice, once by the job.
+    // What is buffered now would otherwise be written twice, once by a job.
     text_writer::flush_all_quietly();
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid < 0) system_error_exit(file_operation::create, "a job process", errno);
     if (pid == 0) {
-        for (auto& e : ends)
-            if (e[0] >= 0) ::close(e[0]);
-        ::close(control[0]);
-        std::vector<int> sides;
-        for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k)
-            sides.push_back(ends[first_side_stream + static_cast<int>(k)][1]);
-        be_the_job(job, ends[out_stream][1], ends[err_stream][1], sides, control[1]);
+        ::close(line[0]);
+        leave_the_run(workers_pool_.size());
+        be_a_worker(line[1]);
     }
-    job_process& p = processes_[job];
-    for (int s = 0; s < control_stream; ++s) {
-        if (s >= first_side_stream) {
-            p.side_file[s - first_side_stream] = ends[s][1];
-            continue;
-        }
-        ::close(ends[s][1]);
-        p.fd[s] = ends[s][0];
-    }
-    ::close(control[1]);
-    p.pid = pid;
-    p.fd[control_stream] = control[0];
-    p.started = true;
-    ++computing_;
+    ::close(line[1]);
+    workers_pool_.push_back(worker_process{pid, line[0], no_job, true});
+    return workers_pool_.size() - 1;
 }
 
-[[noreturn]] void job_runner::be_the_job(std::size_t job, int out, int err, const std::vector<int>& sides, int control)
+// In a new worker: lets go of what is the run's.
+void job_runner::leave_the_run(std::size_t worker)
 {
-    // The run's ends of the other jobs' streams are not this job's: a job
-    // holding them would keep the others from seeing the run end.
+    // The run's ends of the jobs' streams and of the other workers' lines
+    // are not the worker's: holding them would keep the others from seeing
+    // the run end.
     for (job_process& other : processes_) {
         for (int& f : other.fd)
             if (f >= 0) ::close(f);
-        if (&other == &processes_[job]) continue;
         for (int& f : other.side_file)
             if (f >= 0) ::close(f);
         // The temporaries handed to the run are the run's: a job that fails
@@ -219,31 +275,91 @@ void job_runner::start(std::size_t job)
         for (const kept_name_change& c : other.handed)
             if (c.what == kept_name_change::kind::replacement) unregister_temporary_file(c.from);
     }
-    ::dup2(out, screen_fd);
-    ::dup2(err, error_fd);
-    ::close(out);
-    ::close(err);
+    for (std::size_t w = 0; w < worker; ++w)
+        if (workers_pool_[w].channel >= 0) ::close(workers_pool_[w].channel);
+}
+
+[[noreturn]] void job_runner::be_a_worker(int channel)
+{
     remove_temporaries_when_terminated();
+    // Between jobs the worker writes nowhere.
+    const int nothing = ::open(null_device, O_RDWR | O_CLOEXEC);
+    if (nothing < 0) ::_exit(garbled_job_code);
+    std::fflush(nullptr);
+    ::dup2(nothing, screen_fd);
+    ::dup2(nothing, error_fd);
+    int fds[job_descriptor_count];
+    std::size_t job = 0;
+    while (receive_job(channel, job, fds, descriptor_count())) be_the_job(job, fds, nothing);
+    ::_exit(0);
+}
+
+void job_runner::start(std::size_t job)
+{
+    std::size_t w = free_worker();
+    int out[2], err[2], control[2];
+    make_pipe(out);
+    make_pipe(err);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
+        system_error_exit(file_operation::create, "a socket between jobs", errno);
+    job_process& p = processes_[job];
+    int fds[job_descriptor_count] = {out[1], err[1], control[1], -1, -1};
+    for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k)
+        fds[first_job_side + static_cast<int>(k)] = p.side_file[k] = make_side_file();
+    for (bool again = false; !send_job(workers_pool_[w].channel, job, fds, descriptor_count()); again = true) {
+        // A worker that is gone between its jobs (killed from outside) is
+        // replaced once; one that cannot take a job then fails the run.
+        retire(workers_pool_[w]);
+        if (again) {
+            stop_all();
+            system_error_exit(file_operation::create, "a job process", EPIPE);
+        }
+        w = free_worker();
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    ::close(control[1]);
+    p.fd[out_stream] = out[0];
+    p.fd[err_stream] = err[0];
+    p.fd[control_stream] = control[0];
+    p.worker = w;
+    p.started = true;
+    workers_pool_[w].job = job;
+    ++computing_;
+}
+
+void job_runner::be_the_job(std::size_t job, const int* fds, int nothing)
+{
+    ::dup2(fds[job_out], screen_fd);
+    ::dup2(fds[job_err], error_fd);
+    ::close(fds[job_out]);
+    ::close(fds[job_err]);
+    const int control = fds[job_control];
+    const std::vector<int> sides(fds + first_job_side, fds + descriptor_count());
     close_name_gate(::dup(control));
     const int code = jobs_.run(job, sides);
     // Everything written first, so that the run can pass it on; then the
     // name changes in the job's turn; then the word that the job is done,
-    // on which the run goes on to the next job without waiting for this
-    // process to end.
+    // on which the run goes on to the next job, maybe on this worker.
     text_writer::screen().flush();
     std::fflush(nullptr);
-    ::close(screen_fd);
+    ::dup2(nothing, screen_fd);
     for (int side : sides) ::close(side);
     std::string handed;
-    if (hand_over_kept_changes(handed))
+    if (hand_over_kept_changes(handed)) {
         send_handed_changes(control, handed);
-    else
+        // The temporaries are the run's now: a later job of this worker that
+        // fails or is stopped leaves them.
+        if (const std::optional<std::vector<kept_name_change>> changes = decode_name_changes(handed))
+            for (const kept_name_change& c : *changes)
+                if (c.what == kept_name_change::kind::replacement) unregister_temporary_file(c.from);
+    } else
         make_deferred_name_changes();
     std::fflush(nullptr);
-    ::close(error_fd);
+    ::dup2(nothing, error_fd);
     const char done[] = {done_byte, static_cast<char>(code & exit_code_mask)};
     ::send(control, done, sizeof done, MSG_NOSIGNAL);
-    ::_exit(code);
+    ::close(control);
 }
 
 void job_runner::give_turn(job_process& p)
@@ -314,6 +430,9 @@ void job_runner::hear(job_process& p)
             p.done = true;
             p.code = static_cast<unsigned char>(rest[1]);
             leave_its_place(p);
+            // The worker goes on to the next job it is given.
+            if (p.worker != no_job && workers_pool_[p.worker].job == static_cast<std::size_t>(&p - processes_.data()))
+                workers_pool_[p.worker].job = no_job;
         } else if (rest[0] == handed_byte) {
             if (rest.size() < 1 + handed_length_bytes) return;
             std::size_t length = 0;
@@ -410,37 +529,68 @@ void job_runner::wait_for_events()
         if (polled[k].revents != 0) read_stream(owners[k].first, owners[k].second);
 }
 
-void job_runner::reap(job_process& p, bool wait)
+void job_runner::retire(worker_process& w)
 {
+    if (!w.alive) return;
+    if (w.channel >= 0) ::close(w.channel);
+    w.channel = -1;
     int status = 0;
-    pid_t got;
-    do got = ::waitpid(p.pid, &status, wait ? 0 : WNOHANG);
-    while (got < 0 && errno == EINTR);
-    if (got != p.pid) return;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
+    w.alive = false;
+    w.job = no_job;
+}
+
+void job_runner::reap(job_process& p)
+{
     p.reaped = true;
     if (p.done) return;
-    // Gone without saying it was done: its exit code is the word.
+    // Gone without saying it was done: the worker has ended, and its exit
+    // code is the word.
+    worker_process& w = workers_pool_[p.worker];
+    int status = 0;
+    pid_t got;
+    do got = ::waitpid(w.pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    if (w.channel >= 0) ::close(w.channel);
+    w.channel = -1;
+    w.alive = false;
+    w.job = no_job;
     p.done = true;
-    p.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    p.code = got == w.pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : garbled_job_code;
     leave_its_place(p);
+}
+
+void job_runner::end_workers()
+{
+    // A worker ends when its line closes.
+    for (worker_process& w : workers_pool_)
+        if (w.channel >= 0) {
+            ::close(w.channel);
+            w.channel = -1;
+        }
+    for (worker_process& w : workers_pool_) retire(w);
 }
 
 void job_runner::stop_all()
 {
-    for (job_process& p : processes_) {
-        if (!p.started || p.reaped) continue;
-        ::kill(p.pid, SIGTERM);
+    for (const worker_process& w : workers_pool_)
+        if (w.alive) ::kill(w.pid, SIGTERM);
+    std::vector<std::size_t> stopped;
+    for (worker_process& w : workers_pool_) {
+        if (!w.alive || w.job == no_job) continue;
+        stopped.push_back(w.job);
+        job_process& p = processes_[w.job];
         for (int s = 0; s < control_stream; ++s)
             if (p.fd[s] >= 0) {
                 ::close(p.fd[s]);
                 p.fd[s] = -1;
             }
-        int status = 0;
-        while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {}
-        p.reaped = true;
-        // A job that ended before it was stopped may have handed over its
-        // changes: their temporaries are the run's to remove.
-        const std::size_t job = static_cast<std::size_t>(&p - processes_.data());
+    }
+    for (worker_process& w : workers_pool_) retire(w);
+    // A job that ended before it was stopped may have handed over its
+    // changes: their temporaries are the run's to remove.
+    for (std::size_t job : stopped) {
+        processes_[job].reaped = true;
         while (processes_[job].fd[control_stream] >= 0) read_stream(job, control_stream);
     }
     remove_handed_temporaries(head_ + 1);
@@ -467,7 +617,7 @@ int job_runner::run()
         if (!head.finished()) wait_for_events();
         // Jobs that are gone give their places to new ones.
         for (job_process& p : processes_)
-            if (p.started && !p.reaped && p.finished()) reap(p, !p.done);
+            if (p.started && !p.reaped && p.finished()) reap(p);
         if (!head.finished() || !head.done) continue;
         pass_on_side_files(head);
         for (const kept_name_change& c : head.handed) make_name_change(c);
@@ -477,7 +627,8 @@ int job_runner::run()
             return head.code;
         }
         if (result == 0) result = head.code;
-        if (++head_ < jobs_.count) {
+        if (++head_ == jobs_.count) end_workers();
+        if (head_ < jobs_.count) {
             job_process& following = processes_[head_];
             for (int s = 0; s < control_stream; ++s) {
                 const std::string held = std::move(following.held[s]);

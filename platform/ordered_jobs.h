@@ -2,9 +2,11 @@
 // Independent jobs (the sequences of a run) on several processes at once,
 // with everything the user sees in the order of a run on one process.
 //
-// Each job runs in a process of its own, forked from the run, so that the
-// library's process-wide state (the prime table, the channels, the limit)
-// is every job's own. What a job writes to standard output, to standard
+// The jobs run in worker processes forked from the run, once each, that run
+// job after job as the run hands them out (no process per job to start),
+// so that the library's process-wide state (the prime table, the channels,
+// the limit) is every job's own as in a run on one process. What a job
+// writes to standard output, to standard
 // error and to its side output (the summary lines of seqstat.dat) is held
 // by the run and passed on whole, job after job, in the jobs' order. A job
 // computes into temporary files and changes names in the directory only in

@@ -1,8 +1,9 @@
 // Jobs on several processes whose file replacements wait for their turn:
 // a job that finishes before its turn hands its replacements to the run and
-// ends (no process waits for the turn), the files come out in the jobs'
-// order, and a job that ends the run leaves the files after it untouched
-// and no temporary behind.
+// ends (no process waits for the turn: its worker goes on to the next job),
+// the files come out in the jobs' order, and a job that ends the run, also
+// one run by a worker after others, leaves the files after it untouched and
+// no temporary behind.
 
 #include "platform/ordered_jobs.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -52,29 +54,49 @@ void replace_own_file(const scratch_directory& dir, std::size_t job)
     replace_file(temporary.path, target, replacement_contents::regenerable);
 }
 
-// Whether the process whose pid the job wrote has ended (gone, or a zombie
-// that the run has not reaped yet).
-bool has_ended(const scratch_directory& dir, std::size_t job)
+// The pid the job wrote; 0 while there is none.
+long pid_of(const scratch_directory& dir, std::size_t job)
 {
     std::ifstream pid_file(pid_name(dir, job));
     long pid = 0;
-    if (!(pid_file >> pid)) return false;
+    if (!(pid_file >> pid)) return 0;
+    return pid;
+}
+
+// Whether the job is over: the process that ran it has ended (gone, or a
+// zombie that the run has not reaped yet), or has gone on to a later job
+// (before `count`: a worker of the run runs job after job).
+bool has_ended(const scratch_directory& dir, std::size_t job, std::size_t count)
+{
+    const long pid = pid_of(dir, job);
+    if (pid == 0) return false;
+    for (std::size_t later = job + 1; later < count; ++later)
+        if (pid_of(dir, later) == pid) return true;
     std::ifstream stat(numbered("/proc/", static_cast<std::size_t>(pid)) + "/stat");
     std::string pid_field, command, state;
     if (!(stat >> pid_field >> command >> state)) return true;
     return state == "Z" || state == "X";
 }
 
-// Waits until the jobs in [first, end) have ended; false after `patience`.
-bool others_end(const scratch_directory& dir, std::size_t first, std::size_t end)
+// Waits until the jobs in [first, end) of `count` have ended; false after
+// `patience`.
+bool others_end(const scratch_directory& dir, std::size_t first, std::size_t end, std::size_t count)
 {
     const auto give_up = std::chrono::steady_clock::now() + patience;
     for (std::size_t j = first; j < end; ++j)
-        while (!has_ended(dir, j)) {
+        while (!has_ended(dir, j, count)) {
             if (std::chrono::steady_clock::now() > give_up) return false;
             std::this_thread::sleep_for(look_again);
         }
     return true;
+}
+
+// How many processes ran the jobs in [first, end).
+std::size_t processes_of(const scratch_directory& dir, std::size_t first, std::size_t end)
+{
+    std::set<long> pids;
+    for (std::size_t j = first; j < end; ++j) pids.insert(pid_of(dir, j));
+    return pids.size();
 }
 
 // Files f0 .. f<count-1> with old contents.
@@ -97,11 +119,13 @@ TEST(OrderedJobs, JobsThatFinishBeforeTheirTurnEndAndTheRunMakesTheirReplacement
     old_files(dir, count);
     ordered_jobs jobs;
     jobs.count = count;
+    // Two workers: the one that is not held by the first job runs all the
+    // others, one after another, each of them before its turn.
     jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
         if (job == 0) {
             // The first job is the slow one: the others finish long before
             // their turn, and none of them may wait for it alive.
-            const bool ended = others_end(dir, 1, count);
+            const bool ended = others_end(dir, 1, count - 1, count);
             replace_own_file(dir, job);
             return ended ? 0 : 1;
         }
@@ -111,9 +135,10 @@ TEST(OrderedJobs, JobsThatFinishBeforeTheirTurnEndAndTheRunMakesTheirReplacement
         return dir.read(numbered("f", job)) == "old\n" ? 0 : 2;
     };
     jobs.ends_run = [](int code) { return code != 0; };
-    EXPECT_EQ(run_ordered_jobs(jobs, 3), 0);
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
     for (std::size_t j = 0; j < count; ++j) EXPECT_EQ(dir.read(numbered("f", j)), new_text(j)) << j;
     EXPECT_FALSE(has_temporaries(dir));
+    EXPECT_EQ(processes_of(dir, 1, count), 1U);
 }
 
 TEST(OrderedJobs, AJobThatEndsTheRunLeavesTheHandedReplacementsAfterItUnmade)
@@ -126,13 +151,14 @@ TEST(OrderedJobs, AJobThatEndsTheRunLeavesTheHandedReplacementsAfterItUnmade)
     jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
         if (job != failing) dir.write(numbered("pid", job), std::to_string(::getpid()));
         replace_own_file(dir, job);
-        // The jobs after the failing one have handed their replacements over
-        // and ended when it fails.
-        if (job == failing) return others_end(dir, failing + 1, count) ? failing_code : 1;
+        // The jobs after the failing one (but the last, run on the other
+        // worker meanwhile) have handed their replacements over and ended
+        // when it fails.
+        if (job == failing) return others_end(dir, failing + 1, count - 1, count) ? failing_code : 1;
         return 0;
     };
     jobs.ends_run = [](int code) { return code != 0; };
-    EXPECT_EQ(run_ordered_jobs(jobs, static_cast<int>(count)), failing_code);
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), failing_code);
     for (std::size_t j = 0; j < count; ++j)
         EXPECT_EQ(dir.read(numbered("f", j)), j <= failing ? new_text(j) : "old\n") << j;
     EXPECT_FALSE(has_temporaries(dir));
@@ -176,7 +202,7 @@ TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
     // temporaries, and the slow first job ends after it.
     jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
         if (job == 0) {
-            const bool ended = others_end(dir, failing, count);
+            const bool ended = others_end(dir, failing, count, count);
             replace_own_file(dir, job);
             return ended ? 0 : 1;
         }
