@@ -177,12 +177,12 @@ void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& 
     const std::vector<job_batch> batches = batches_by_work(work, workers);
     std::string counts;
     ordered_jobs parallel;
-    parallel.count = batches.size();
+    parallel.batches = batches;
     parallel.start_order = longest_first(batches);
-    parallel.run = [&](std::size_t b, const std::vector<int>& sides) {
+    parallel.run_items = [&](const job_batch& items, const std::vector<int>& sides) {
         index_display display(place.writer(), false, display_time_now);
         left_out_lines mine;
-        for (std::size_t i = batches[b].first; i < batches[b].end; ++i) {
+        for (std::size_t i = items.first; item_is_mine(items, i); ++i) {
             pack_entry(entries[i], alq_files, lower, upper, display, mine);
             end_of_item();
         }

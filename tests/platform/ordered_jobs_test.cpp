@@ -7,11 +7,14 @@
 
 #include "platform/ordered_jobs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -19,6 +22,8 @@
 #include "platform/created_file.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/name_gate.h"
+#include "platform/owned_descriptor.h"
 #include "platform/run_time_error.h"
 #include "tests/platform/scratch_directory.h"
 
@@ -215,6 +220,135 @@ TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
     EXPECT_EQ(run_ordered_jobs(jobs, 2), error_code);
     for (std::size_t j = 0; j < count; ++j)
         EXPECT_EQ(dir.read(numbered("f", j)), j < failing ? new_text(j) : "old\n") << j;
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+// Batches whose items take longer than foreseen hand the rest of them back
+// to the run: items 0 .. 9 in one batch, 10 .. 19 in another, on two
+// workers. Each item writes the pid of its process and replaces its file;
+// each job leaves a file "begun<its first item>".
+constexpr std::size_t batch_items = 10, batched_items = 2 * batch_items;
+
+ordered_jobs two_batches(const scratch_directory& dir, const std::function<int(std::size_t item)>& item)
+{
+    ordered_jobs jobs;
+    jobs.batches = {{0, batch_items, 1}, {batch_items, batched_items, 1}};
+    jobs.run_items = [&dir, item](const job_batch& items, const std::vector<int>& sides) {
+        dir.write(numbered("begun", items.first), "");
+        for (std::size_t i = items.first; item_is_mine(items, i); ++i) {
+            const std::string line = numbered("item ", i) + '\n';
+            if (!sides.empty() && write_fully(sides[0], line.data(), line.size()) != 0) return 1;
+            if (const int code = item(i)) return code;
+            end_of_item();
+        }
+        return 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    return jobs;
+}
+
+// Records the item's pid and replaces its file.
+void do_item(const scratch_directory& dir, std::size_t item)
+{
+    dir.write(numbered("pid", item), std::to_string(::getpid()));
+    replace_own_file(dir, item);
+}
+
+// Keeps the processor busy (the measure of a long item) until the item's
+// pid file exists; false after `patience`.
+bool busy_until_begun(const scratch_directory& dir, std::size_t item)
+{
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    while (!std::ifstream(pid_name(dir, item)))
+        if (std::chrono::steady_clock::now() > give_up) return false;
+    return true;
+}
+
+TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    // Item 0 is long: it ends only once item 1 has begun elsewhere.
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if (item == 0 && !busy_until_begun(dir, 1)) return 1;
+        do_item(dir, item);
+        return 0;
+    });
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    std::string expected;
+    for (std::size_t i = 0; i < batched_items; ++i) expected += numbered("item ", i) + '\n';
+    EXPECT_EQ(side, expected);
+    for (std::size_t i = 0; i < batched_items; ++i) EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
+    EXPECT_NE(dir.read("pid0"), dir.read("pid1"));
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+// Keeps the processor busy for a while, longer than a long item.
+void compute_long()
+{
+    const std::clock_t until = std::clock() + CLOCKS_PER_SEC / 50;
+    while (std::clock() < until) {}
+}
+
+TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeRunsOnceAsTheHead)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    // Item 0 is long and its job ends before the other batch, whose first
+    // item waits for that: the rest can begin only as the head.
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if (item == 0) compute_long();
+        if (item == batch_items && !others_end(dir, 0, 1, batched_items)) return 1;
+        do_item(dir, item);
+        const std::string line = std::to_string(item) + '\n';
+        const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
+        return write_fully(ran.get(), line.data(), line.size()) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    std::string ran = dir.read("ran"), expected;
+    for (std::size_t i = 0; i < batched_items; ++i) {
+        EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
+        EXPECT_NE(ran.find(std::to_string(i) + '\n'), std::string::npos) << i;
+        expected += std::to_string(i) + '\n';
+    }
+    EXPECT_EQ(ran.size(), expected.size()) << ran;
+    // The rest is a job of its own, on the worker that ran item 0.
+    EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, AFailureInAHandedBackPartLeavesTheItemsAfterItUnchanged)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    constexpr std::size_t failing = 5;
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if (item == 0 && !busy_until_begun(dir, 1)) return 1;
+        if (item == failing) return failing_code;
+        do_item(dir, item);
+        return 0;
+    });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), failing_code);
+    for (std::size_t i = 0; i < batched_items; ++i)
+        EXPECT_EQ(dir.read(numbered("f", i)), i < failing ? new_text(i) : "old\n") << i;
+    EXPECT_NE(dir.read("pid0"), dir.read("pid1"));
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, AFailureBeforeTheHandedBackPartLeavesItUnchanged)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    // The long item fails once the items after it have run elsewhere.
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if (item == 0) return busy_until_begun(dir, batch_items - 1) ? failing_code : 1;
+        do_item(dir, item);
+        return 0;
+    });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), failing_code);
+    for (std::size_t i = 0; i < batched_items; ++i) EXPECT_EQ(dir.read(numbered("f", i)), "old\n") << i;
     EXPECT_FALSE(has_temporaries(dir));
 }
 
