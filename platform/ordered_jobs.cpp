@@ -235,13 +235,15 @@ void hand_back_after_long_item(int)
     errno = saved_errno;
 }
 
-// Arms the job's timer for a long item (processor time), or with 0 stops it.
+// Arms the job's timer for a long item, or with 0 stops it. A timer of wall
+// time: one of processor time expires only at a tick of the system's
+// accounting (every 4 to 10 ms), long after a long item's time.
 void set_item_timer(long microseconds)
 {
     itimerval timer{};
     timer.it_value.tv_sec = microseconds / microseconds_per_second;
     timer.it_value.tv_usec = microseconds % microseconds_per_second;
-    ::setitimer(ITIMER_PROF, &timer, nullptr);
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 void watch_long_items(int line, long long_item)
@@ -253,7 +255,7 @@ void watch_long_items(int line, long long_item)
     action.sa_handler = hand_back_after_long_item;
     action.sa_flags = SA_RESTART;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGPROF, &action, nullptr);
+    ::sigaction(SIGALRM, &action, nullptr);
 }
 
 // After the job's items: no long item's signal any more, nothing handed back.
@@ -754,20 +756,20 @@ void job_runner::stop_all()
 }
 
 // Begins the rests handed back first, then the jobs in the start order,
-// while there is room.
+// while there is room. A rest is next in the order after a job that runs
+// already, soon the head: it begins at once, beside the workers that
+// compute if need be (a few at most), rather than after any of the
+// batches that run.
 void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& next)
 {
-    while (computing_ < workers_ && waiting_ < most_waiting_) {
-        if (!rests_to_start_.empty()) {
-            // The head may have begun already, as the head.
-            if (!processes_[rests_to_start_.front()].started) start(rests_to_start_.front());
-            rests_to_start_.pop_front();
-        } else if (next < order.size()) {
-            if (!processes_[order[next]].started) start(order[next]);
-            ++next;
-        } else {
-            return;
-        }
+    while (!rests_to_start_.empty() && computing_ < workers_ + most_waiting_) {
+        // The head may have begun already, as the head.
+        if (!processes_[rests_to_start_.front()].started) start(rests_to_start_.front());
+        rests_to_start_.pop_front();
+    }
+    while (rests_to_start_.empty() && computing_ < workers_ && waiting_ < most_waiting_ && next < order.size()) {
+        if (!processes_[order[next]].started) start(order[next]);
+        ++next;
     }
 }
 

@@ -34,7 +34,7 @@ struct job_batch {
     std::uintmax_t work = 0;
 };
 
-// How long an item of a batch may take (processor time) before the items
+// How long an item of a batch may take (wall time) before the items
 // after it go back to the run: many times a usual sequence's time in seqgrow
 // and seqpack.
 constexpr long long_item_microseconds = 2000;
@@ -54,7 +54,7 @@ struct ordered_jobs {
     // The same for the items of a batch, in order, as far as item_is_mine
     // says they are the job's.
     std::function<int(const job_batch& items, const std::vector<int>& side_fds)> run_items;
-    // When an item is long (processor time, in microseconds); 0: the items
+    // When an item is long (wall time, in microseconds); 0: the items
     // of a batch stay its own.
     long long_item = long_item_microseconds;
     // Whether a job's exit code ends the run.

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -254,7 +253,7 @@ void do_item(const scratch_directory& dir, std::size_t item)
     replace_own_file(dir, item);
 }
 
-// Keeps the processor busy (the measure of a long item) until the item's
+// Keeps the processor busy (a long item) until the item's
 // pid file exists; false after `patience`.
 bool busy_until_begun(const scratch_directory& dir, std::size_t item)
 {
@@ -285,22 +284,15 @@ TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
     EXPECT_FALSE(has_temporaries(dir));
 }
 
-// Keeps the processor busy for a while, longer than a long item.
-void compute_long()
-{
-    const std::clock_t until = std::clock() + CLOCKS_PER_SEC / 50;
-    while (std::clock() < until) {}
-}
-
-TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeRunsOnceAsTheHead)
+TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeBeginsAtOnceAndRunsOnce)
 {
     scratch_directory dir;
     old_files(dir, batched_items);
-    // Item 0 is long and its job ends before the other batch, whose first
-    // item waits for that: the rest can begin only as the head.
+    // Item 0 is long, and the first item of the other batch holds the other
+    // worker: both end only once the rest of the first batch has begun,
+    // beside them.
     ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
-        if (item == 0) compute_long();
-        if (item == batch_items && !others_end(dir, 0, 1, batched_items)) return 1;
+        if ((item == 0 || item == batch_items) && !busy_until_begun(dir, 1)) return 1;
         do_item(dir, item);
         const std::string line = std::to_string(item) + '\n';
         const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
@@ -314,8 +306,9 @@ TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeRunsOnceAsTheHead)
         expected += std::to_string(i) + '\n';
     }
     EXPECT_EQ(ran.size(), expected.size()) << ran;
-    // The rest is a job of its own, on the worker that ran item 0.
     EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
+    EXPECT_NE(dir.read("pid1"), dir.read("pid0"));
+    EXPECT_NE(dir.read("pid1"), dir.read(numbered("pid", batch_items)));
     EXPECT_FALSE(has_temporaries(dir));
 }
 
