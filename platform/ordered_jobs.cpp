@@ -43,8 +43,9 @@ constexpr int error_fd = 2;
 constexpr int workers_per_waiting_job = 6;
 constexpr std::size_t read_block = 65536;
 // Batches per worker: enough that one long batch does not keep the others
-// idle at the end, few enough that starting them costs little.
-constexpr std::uintmax_t batches_per_worker = 3;
+// idle at the end (a batch costs a worker a message and a few descriptors,
+// no process), few enough that handing them out costs little.
+constexpr std::uintmax_t batches_per_worker = 10;
 constexpr char turn_byte = 'G';
 constexpr char waiting_byte = 'W';
 // What a job says when it hands the rest of its batch back to the run,
