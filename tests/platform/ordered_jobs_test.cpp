@@ -220,6 +220,8 @@ TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
     for (std::size_t j = 0; j < count; ++j)
         EXPECT_EQ(dir.read(numbered("f", j)), j < failing ? new_text(j) : "old\n") << j;
     EXPECT_FALSE(has_temporaries(dir));
+    // The failing job ran on the worker that ran job 1 before it.
+    EXPECT_EQ(dir.read("pid1"), dir.read(numbered("pid", failing)));
 }
 
 // Batches whose items take longer than foreseen hand the rest of them back
