@@ -98,17 +98,29 @@ bool natural_less(std::string_view a, std::string_view b)
     return key_a != key_b ? key_a < key_b : a < b;
 }
 
-std::vector<std::string> search_directory(std::string_view pattern)
-{
-    auto slash = pattern.find_last_of('/');
-    std::string directory =
-        slash == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
-    std::string_view name_pattern = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
+namespace {
 
-    std::vector<std::string> names;
+// Sorts names in natural order. Each name's key is made once: comparing two
+// keys is one memcmp, where comparing two long names of digits by value
+// scans both twice.
+void sort_naturally(std::vector<std::string>& names)
+{
+    std::vector<std::pair<std::string, std::string>> keyed;
+    keyed.reserve(names.size());
+    for (auto& name : names) keyed.emplace_back(natural_sort_key(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end());
+    for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
+}
+
+// Reads `directory` once; a name goes to the list of the first of the name
+// patterns that it matches.
+std::vector<std::vector<std::string>> read_directory(const std::string& directory,
+                                                     const std::vector<std::string_view>& name_patterns)
+{
+    std::vector<std::vector<std::string>> lists(name_patterns.size());
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) {
-        if (holds_no_entries(errno)) return names;
+        if (holds_no_entries(errno)) return lists;
         system_error_exit(file_operation::open, directory, errno);
     }
     // readdir reports a failure only through errno, with the same null
@@ -116,20 +128,35 @@ std::vector<std::string> search_directory(std::string_view pattern)
     errno = 0;
     while (const dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
-        if (name != "." && name != ".." && name_matches(name_pattern, name)) names.emplace_back(name);
+        if (name != "." && name != "..")
+            for (std::size_t k = 0; k < name_patterns.size(); ++k)
+                if (name_matches(name_patterns[k], name)) {
+                    lists[k].emplace_back(name);
+                    break;
+                }
         errno = 0;
     }
     const int read_failure = errno;
     ::closedir(dir);
     if (read_failure != 0) system_error_exit(file_operation::read, directory, read_failure);
-    // Each name's key is made once: comparing two keys is one memcmp, where
-    // comparing two long names of digits by value scans both twice.
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (auto& name : names) keyed.emplace_back(natural_sort_key(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
-    return names;
+    for (std::vector<std::string>& names : lists) sort_naturally(names);
+    return lists;
+}
+
+}  // namespace
+
+std::vector<std::string> search_directory(std::string_view pattern)
+{
+    auto slash = pattern.find_last_of('/');
+    std::string directory =
+        slash == std::string_view::npos ? std::string(".") : std::string(pattern.substr(0, slash + 1));
+    std::string_view name_pattern = slash == std::string_view::npos ? pattern : pattern.substr(slash + 1);
+    return std::move(read_directory(directory, {name_pattern}).front());
+}
+
+std::vector<std::vector<std::string>> search_current_directory(const std::vector<std::string_view>& name_patterns)
+{
+    return read_directory(".", name_patterns);
 }
 
 bool entry_exists(std::string_view path)

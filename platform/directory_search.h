@@ -19,6 +19,11 @@ namespace platform {
 // without the directory prefix.
 std::vector<std::string> search_directory(std::string_view pattern);
 
+// The same for several name patterns in the current directory, in one
+// reading of it: list k holds the names that match pattern k and no pattern
+// before it.
+std::vector<std::vector<std::string>> search_current_directory(const std::vector<std::string_view>& name_patterns);
+
 // Natural order of two names.
 bool natural_less(std::string_view a, std::string_view b);
 

@@ -32,6 +32,7 @@ struct gate_state {
     std::vector<std::optional<kept_name_change>> told;
     std::size_t finished = 0;  // the changes of the items finished
     std::set<std::string> claimed;
+    bool hooked = false;  // the kept changes are made at the process's end
 };
 
 gate_state& gate()
@@ -42,12 +43,17 @@ gate_state& gate()
 
 // The job's turn has come (or the run has ended, which ends the job): the
 // gate is open from now on.
+void leave_the_gate(gate_state& g)
+{
+    if (g.fd >= 0) ::close(g.fd);
+    g.fd = -1;
+    g.waiting = false;
+}
+
 void pass_the_gate(gate_state& g, ssize_t got)
 {
     if (got != 1) end_without_temporaries(turn_never_came);
-    ::close(g.fd);
-    g.fd = -1;
-    g.waiting = false;
+    leave_the_gate(g);
 }
 
 void wait_for_turn(gate_state& g)
@@ -115,7 +121,7 @@ void make_changes(gate_state& g, std::size_t count)
     if (!g.waiting) return;
     if (count == 0) {
         // Nothing to change: no need to wait.
-        g.waiting = false;
+        leave_the_gate(g);
         return;
     }
     wait_for_turn(g);
@@ -151,17 +157,25 @@ bool hand_over_kept_changes(std::string& bytes)
     g.kept.clear();
     g.told.clear();
     g.finished = 0;
-    ::close(g.fd);
-    g.fd = -1;
-    g.waiting = false;
+    leave_the_gate(g);
     return true;
 }
 
 void close_name_gate(int fd)
 {
     gate_state& g = gate();
+    // A process that runs job after job (a worker of a run) begins each
+    // with a gate of its own; the ends of the process are hooked once.
+    const bool first = !g.hooked;
+    leave_the_gate(g);
+    g.kept.clear();
+    g.told.clear();
+    g.finished = 0;
+    g.claimed.clear();
     g.fd = fd;
     g.waiting = true;
+    if (!first) return;
+    g.hooked = true;
     std::atexit([] { make_deferred_name_changes(); });
     run_at_error_exit(exit_step::finish_job, [] {
         gate_state& state = gate();

@@ -1,17 +1,21 @@
 #include "platform/ordered_jobs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,10 +43,17 @@ constexpr int error_fd = 2;
 constexpr int workers_per_waiting_job = 6;
 constexpr std::size_t read_block = 65536;
 // Batches per worker: enough that one long batch does not keep the others
-// idle at the end, few enough that starting them costs little.
-constexpr std::uintmax_t batches_per_worker = 3;
+// idle at the end (a batch costs a worker a message and a few descriptors,
+// no process), few enough that handing them out costs little.
+constexpr std::uintmax_t batches_per_worker = 10;
 constexpr char turn_byte = 'G';
 constexpr char waiting_byte = 'W';
+// What a job says when it hands the rest of its batch back to the run,
+// followed by the number of the first item it leaves in item_number_bytes
+// bytes (least significant first).
+constexpr char rest_handed_byte = 'R';
+constexpr std::size_t item_number_bytes = 8;
+constexpr long microseconds_per_second = 1000000;
 // What a job says when it is done, followed by its exit code as one byte.
 constexpr char done_byte = 'D';
 constexpr int exit_code_mask = 0xFF;
@@ -55,13 +66,18 @@ constexpr unsigned bits_per_byte = 8;
 constexpr unsigned byte_mask = 0xFF;
 // The exit code of a job whose words the run cannot read: it ends the run.
 constexpr int garbled_job_code = 255;
+constexpr std::size_t no_job = static_cast<std::size_t>(-1);
+constexpr const char* null_device = "/dev/null";
 
 // The streams of a job as the run reads them: its standard output and
 // error, its side outputs, and its line to the gate.
 enum stream { out_stream, err_stream, first_side_stream, control_stream = first_side_stream + 2, stream_count };
 
 struct job_process {
-    pid_t pid = -1;
+    std::size_t number = 0;  // in the run's list of jobs
+    job_batch items;
+    std::size_t following = no_job;  // the job after it in the run's order
+    std::size_t worker = no_job;     // the process that runs it
     int fd[stream_count] = {-1, -1, -1, -1, -1};
     std::string held[control_stream];  // what arrived before the job's turn to be shown
     // The side outputs, written by the job into files without names that the
@@ -70,8 +86,8 @@ struct job_process {
     bool started = false;
     bool waiting = false;  // at the gate, not computing
     bool turn_given = false;
-    bool reaped = false;
-    bool done = false;  // said so, with its code: its name changes are made
+    bool reaped = false;  // the run is through with it
+    bool done = false;    // said so, with its code: its name changes are made
     int code = 0;
     std::string said;                      // what arrived on the control stream
     std::size_t heard = 0;                 // how much of it the run has acted on
@@ -90,21 +106,174 @@ struct job_process {
     bool finished() const { return output_closed() && (done || fd[control_stream] < 0); }
 };
 
+// What goes with a job to the worker that runs it: the job's number, and its
+// standard output and error, its line to the run and its side outputs.
+enum job_descriptor { job_out, job_err, job_control, first_job_side, job_descriptor_count = first_job_side + 2 };
+
+// A process of the run that runs the jobs it is given, one after another:
+// the jobs cost no process each (a fork, the copy-on-write faults, the
+// faults of its buffers), and their process-wide state is still the run's
+// and their own, as of a run on one process.
+struct worker_process {
+    pid_t pid = -1;
+    int channel = -1;  // the run's end of the line on which the jobs go
+    std::size_t job = no_job;
+    bool alive = false;
+};
+
+// A job as the worker is given it: its number and its items (the run's list
+// of jobs grows after the worker has begun, by the rests handed back).
+struct job_given {
+    std::size_t job = 0;
+    job_batch items;
+};
+
+// Gives `job` to the worker at the other end of `channel` with its
+// descriptors; false when the worker is gone.
+bool send_job(int channel, job_given job, const int* fds, int count)
+{
+    iovec data{&job, sizeof job};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * job_descriptor_count)];
+    std::memset(control, 0, sizeof control);
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<std::size_t>(count));
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int) * static_cast<std::size_t>(count));
+    std::memcpy(CMSG_DATA(header), fds, sizeof(int) * static_cast<std::size_t>(count));
+    ssize_t n;
+    do n = ::sendmsg(channel, &message, MSG_NOSIGNAL);
+    while (n < 0 && errno == EINTR);
+    return n == static_cast<ssize_t>(sizeof job);
+}
+
+// Takes the next job and its descriptors; false when the run has no more.
+bool receive_job(int channel, job_given& job, int* fds, int count)
+{
+    iovec data{&job, sizeof job};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * job_descriptor_count)];
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<std::size_t>(count));
+    ssize_t n;
+    do n = ::recvmsg(channel, &message, 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof job)) return false;
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (header == nullptr || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
+        header->cmsg_len != CMSG_LEN(sizeof(int) * static_cast<std::size_t>(count)))
+        return false;
+    std::memcpy(fds, CMSG_DATA(header), sizeof(int) * static_cast<std::size_t>(count));
+    return true;
+}
+
+// A number as `bytes` bytes, least significant first; and read back.
+void append_number(std::string& message, std::uintmax_t value, std::size_t bytes)
+{
+    for (std::size_t i = 0; i < bytes; ++i) message += static_cast<char>((value >> (bits_per_byte * i)) & byte_mask);
+}
+std::uintmax_t read_number(std::string_view bytes)
+{
+    std::uintmax_t value = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        value |= static_cast<std::uintmax_t>(static_cast<unsigned char>(bytes[i])) << (bits_per_byte * i);
+    return value;
+}
+
+// Sends a message to the run whole. A run that has ended reads it never.
+// Safe in a signal handler.
+void send_to_run(int control, const char* message, std::size_t size)
+{
+    std::size_t sent = 0;
+    while (sent < size) {
+        const ssize_t n = ::send(control, message + sent, size - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+// The items of a batch that are still the job's: the item it is at and
+// the end. Process-wide, as the signal of a long item changes the end.
+struct job_items {
+    std::atomic<std::size_t> current{0};
+    std::atomic<std::size_t> end{0};
+    int line = -1;       // to the run
+    long long_item = 0;  // microseconds; 0: none
+};
+
+job_items& items_of_job()
+{
+    static auto* items = new job_items;
+    return *items;
+}
+
+// Tells the run that the job's items from `first` on are the run's. Safe
+// in a signal handler: no allocation, and a message sent whole.
+void send_rest(int line, std::size_t first)
+{
+    char message[1 + item_number_bytes];
+    message[0] = rest_handed_byte;
+    for (std::size_t i = 0; i < item_number_bytes; ++i)
+        message[1 + i] = static_cast<char>((static_cast<std::uintmax_t>(first) >> (bits_per_byte * i)) & byte_mask);
+    send_to_run(line, message, sizeof message);
+}
+
+// The item has taken long: the items after it go back to the run.
+void hand_back_after_long_item(int)
+{
+    const int saved_errno = errno;
+    job_items& mine = items_of_job();
+    const std::size_t first = mine.current + 1;
+    std::size_t end = mine.end;
+    if (first < end && mine.end.compare_exchange_strong(end, first)) send_rest(mine.line, first);
+    errno = saved_errno;
+}
+
+// Arms the job's timer for a long item, or with 0 stops it. A timer of wall
+// time: one of processor time expires only at a tick of the system's
+// accounting (every 4 to 10 ms), long after a long item's time.
+void set_item_timer(long microseconds)
+{
+    itimerval timer{};
+    timer.it_value.tv_sec = microseconds / microseconds_per_second;
+    timer.it_value.tv_usec = microseconds % microseconds_per_second;
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void watch_long_items(int line, long long_item)
+{
+    items_of_job().line = line;
+    items_of_job().long_item = long_item;
+    if (long_item == 0) return;
+    struct sigaction action {};
+    action.sa_handler = hand_back_after_long_item;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+}
+
+// After the job's items: no long item's signal any more, nothing handed back.
+void stop_watching_items()
+{
+    set_item_timer(0);
+    items_of_job().end = 0;
+}
+
 // Sends the job's kept name changes to the run. A run that has ended reads
 // them never; the job's temporaries are removed as it is stopped.
 void send_handed_changes(int control, const std::string& changes)
 {
     std::string message(1, handed_byte);
-    for (std::size_t i = 0; i < handed_length_bytes; ++i)
-        message += static_cast<char>((changes.size() >> (bits_per_byte * i)) & byte_mask);
+    append_number(message, changes.size(), handed_length_bytes);
     message += changes;
-    std::size_t sent = 0;
-    while (sent < message.size()) {
-        const ssize_t n = ::send(control, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        sent += static_cast<std::size_t>(n);
-    }
+    send_to_run(control, message.data(), message.size());
 }
 
 void make_pipe(int ends[2])
@@ -131,15 +300,30 @@ int make_side_file()
 class job_runner {
 public:
     job_runner(const ordered_jobs& jobs, int workers)
-        : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_)),
-          processes_(jobs.count)
-    {}
+        : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_))
+    {
+        if (jobs.run_items)
+            for (const job_batch& b : jobs.batches) add_job(b);
+        else
+            for (std::size_t i = 0; i < jobs.count; ++i) add_job({i, i + 1, 0});
+        for (std::size_t j = 0; j + 1 < processes_.size(); ++j) processes_[j].following = j + 1;
+    }
 
     int run();
 
 private:
+    int descriptor_count() const { return first_job_side + static_cast<int>(jobs_.side_outputs.size()); }
     void start(std::size_t job);
-    [[noreturn]] void be_the_job(std::size_t job, int out, int err, const std::vector<int>& sides, int control);
+    std::size_t free_worker();
+    std::size_t add_worker();
+    void leave_the_run(std::size_t worker);
+    [[noreturn]] void be_a_worker(int channel);
+    void be_the_job(const job_given& job, const int* fds, int nothing);
+    void retire(worker_process& w);
+    void end_workers();
+    std::size_t add_job(const job_batch& items);
+    void start_more(const std::vector<std::size_t>& order, std::size_t& next);
+    void take_rest(job_process& p, std::size_t first);
     void give_turn(job_process& p);
     void pass_on(std::size_t job, int s, std::string_view bytes);
     void read_stream(std::size_t job, int s);
@@ -148,70 +332,75 @@ private:
     void remove_handed_temporaries(std::size_t from_job);
     void pass_on_side_files(job_process& p);
     void wait_for_events();
-    void reap(job_process& p, bool wait);
+    void reap(job_process& p);
     void leave_its_place(job_process& p);
     void stop_all();
 
     const ordered_jobs& jobs_;
     int workers_;
     int most_waiting_;
-    std::vector<job_process> processes_;
+    // Every job of the run, the batches first, then the rests handed back
+    // (their places in the order by `following`).
+    std::deque<job_process> processes_;
+    std::deque<std::size_t> rests_to_start_;
+    std::vector<worker_process> workers_pool_;
     std::size_t head_ = 0;  // the job whose output is shown now
     int computing_ = 0;
     int waiting_ = 0;
 };
 
-void job_runner::start(std::size_t job)
+std::size_t job_runner::add_job(const job_batch& items)
 {
-    int ends[control_stream][2];
-    for (int s = 0; s < control_stream; ++s) {
-        ends[s][0] = ends[s][1] = -1;
-        if (s < first_side_stream)
-            make_pipe(ends[s]);
-        else if (s - first_side_stream < static_cast<int>(jobs_.side_outputs.size()))
-            ends[s][1] = make_side_file();
-    }
-    int control[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
-        system_error_exit(file_operation::create, "a socket between jobs", errno);
-    // What is buffered now would otherwise be written twice, once by the job.
-    text_writer::flush_all_quietly();
-    std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) system_error_exit(file_operation::create, "a job process", errno);
-    if (pid == 0) {
-        for (auto& e : ends)
-            if (e[0] >= 0) ::close(e[0]);
-        ::close(control[0]);
-        std::vector<int> sides;
-        for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k)
-            sides.push_back(ends[first_side_stream + static_cast<int>(k)][1]);
-        be_the_job(job, ends[out_stream][1], ends[err_stream][1], sides, control[1]);
-    }
-    job_process& p = processes_[job];
-    for (int s = 0; s < control_stream; ++s) {
-        if (s >= first_side_stream) {
-            p.side_file[s - first_side_stream] = ends[s][1];
-            continue;
-        }
-        ::close(ends[s][1]);
-        p.fd[s] = ends[s][0];
-    }
-    ::close(control[1]);
-    p.pid = pid;
-    p.fd[control_stream] = control[0];
-    p.started = true;
-    ++computing_;
+    job_process& p = processes_.emplace_back();
+    p.number = processes_.size() - 1;
+    p.items = items;
+    return p.number;
 }
 
-[[noreturn]] void job_runner::be_the_job(std::size_t job, int out, int err, const std::vector<int>& sides, int control)
+std::size_t job_runner::free_worker()
 {
-    // The run's ends of the other jobs' streams are not this job's: a job
-    // holding them would keep the others from seeing the run end.
+    for (std::size_t w = 0; w < workers_pool_.size(); ++w)
+        if (workers_pool_[w].alive && workers_pool_[w].job == no_job) return w;
+    return add_worker();
+}
+
+std::size_t job_runner::add_worker()
+{
+    int line[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, line) != 0)
+        system_error_exit(file_operation::create, "a socket between jobs", errno);
+    // What is buffered now would otherwise be written twice, once by a job.
+    text_writer::flush_all_quietly();
+    std::fflush(nullptr);
+    // A thread that draws beside the jobs (around_screen_output) does so
+    // under the lock the wrapper takes: a worker forked meanwhile would
+    // inherit a lock (the allocator's) that only that thread releases.
+    pid_t pid = -1;
+    const auto fork_worker = [&pid] { pid = ::fork(); };
+    if (jobs_.around_screen_output)
+        jobs_.around_screen_output(fork_worker);
+    else
+        fork_worker();
+    if (pid < 0) system_error_exit(file_operation::create, "a job process", errno);
+    if (pid == 0) {
+        ::close(line[0]);
+        leave_the_run(workers_pool_.size());
+        be_a_worker(line[1]);
+    }
+    ::close(line[1]);
+    workers_pool_.push_back(worker_process{pid, line[0], no_job, true});
+    return workers_pool_.size() - 1;
+}
+
+// In a new worker: lets go of what is the run's.
+void job_runner::leave_the_run(std::size_t worker)
+{
+    // The run's ends of the jobs' streams and of the other workers' lines
+    // are not the worker's: holding them would keep the others from seeing
+    // the run end.
     for (job_process& other : processes_) {
         for (int& f : other.fd)
             if (f >= 0) ::close(f);
-        if (&other == &processes_[job]) continue;
         for (int& f : other.side_file)
             if (f >= 0) ::close(f);
         // The temporaries handed to the run are the run's: a job that fails
@@ -219,31 +408,99 @@ void job_runner::start(std::size_t job)
         for (const kept_name_change& c : other.handed)
             if (c.what == kept_name_change::kind::replacement) unregister_temporary_file(c.from);
     }
-    ::dup2(out, screen_fd);
-    ::dup2(err, error_fd);
-    ::close(out);
-    ::close(err);
+    for (std::size_t w = 0; w < worker; ++w)
+        if (workers_pool_[w].channel >= 0) ::close(workers_pool_[w].channel);
+}
+
+[[noreturn]] void job_runner::be_a_worker(int channel)
+{
     remove_temporaries_when_terminated();
+    // Between jobs the worker writes nowhere.
+    const int nothing = ::open(null_device, O_RDWR | O_CLOEXEC);
+    if (nothing < 0) ::_exit(garbled_job_code);
+    std::fflush(nullptr);
+    ::dup2(nothing, screen_fd);
+    ::dup2(nothing, error_fd);
+    int fds[job_descriptor_count];
+    job_given job;
+    while (receive_job(channel, job, fds, descriptor_count())) be_the_job(job, fds, nothing);
+    ::_exit(0);
+}
+
+void job_runner::start(std::size_t job)
+{
+    std::size_t w = free_worker();
+    int out[2], err[2], control[2];
+    make_pipe(out);
+    make_pipe(err);
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
+        system_error_exit(file_operation::create, "a socket between jobs", errno);
+    job_process& p = processes_[job];
+    int fds[job_descriptor_count] = {out[1], err[1], control[1], -1, -1};
+    for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k)
+        fds[first_job_side + static_cast<int>(k)] = p.side_file[k] = make_side_file();
+    for (bool again = false; !send_job(workers_pool_[w].channel, {job, p.items}, fds, descriptor_count());
+         again = true) {
+        // A worker that is gone between its jobs (killed from outside) is
+        // replaced once; one that cannot take a job then fails the run.
+        retire(workers_pool_[w]);
+        if (again) {
+            stop_all();
+            system_error_exit(file_operation::create, "a job process", EPIPE);
+        }
+        w = free_worker();
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    ::close(control[1]);
+    p.fd[out_stream] = out[0];
+    p.fd[err_stream] = err[0];
+    p.fd[control_stream] = control[0];
+    p.worker = w;
+    p.started = true;
+    workers_pool_[w].job = job;
+    ++computing_;
+}
+
+void job_runner::be_the_job(const job_given& job, const int* fds, int nothing)
+{
+    ::dup2(fds[job_out], screen_fd);
+    ::dup2(fds[job_err], error_fd);
+    ::close(fds[job_out]);
+    ::close(fds[job_err]);
+    const int control = fds[job_control];
+    const std::vector<int> sides(fds + first_job_side, fds + descriptor_count());
     close_name_gate(::dup(control));
-    const int code = jobs_.run(job, sides);
+    int code = 0;
+    if (jobs_.run_items) {
+        watch_long_items(control, jobs_.long_item);
+        code = jobs_.run_items(job.items, sides);
+        stop_watching_items();
+    } else {
+        code = jobs_.run(job.job, sides);
+    }
     // Everything written first, so that the run can pass it on; then the
     // name changes in the job's turn; then the word that the job is done,
-    // on which the run goes on to the next job without waiting for this
-    // process to end.
+    // on which the run goes on to the next job, maybe on this worker.
     text_writer::screen().flush();
     std::fflush(nullptr);
-    ::close(screen_fd);
+    ::dup2(nothing, screen_fd);
     for (int side : sides) ::close(side);
     std::string handed;
-    if (hand_over_kept_changes(handed))
+    if (hand_over_kept_changes(handed)) {
         send_handed_changes(control, handed);
-    else
+        // The temporaries are the run's now: a later job of this worker that
+        // fails or is stopped leaves them.
+        if (const std::optional<std::vector<kept_name_change>> changes = decode_name_changes(handed))
+            for (const kept_name_change& c : *changes)
+                if (c.what == kept_name_change::kind::replacement) unregister_temporary_file(c.from);
+    } else
         make_deferred_name_changes();
     std::fflush(nullptr);
-    ::close(error_fd);
+    ::dup2(nothing, error_fd);
     const char done[] = {done_byte, static_cast<char>(code & exit_code_mask)};
     ::send(control, done, sizeof done, MSG_NOSIGNAL);
-    ::_exit(code);
+    ::close(control);
 }
 
 void job_runner::give_turn(job_process& p)
@@ -314,11 +571,15 @@ void job_runner::hear(job_process& p)
             p.done = true;
             p.code = static_cast<unsigned char>(rest[1]);
             leave_its_place(p);
+            // The worker goes on to the next job it is given.
+            if (p.worker != no_job && workers_pool_[p.worker].job == p.number) workers_pool_[p.worker].job = no_job;
+        } else if (rest[0] == rest_handed_byte) {
+            if (rest.size() < 1 + item_number_bytes) return;
+            p.heard += 1 + item_number_bytes;
+            take_rest(p, static_cast<std::size_t>(read_number(rest.substr(1, item_number_bytes))));
         } else if (rest[0] == handed_byte) {
             if (rest.size() < 1 + handed_length_bytes) return;
-            std::size_t length = 0;
-            for (std::size_t i = 0; i < handed_length_bytes; ++i)
-                length |= static_cast<std::size_t>(static_cast<unsigned char>(rest[1 + i])) << (bits_per_byte * i);
+            const std::size_t length = static_cast<std::size_t>(read_number(rest.substr(1, handed_length_bytes)));
             if (rest.size() < 1 + handed_length_bytes + length) return;
             p.heard += 1 + handed_length_bytes + length;
             take_handed_changes(p, rest.substr(1 + handed_length_bytes, length));
@@ -328,6 +589,24 @@ void job_runner::hear(job_process& p)
             leave_its_place(p);
         }
     }
+}
+
+// The job has handed back its items from `first` on: a job of their own,
+// next after it in the order, to begin as soon as there is room.
+void job_runner::take_rest(job_process& p, std::size_t first)
+{
+    if (first <= p.items.first || first >= p.items.end) {
+        p.done = true;
+        p.code = garbled_job_code;
+        leave_its_place(p);
+        return;
+    }
+    // The deque keeps `p` where it is.
+    const std::size_t rest = add_job({first, p.items.end, 0});
+    p.items.end = first;
+    processes_[rest].following = p.following;
+    p.following = rest;
+    rests_to_start_.push_back(rest);
 }
 
 void job_runner::take_handed_changes(job_process& p, std::string_view bytes)
@@ -372,7 +651,7 @@ void job_runner::pass_on_side_files(job_process& p)
 
 void job_runner::remove_handed_temporaries(std::size_t from_job)
 {
-    for (std::size_t j = from_job; j < processes_.size(); ++j) {
+    for (std::size_t j = from_job; j != no_job; j = processes_[j].following) {
         for (const kept_name_change& c : processes_[j].handed)
             if (c.what == kept_name_change::kind::replacement) remove_file(c.from);
         processes_[j].handed.clear();
@@ -410,64 +689,110 @@ void job_runner::wait_for_events()
         if (polled[k].revents != 0) read_stream(owners[k].first, owners[k].second);
 }
 
-void job_runner::reap(job_process& p, bool wait)
+void job_runner::retire(worker_process& w)
 {
+    if (!w.alive) return;
+    if (w.channel >= 0) ::close(w.channel);
+    w.channel = -1;
     int status = 0;
-    pid_t got;
-    do got = ::waitpid(p.pid, &status, wait ? 0 : WNOHANG);
-    while (got < 0 && errno == EINTR);
-    if (got != p.pid) return;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {}
+    w.alive = false;
+    w.job = no_job;
+}
+
+void job_runner::reap(job_process& p)
+{
     p.reaped = true;
     if (p.done) return;
-    // Gone without saying it was done: its exit code is the word.
+    // Gone without saying it was done: the worker has ended, and its exit
+    // code is the word.
+    worker_process& w = workers_pool_[p.worker];
+    int status = 0;
+    pid_t got;
+    do got = ::waitpid(w.pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    if (w.channel >= 0) ::close(w.channel);
+    w.channel = -1;
+    w.alive = false;
+    w.job = no_job;
     p.done = true;
-    p.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    p.code = got == w.pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : garbled_job_code;
     leave_its_place(p);
+}
+
+void job_runner::end_workers()
+{
+    // A worker ends when its line closes.
+    for (worker_process& w : workers_pool_)
+        if (w.channel >= 0) {
+            ::close(w.channel);
+            w.channel = -1;
+        }
+    for (worker_process& w : workers_pool_) retire(w);
 }
 
 void job_runner::stop_all()
 {
-    for (job_process& p : processes_) {
-        if (!p.started || p.reaped) continue;
-        ::kill(p.pid, SIGTERM);
+    for (const worker_process& w : workers_pool_)
+        if (w.alive) ::kill(w.pid, SIGTERM);
+    std::vector<std::size_t> stopped;
+    for (worker_process& w : workers_pool_) {
+        if (!w.alive || w.job == no_job) continue;
+        stopped.push_back(w.job);
+        job_process& p = processes_[w.job];
         for (int s = 0; s < control_stream; ++s)
             if (p.fd[s] >= 0) {
                 ::close(p.fd[s]);
                 p.fd[s] = -1;
             }
-        int status = 0;
-        while (::waitpid(p.pid, &status, 0) < 0 && errno == EINTR) {}
-        p.reaped = true;
-        // A job that ended before it was stopped may have handed over its
-        // changes: their temporaries are the run's to remove.
-        const std::size_t job = static_cast<std::size_t>(&p - processes_.data());
+    }
+    for (worker_process& w : workers_pool_) retire(w);
+    // A job that ended before it was stopped may have handed over its
+    // changes: their temporaries are the run's to remove.
+    for (std::size_t job : stopped) {
+        processes_[job].reaped = true;
         while (processes_[job].fd[control_stream] >= 0) read_stream(job, control_stream);
     }
-    remove_handed_temporaries(head_ + 1);
+    remove_handed_temporaries(processes_[head_].following);
+}
+
+// Begins the rests handed back first, then the jobs in the start order,
+// while there is room. A rest is next in the order after a job that runs
+// already, soon the head: it begins at once, beside the workers that
+// compute if need be (a few at most), rather than after any of the
+// batches that run.
+void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& next)
+{
+    while (!rests_to_start_.empty() && computing_ < workers_ + most_waiting_) {
+        // The head may have begun already, as the head.
+        if (!processes_[rests_to_start_.front()].started) start(rests_to_start_.front());
+        rests_to_start_.pop_front();
+    }
+    while (rests_to_start_.empty() && computing_ < workers_ && waiting_ < most_waiting_ && next < order.size()) {
+        if (!processes_[order[next]].started) start(order[next]);
+        ++next;
+    }
 }
 
 int job_runner::run()
 {
     std::vector<std::size_t> order = jobs_.start_order;
-    if (order.size() != jobs_.count) {
-        order.resize(jobs_.count);
-        for (std::size_t i = 0; i < jobs_.count; ++i) order[i] = i;
+    if (order.size() != processes_.size()) {
+        order.resize(processes_.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     }
     std::size_t next = 0;
     int result = 0;
-    while (head_ < jobs_.count) {
+    while (head_ != no_job && head_ < processes_.size()) {
         // The head begins at once, whatever the start order says.
         if (!processes_[head_].started) start(head_);
-        while (next < order.size() && computing_ < workers_ && waiting_ < most_waiting_) {
-            if (!processes_[order[next]].started) start(order[next]);
-            ++next;
-        }
+        start_more(order, next);
         job_process& head = processes_[head_];
         give_turn(head);
         if (!head.finished()) wait_for_events();
         // Jobs that are gone give their places to new ones.
         for (job_process& p : processes_)
-            if (p.started && !p.reaped && p.finished()) reap(p, !p.done);
+            if (p.started && !p.reaped && p.finished()) reap(p);
         if (!head.finished() || !head.done) continue;
         pass_on_side_files(head);
         for (const kept_name_change& c : head.handed) make_name_change(c);
@@ -477,7 +802,9 @@ int job_runner::run()
             return head.code;
         }
         if (result == 0) result = head.code;
-        if (++head_ < jobs_.count) {
+        head_ = head.following;
+        if (head_ == no_job) end_workers();
+        if (head_ != no_job) {
             job_process& following = processes_[head_];
             for (int s = 0; s < control_stream; ++s) {
                 const std::string held = std::move(following.held[s]);
@@ -536,6 +863,21 @@ int read_worker_count(std::string_view text)
 std::string worker_count_problem(std::string_view text)
 {
     return "invalid number of jobs '" + std::string(text) + "' (1 to " + std::to_string(most_workers) + ")";
+}
+
+bool item_is_mine(const job_batch& items, std::size_t item)
+{
+    job_items& mine = items_of_job();
+    // The current item first: a long item's signal from now on hands back
+    // the items after this one, which the test below then still allows.
+    mine.current = item;
+    if (item == items.first) mine.end = items.end;
+    if (item >= mine.end) {
+        set_item_timer(0);
+        return false;
+    }
+    if (mine.long_item > 0) set_item_timer(mine.long_item);
+    return true;
 }
 
 int run_ordered_jobs(const ordered_jobs& jobs, int workers)

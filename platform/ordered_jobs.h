@@ -2,9 +2,11 @@
 // Independent jobs (the sequences of a run) on several processes at once,
 // with everything the user sees in the order of a run on one process.
 //
-// Each job runs in a process of its own, forked from the run, so that the
-// library's process-wide state (the prime table, the channels, the limit)
-// is every job's own. What a job writes to standard output, to standard
+// The jobs run in worker processes forked from the run, once each, that run
+// job after job as the run hands them out (no process per job to start),
+// so that the library's process-wide state (the prime table, the channels,
+// the limit) is every job's own as in a run on one process. What a job
+// writes to standard output, to standard
 // error and to its side output (the summary lines of seqstat.dat) is held
 // by the run and passed on whole, job after job, in the jobs' order. A job
 // computes into temporary files and changes names in the directory only in
@@ -23,14 +25,38 @@
 
 namespace platform {
 
+// Consecutive items of a run (sequences) taken together as one job: most
+// items take a fraction of a millisecond, less than a process of their own
+// costs.
+struct job_batch {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::uintmax_t work = 0;
+};
+
+// How long an item of a batch may take (wall time) before the items
+// after it go back to the run: many times a usual sequence's time in seqgrow
+// and seqpack.
+constexpr long long_item_microseconds = 2000;
+
 struct ordered_jobs {
+    // The jobs: `count` of one item each, run by `run`; or else `batches`,
+    // consecutive items each (together every item, in order), run by
+    // `run_items`.
     std::size_t count = 0;
-    // The order in which the jobs begin, a permutation of 0 .. count - 1
+    std::vector<job_batch> batches;
+    // The order in which the jobs begin, a permutation of the jobs' numbers
     // (the longest first, so that no long job begins last); empty: in order.
     std::vector<std::size_t> start_order;
     // Runs job i in its process and returns its exit code; its side outputs
     // go to the descriptors `side_fds`, one for each of side_outputs.
     std::function<int(std::size_t job, const std::vector<int>& side_fds)> run;
+    // The same for the items of a batch, in order, as far as item_is_mine
+    // says they are the job's.
+    std::function<int(const job_batch& items, const std::vector<int>& side_fds)> run_items;
+    // When an item is long (wall time, in microseconds); 0: the items
+    // of a batch stay its own.
+    long long_item = long_item_microseconds;
     // Whether a job's exit code ends the run.
     std::function<bool(int code)> ends_run;
     // Take the side outputs of the jobs (at most two), in the jobs' order.
@@ -41,14 +67,13 @@ struct ordered_jobs {
     std::function<void(const std::function<void()>& write)> around_screen_output;
 };
 
-// Consecutive items of a run (sequences) taken together as one job: most
-// items take a fraction of a millisecond, less than a process of their own
-// costs.
-struct job_batch {
-    std::size_t first = 0;
-    std::size_t end = 0;
-    std::uintmax_t work = 0;
-};
+// In a job's process, before each item of its batch (`items`, as the job
+// was given it), from the first on: whether `item` is still the job's. The
+// items after one that has taken the run's long_item go back to the run
+// at once, while it goes on, and the run runs them as a job of their own,
+// next after this one in the order: a batch whose items take longer than
+// foreseen does not keep the run waiting for it alone.
+bool item_is_mine(const job_batch& items, std::size_t item);
 
 // Cuts items of the given likely work (any unit) into batches of about an
 // equal share, enough of them to keep `workers` busy several times over; an

@@ -95,11 +95,13 @@ int check_in_parallel(const std::vector<std::string>& files, const check_output&
     const std::vector<job_batch> batches = batches_by_work(work, output.workers);
     text_writer::screen().flush();
     ordered_jobs parallel;
-    parallel.count = batches.size();
+    parallel.batches = batches;
     parallel.start_order = longest_first(batches);
-    parallel.run = [&](std::size_t b, const std::vector<int>&) {
+    // The size of a file foretells its time well, and each takes long.
+    parallel.long_item = 0;
+    parallel.run_items = [&](const job_batch& items, const std::vector<int>&) {
         int code = exit_code::success;
-        for (std::size_t i = batches[b].first; i < batches[b].end; ++i)
+        for (std::size_t i = items.first; item_is_mine(items, i); ++i)
             if (!check_and_show(files[i], output)) code = exit_code::data_fault;
         return code;
     };

@@ -78,8 +78,10 @@ std::uintmax_t likely_work(const sequence_job& job, const std::set<std::string, 
     return size_or_zero(job.prefix + job.entry) + (old_files.contains(elf) ? size_or_zero(elf) : 0);
 }
 
-// What a sequence costs besides the bytes of its files, in those bytes.
-constexpr std::uintmax_t work_per_sequence = 4096;
+// What a sequence costs besides the bytes of its files, in those bytes: a
+// sequence of 65,536 terms whose .alq holds a word for each (128 KiB) takes
+// as long as about a hundred of the usual ones, so that it begins first.
+constexpr std::uintmax_t work_per_sequence = 1024;
 
 // A failure ends a run; a sequence left out or not found does not.
 bool ends_run(int code)
@@ -105,14 +107,14 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     for (const sequence_job& job : jobs) work.push_back(likely_work(job, old_files) + work_per_sequence);
     const std::vector<job_batch> batches = batches_by_work(work, run.workers);
     ordered_jobs parallel;
-    parallel.count = batches.size();
+    parallel.batches = batches;
     parallel.start_order = longest_first(batches);
-    parallel.run = [&](std::size_t b, const std::vector<int>& sides) {
+    parallel.run_items = [&](const job_batch& items, const std::vector<int>& sides) {
         if (run.records) run.records->send_records_to(sides[1]);
         summary_file lines(sides[0]);
         written_elf_files written;
         int code = exit_code::success;
-        for (std::size_t i = batches[b].first; i < batches[b].end && !ends_run(code); ++i) {
+        for (std::size_t i = items.first; !ends_run(code) && item_is_mine(items, i); ++i) {
             if (written_before[i]) written.add(std::string(base_name(jobs[i].entry)) + std::string(elf_extension));
             code = worse(code, expand_entry(jobs[i].prefix, jobs[i].entry, lines, written, false, run));
             end_of_item();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "formats/sequence_name.h"
@@ -107,7 +108,10 @@ void convert(std::string_view elf_name, std::string_view base_name, index_displa
 // Which .alq files the directory holds, by name.
 class alq_names {
 public:
-    alq_names() : names_(search_directory(alq_pattern)) { std::sort(names_.begin(), names_.end()); }
+    explicit alq_names(std::vector<std::string> names) : names_(std::move(names))
+    {
+        std::sort(names_.begin(), names_.end());
+    }
 
     alq_listing listing(std::string_view base_name) const
     {
@@ -177,12 +181,12 @@ void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& 
     const std::vector<job_batch> batches = batches_by_work(work, workers);
     std::string counts;
     ordered_jobs parallel;
-    parallel.count = batches.size();
+    parallel.batches = batches;
     parallel.start_order = longest_first(batches);
-    parallel.run = [&](std::size_t b, const std::vector<int>& sides) {
+    parallel.run_items = [&](const job_batch& items, const std::vector<int>& sides) {
         index_display display(place.writer(), false, display_time_now);
         left_out_lines mine;
-        for (std::size_t i = batches[b].first; i < batches[b].end; ++i) {
+        for (std::size_t i = items.first; item_is_mine(items, i); ++i) {
             pack_entry(entries[i], alq_files, lower, upper, display, mine);
             end_of_item();
         }
@@ -242,8 +246,10 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
     }
     if (!quiet) screen.end_line();
 
-    const std::vector<std::string> elf_files = search_directory(elf_pattern);
-    const alq_names alq_files;
+    // The .elf and the .alq files in one reading of the directory.
+    std::vector<std::vector<std::string>> listed = search_current_directory({elf_pattern, alq_pattern});
+    const std::vector<std::string> elf_files = std::move(listed[0]);
+    const alq_names alq_files(std::move(listed[1]));
     if (workers > 1) {
         pack_in_parallel(elf_files, alq_files, lower, upper, place, left_out, workers);
         return left_out.report(screen);

@@ -44,6 +44,22 @@ TEST_F(DirectorySearch, ExtensionIgnoresCaseAndEveryKindOfEntryIsFound)
     EXPECT_EQ(search("seqs/*.elf"), (names_t{"9.ELF", "10.elf"}));
 }
 
+// Several patterns in one reading of the current directory: each list as
+// the search of its pattern alone finds it (a name in the first list it
+// matches).
+TEST_F(DirectorySearch, SeveralPatternsInOneReadingOfTheCurrentDirectory)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path(""));
+    const std::vector<names_t> lists = search_current_directory({"*.ELF", "*.alq", "564*", "*.none"});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(lists.size(), 4U);
+    EXPECT_EQ(lists[0], search("*.ELF"));
+    EXPECT_EQ(lists[1], search("*.alq"));
+    EXPECT_EQ(lists[2], (names_t{"564.alqx", "564alq"}));
+    EXPECT_EQ(lists[3], names_t{});
+}
+
 TEST_F(DirectorySearch, AMissingDirectoryOrAFileInItsPlaceIsEmpty)
 {
     EXPECT_EQ(search("missing/*.alq"), names_t{});

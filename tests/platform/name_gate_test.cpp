@@ -102,3 +102,36 @@ TEST(NameGate, WithoutTheTurnAnItemsEndKeepsTheChangesUntilTheJobEnds)
 }
 
 }  // namespace
+
+// A worker of a run runs job after job in one process: each job's gate is
+// its own, with none of the kept changes or claimed names of the one before,
+// and the line of the job before is let go.
+TEST(NameGate, EachJobOfAProcessBeginsWithAGateOfItsOwn)
+{
+    enum failure { claim_refused = 1, not_handed = 2, changes_of_others = 4, line_kept = 8 };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int failed = 0;
+        for (const char* name : {"a.elf", "b.elf"}) {
+            int line[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0) ::_exit(255);
+            close_name_gate(line[1]);
+            if (!claim_new_name("x.000")) failed |= claim_refused;
+            const kept_name_change told{kept_name_change::kind::backup, name, "x.000"};
+            defer_name_change(told, [] {});
+            std::string bytes;
+            if (!hand_over_kept_changes(bytes)) failed |= not_handed;
+            const auto changes = decode_name_changes(bytes);
+            if (!changes || changes->size() != 1 || changes->front().from != name) failed |= changes_of_others;
+            char said = 0;
+            if (::read(line[0], &said, 1) != 0) failed |= line_kept;
+            ::close(line[0]);
+        }
+        ::_exit(failed);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -1,22 +1,28 @@
 // Jobs on several processes whose file replacements wait for their turn:
 // a job that finishes before its turn hands its replacements to the run and
-// ends (no process waits for the turn), the files come out in the jobs'
-// order, and a job that ends the run leaves the files after it untouched
-// and no temporary behind.
+// ends (no process waits for the turn: its worker goes on to the next job),
+// the files come out in the jobs' order, and a job that ends the run, also
+// one run by a worker after others, leaves the files after it untouched and
+// no temporary behind.
 
 #include "platform/ordered_jobs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "platform/created_file.h"
 #include "platform/file_descriptor.h"
 #include "platform/file_system.h"
+#include "platform/name_gate.h"
+#include "platform/owned_descriptor.h"
 #include "platform/run_time_error.h"
 #include "tests/platform/scratch_directory.h"
 
@@ -52,29 +58,49 @@ void replace_own_file(const scratch_directory& dir, std::size_t job)
     replace_file(temporary.path, target, replacement_contents::regenerable);
 }
 
-// Whether the process whose pid the job wrote has ended (gone, or a zombie
-// that the run has not reaped yet).
-bool has_ended(const scratch_directory& dir, std::size_t job)
+// The pid the job wrote; 0 while there is none.
+long pid_of(const scratch_directory& dir, std::size_t job)
 {
     std::ifstream pid_file(pid_name(dir, job));
     long pid = 0;
-    if (!(pid_file >> pid)) return false;
+    if (!(pid_file >> pid)) return 0;
+    return pid;
+}
+
+// Whether the job is over: the process that ran it has ended (gone, or a
+// zombie that the run has not reaped yet), or has gone on to a later job
+// (before `count`: a worker of the run runs job after job).
+bool has_ended(const scratch_directory& dir, std::size_t job, std::size_t count)
+{
+    const long pid = pid_of(dir, job);
+    if (pid == 0) return false;
+    for (std::size_t later = job + 1; later < count; ++later)
+        if (pid_of(dir, later) == pid) return true;
     std::ifstream stat(numbered("/proc/", static_cast<std::size_t>(pid)) + "/stat");
     std::string pid_field, command, state;
     if (!(stat >> pid_field >> command >> state)) return true;
     return state == "Z" || state == "X";
 }
 
-// Waits until the jobs in [first, end) have ended; false after `patience`.
-bool others_end(const scratch_directory& dir, std::size_t first, std::size_t end)
+// Waits until the jobs in [first, end) of `count` have ended; false after
+// `patience`.
+bool others_end(const scratch_directory& dir, std::size_t first, std::size_t end, std::size_t count)
 {
     const auto give_up = std::chrono::steady_clock::now() + patience;
     for (std::size_t j = first; j < end; ++j)
-        while (!has_ended(dir, j)) {
+        while (!has_ended(dir, j, count)) {
             if (std::chrono::steady_clock::now() > give_up) return false;
             std::this_thread::sleep_for(look_again);
         }
     return true;
+}
+
+// How many processes ran the jobs in [first, end).
+std::size_t processes_of(const scratch_directory& dir, std::size_t first, std::size_t end)
+{
+    std::set<long> pids;
+    for (std::size_t j = first; j < end; ++j) pids.insert(pid_of(dir, j));
+    return pids.size();
 }
 
 // Files f0 .. f<count-1> with old contents.
@@ -97,11 +123,13 @@ TEST(OrderedJobs, JobsThatFinishBeforeTheirTurnEndAndTheRunMakesTheirReplacement
     old_files(dir, count);
     ordered_jobs jobs;
     jobs.count = count;
+    // Two workers: the one that is not held by the first job runs all the
+    // others, one after another, each of them before its turn.
     jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
         if (job == 0) {
             // The first job is the slow one: the others finish long before
             // their turn, and none of them may wait for it alive.
-            const bool ended = others_end(dir, 1, count);
+            const bool ended = others_end(dir, 1, count - 1, count);
             replace_own_file(dir, job);
             return ended ? 0 : 1;
         }
@@ -111,9 +139,10 @@ TEST(OrderedJobs, JobsThatFinishBeforeTheirTurnEndAndTheRunMakesTheirReplacement
         return dir.read(numbered("f", job)) == "old\n" ? 0 : 2;
     };
     jobs.ends_run = [](int code) { return code != 0; };
-    EXPECT_EQ(run_ordered_jobs(jobs, 3), 0);
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
     for (std::size_t j = 0; j < count; ++j) EXPECT_EQ(dir.read(numbered("f", j)), new_text(j)) << j;
     EXPECT_FALSE(has_temporaries(dir));
+    EXPECT_EQ(processes_of(dir, 1, count), 1U);
 }
 
 TEST(OrderedJobs, AJobThatEndsTheRunLeavesTheHandedReplacementsAfterItUnmade)
@@ -126,13 +155,14 @@ TEST(OrderedJobs, AJobThatEndsTheRunLeavesTheHandedReplacementsAfterItUnmade)
     jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
         if (job != failing) dir.write(numbered("pid", job), std::to_string(::getpid()));
         replace_own_file(dir, job);
-        // The jobs after the failing one have handed their replacements over
-        // and ended when it fails.
-        if (job == failing) return others_end(dir, failing + 1, count) ? failing_code : 1;
+        // The jobs after the failing one (but the last, run on the other
+        // worker meanwhile) have handed their replacements over and ended
+        // when it fails.
+        if (job == failing) return others_end(dir, failing + 1, count - 1, count) ? failing_code : 1;
         return 0;
     };
     jobs.ends_run = [](int code) { return code != 0; };
-    EXPECT_EQ(run_ordered_jobs(jobs, static_cast<int>(count)), failing_code);
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), failing_code);
     for (std::size_t j = 0; j < count; ++j)
         EXPECT_EQ(dir.read(numbered("f", j)), j <= failing ? new_text(j) : "old\n") << j;
     EXPECT_FALSE(has_temporaries(dir));
@@ -176,7 +206,7 @@ TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
     // temporaries, and the slow first job ends after it.
     jobs.run = [&dir](std::size_t job, const std::vector<int>&) {
         if (job == 0) {
-            const bool ended = others_end(dir, failing, count);
+            const bool ended = others_end(dir, failing, count, count);
             replace_own_file(dir, job);
             return ended ? 0 : 1;
         }
@@ -189,6 +219,131 @@ TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
     EXPECT_EQ(run_ordered_jobs(jobs, 2), error_code);
     for (std::size_t j = 0; j < count; ++j)
         EXPECT_EQ(dir.read(numbered("f", j)), j < failing ? new_text(j) : "old\n") << j;
+    EXPECT_FALSE(has_temporaries(dir));
+    // The failing job ran on the worker that ran job 1 before it.
+    EXPECT_EQ(dir.read("pid1"), dir.read(numbered("pid", failing)));
+}
+
+// Batches whose items take longer than foreseen hand the rest of them back
+// to the run: items 0 .. 9 in one batch, 10 .. 19 in another, on two
+// workers. Each item writes the pid of its process and replaces its file;
+// each job leaves a file "begun<its first item>".
+constexpr std::size_t batch_items = 10, batched_items = 2 * batch_items;
+
+ordered_jobs two_batches(const scratch_directory& dir, const std::function<int(std::size_t item)>& item)
+{
+    ordered_jobs jobs;
+    jobs.batches = {{0, batch_items, 1}, {batch_items, batched_items, 1}};
+    jobs.run_items = [&dir, item](const job_batch& items, const std::vector<int>& sides) {
+        dir.write(numbered("begun", items.first), "");
+        for (std::size_t i = items.first; item_is_mine(items, i); ++i) {
+            const std::string line = numbered("item ", i) + '\n';
+            if (!sides.empty() && write_fully(sides[0], line.data(), line.size()) != 0) return 1;
+            if (const int code = item(i)) return code;
+            end_of_item();
+        }
+        return 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    return jobs;
+}
+
+// Records the item's pid and replaces its file.
+void do_item(const scratch_directory& dir, std::size_t item)
+{
+    dir.write(numbered("pid", item), std::to_string(::getpid()));
+    replace_own_file(dir, item);
+}
+
+// Keeps the processor busy (a long item) until the item's
+// pid file exists; false after `patience`.
+bool busy_until_begun(const scratch_directory& dir, std::size_t item)
+{
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    while (!std::ifstream(pid_name(dir, item)))
+        if (std::chrono::steady_clock::now() > give_up) return false;
+    return true;
+}
+
+TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    // Item 0 is long: it ends only once item 1 has begun elsewhere.
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if (item == 0 && !busy_until_begun(dir, 1)) return 1;
+        do_item(dir, item);
+        return 0;
+    });
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    std::string expected;
+    for (std::size_t i = 0; i < batched_items; ++i) expected += numbered("item ", i) + '\n';
+    EXPECT_EQ(side, expected);
+    for (std::size_t i = 0; i < batched_items; ++i) EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
+    EXPECT_NE(dir.read("pid0"), dir.read("pid1"));
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeBeginsAtOnceAndRunsOnce)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    // Item 0 is long, and the first item of the other batch holds the other
+    // worker: both end only once the rest of the first batch has begun,
+    // beside them.
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if ((item == 0 || item == batch_items) && !busy_until_begun(dir, 1)) return 1;
+        do_item(dir, item);
+        const std::string line = std::to_string(item) + '\n';
+        const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
+        return write_fully(ran.get(), line.data(), line.size()) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    std::string ran = dir.read("ran"), expected;
+    for (std::size_t i = 0; i < batched_items; ++i) {
+        EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
+        EXPECT_NE(ran.find(std::to_string(i) + '\n'), std::string::npos) << i;
+        expected += std::to_string(i) + '\n';
+    }
+    EXPECT_EQ(ran.size(), expected.size()) << ran;
+    EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
+    EXPECT_NE(dir.read("pid1"), dir.read("pid0"));
+    EXPECT_NE(dir.read("pid1"), dir.read(numbered("pid", batch_items)));
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, AFailureInAHandedBackPartLeavesTheItemsAfterItUnchanged)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    constexpr std::size_t failing = 5;
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if (item == 0 && !busy_until_begun(dir, 1)) return 1;
+        if (item == failing) return failing_code;
+        do_item(dir, item);
+        return 0;
+    });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), failing_code);
+    for (std::size_t i = 0; i < batched_items; ++i)
+        EXPECT_EQ(dir.read(numbered("f", i)), i < failing ? new_text(i) : "old\n") << i;
+    EXPECT_NE(dir.read("pid0"), dir.read("pid1"));
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, AFailureBeforeTheHandedBackPartLeavesItUnchanged)
+{
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    // The long item fails once the items after it have run elsewhere.
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if (item == 0) return busy_until_begun(dir, batch_items - 1) ? failing_code : 1;
+        do_item(dir, item);
+        return 0;
+    });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), failing_code);
+    for (std::size_t i = 0; i < batched_items; ++i) EXPECT_EQ(dir.read(numbered("f", i)), "old\n") << i;
     EXPECT_FALSE(has_temporaries(dir));
 }
 
