@@ -42,10 +42,6 @@ constexpr int error_fd = 2;
 // workers.
 constexpr int workers_per_waiting_job = 6;
 constexpr std::size_t read_block = 65536;
-// Batches per worker: enough that one long batch does not keep the others
-// idle at the end (a batch costs a worker a message and a few descriptors,
-// no process), few enough that handing them out costs little.
-constexpr std::uintmax_t batches_per_worker = 10;
 constexpr char turn_byte = 'G';
 constexpr char waiting_byte = 'W';
 // What a job says when it hands the rest of its batch back to the run,
@@ -820,7 +816,8 @@ int job_runner::run()
 
 int waiting_jobs_allowed(int workers) { return 1 + std::max(workers, 1) / workers_per_waiting_job; }
 
-std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers)
+std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers,
+                                       std::uintmax_t batches_per_worker)
 {
     std::uintmax_t total = 0;
     for (std::uintmax_t w : work) total += w;

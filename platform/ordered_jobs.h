@@ -75,10 +75,20 @@ struct ordered_jobs {
 // foreseen does not keep the run waiting for it alone.
 bool item_is_mine(const job_batch& items, std::size_t item);
 
+// Batches per worker where an item's time may be far from what its files
+// foretell: enough that one long batch does not keep the others idle at the
+// end (a batch costs a worker a message and a few descriptors, no process).
+constexpr std::uintmax_t batches_per_worker = 10;
+// Batches per worker where the files foretell the items' times and each
+// item is short: every batch costs the run some descriptors and messages,
+// and the run hands them out one by one.
+constexpr std::uintmax_t foreseen_batches_per_worker = 3;
+
 // Cuts items of the given likely work (any unit) into batches of about an
-// equal share, enough of them to keep `workers` busy several times over; an
-// item of more work than a share is a batch of its own.
-std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers);
+// equal share, `batches_per_worker` for each of `workers`; an item of more
+// work than a share is a batch of its own.
+std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, int workers,
+                                       std::uintmax_t batches_per_worker = platform::batches_per_worker);
 
 // The batches from the likeliest longest on, as a start order: no long one
 // begins last and keeps the run waiting for it alone.

@@ -6,6 +6,7 @@
 
 #include "formats/sequence_name.h"
 #include "platform/directory_search.h"
+#include "platform/file_sizes.h"
 #include "platform/file_system.h"
 #include "platform/ordered_jobs.h"
 #include "platform/run_time_error.h"
@@ -90,8 +91,7 @@ bool check_and_show(const std::string& file, const check_output& output)
 // their size; each batch's exit code says whether its files had errors.
 int check_in_parallel(const std::vector<std::string>& files, const check_output& output)
 {
-    std::vector<std::uintmax_t> work;
-    for (const std::string& file : files) work.push_back(size_or_zero(file));
+    const std::vector<std::uintmax_t> work = sizes_or_zero(files, output.workers);
     const std::vector<job_batch> batches = batches_by_work(work, output.workers);
     text_writer::screen().flush();
     ordered_jobs parallel;

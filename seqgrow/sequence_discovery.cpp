@@ -10,6 +10,7 @@
 #include "formats/sequence_name.h"
 #include "platform/directory_search.h"
 #include "platform/file_descriptor.h"
+#include "platform/file_sizes.h"
 #include "platform/file_system.h"
 #include "platform/name_gate.h"
 #include "platform/number_parameter.h"
@@ -70,18 +71,31 @@ std::set<std::string, std::less<>> listed_files()
     return names;
 }
 
-// The work a job is likely to be, by the size of its files: the .alq, and an
-// old .elf (the longest sequences have both).
-std::uintmax_t likely_work(const sequence_job& job, const std::set<std::string, std::less<>>& old_files)
-{
-    const std::string elf = std::string(base_name(job.entry)) + std::string(elf_extension);
-    return size_or_zero(job.prefix + job.entry) + (old_files.contains(elf) ? size_or_zero(elf) : 0);
-}
-
 // What a sequence costs besides the bytes of its files, in those bytes: a
 // sequence of 65,536 terms whose .alq holds a word for each (128 KiB) takes
 // as long as about a hundred of the usual ones, so that it begins first.
 constexpr std::uintmax_t work_per_sequence = 1024;
+
+// The work each job is likely to be, by the size of its files: the .alq, and
+// an old .elf (the longest sequences have both).
+std::vector<std::uintmax_t> likely_work(const std::vector<sequence_job>& jobs,
+                                        const std::set<std::string, std::less<>>& old_files, int workers)
+{
+    std::vector<std::string> files;
+    std::vector<std::size_t> job_of_file;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        files.push_back(jobs[i].prefix + jobs[i].entry);
+        job_of_file.push_back(i);
+        std::string elf = std::string(base_name(jobs[i].entry)) + std::string(elf_extension);
+        if (!old_files.contains(elf)) continue;
+        files.push_back(std::move(elf));
+        job_of_file.push_back(i);
+    }
+    const std::vector<std::uintmax_t> sizes = sizes_or_zero(files, workers);
+    std::vector<std::uintmax_t> work(jobs.size(), work_per_sequence);
+    for (std::size_t f = 0; f < files.size(); ++f) work[job_of_file[f]] += sizes[f];
+    return work;
+}
 
 // A failure ends a run; a sequence left out or not found does not.
 bool ends_run(int code)
@@ -102,10 +116,8 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     std::vector<bool> written_before(jobs.size(), false);
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
-    std::vector<std::uintmax_t> work;
     const std::set<std::string, std::less<>> old_files = listed_files();
-    for (const sequence_job& job : jobs) work.push_back(likely_work(job, old_files) + work_per_sequence);
-    const std::vector<job_batch> batches = batches_by_work(work, run.workers);
+    const std::vector<job_batch> batches = batches_by_work(likely_work(jobs, old_files, run.workers), run.workers);
     ordered_jobs parallel;
     parallel.batches = batches;
     parallel.start_order = longest_first(batches);

@@ -13,6 +13,7 @@
 #include "formats/sequence_name.h"
 #include "platform/console.h"
 #include "platform/directory_search.h"
+#include "platform/file_sizes.h"
 #include "platform/file_system.h"
 #include "platform/name_gate.h"
 #include "platform/number_parameter.h"
@@ -176,9 +177,8 @@ constexpr char count_separator = ' ';
 void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& alq_files, std::int32_t lower,
                       std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
 {
-    std::vector<std::uintmax_t> work;
-    for (const std::string& entry : entries) work.push_back(size_or_zero(entry));
-    const std::vector<job_batch> batches = batches_by_work(work, workers);
+    const std::vector<std::uintmax_t> work = sizes_or_zero(entries, workers);
+    const std::vector<job_batch> batches = batches_by_work(work, workers, foreseen_batches_per_worker);
     std::string counts;
     ordered_jobs parallel;
     parallel.batches = batches;
