@@ -50,6 +50,16 @@ void leave_the_gate(gate_state& g)
     g.waiting = false;
 }
 
+// The job's kept changes are made or handed over: none is left, and the
+// gate is open.
+void forget_kept_changes(gate_state& g)
+{
+    g.kept.clear();
+    g.told.clear();
+    g.finished = 0;
+    leave_the_gate(g);
+}
+
 void pass_the_gate(gate_state& g, ssize_t got)
 {
     if (got != 1) end_without_temporaries(turn_never_came);
@@ -154,10 +164,7 @@ bool hand_over_kept_changes(std::string& bytes)
         changes.push_back(*c);
     }
     bytes = encode_name_changes(changes);
-    g.kept.clear();
-    g.told.clear();
-    g.finished = 0;
-    leave_the_gate(g);
+    forget_kept_changes(g);
     return true;
 }
 
@@ -167,10 +174,7 @@ void close_name_gate(int fd)
     // A process that runs job after job (a worker of a run) begins each
     // with a gate of its own; the ends of the process are hooked once.
     const bool first = !g.hooked;
-    leave_the_gate(g);
-    g.kept.clear();
-    g.told.clear();
-    g.finished = 0;
+    forget_kept_changes(g);
     g.claimed.clear();
     g.fd = fd;
     g.waiting = true;

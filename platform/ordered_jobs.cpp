@@ -486,7 +486,8 @@ void job_runner::be_the_job(const job_given& job, const int* fds, int nothing)
     if (hand_over_kept_changes(handed)) {
         send_handed_changes(control, handed);
         // The temporaries are the run's now: a later job of this worker that
-        // fails or is stopped leaves them.
+        // fails or is stopped leaves them. Only once the run has been told:
+        // a job stopped before that still removes them itself.
         if (const std::optional<std::vector<kept_name_change>> changes = decode_name_changes(handed))
             for (const kept_name_change& c : *changes)
                 if (c.what == kept_name_change::kind::replacement) unregister_temporary_file(c.from);
