@@ -64,10 +64,11 @@ struct sequence_job {
 // them on a first run) cost no look for it each.
 std::set<std::string, std::less<>> listed_files()
 {
+    const std::string elf_pattern = std::string("*") + std::string(elf_extension);
+    const std::string log_pattern = std::string("*") + std::string(log_extension);
     std::set<std::string, std::less<>> names;
-    for (const std::string_view extension : {elf_extension, log_extension})
-        for (std::string& entry : search_directory(std::string("*") + std::string(extension)))
-            names.insert(std::move(entry));
+    for (std::vector<std::string>& listed : search_current_directory({elf_pattern, log_pattern}))
+        for (std::string& entry : listed) names.insert(std::move(entry));
     return names;
 }
 
