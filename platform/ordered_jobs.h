@@ -6,9 +6,9 @@
 // job after job as the run hands them out (no process per job to start),
 // so that the library's process-wide state (the prime table, the channels,
 // the limit) is every job's own as in a run on one process. What a job
-// writes to standard output, to standard
-// error and to its side output (the summary lines of seqstat.dat) is held
-// by the run and passed on whole, job after job, in the jobs' order. A job
+// writes to standard output, to standard error and to its side output (the
+// summary lines of seqstat.dat) is held by the run and passed on whole, job
+// after job, in the jobs' order. A job
 // computes into temporary files and changes names in the directory only in
 // its turn, once every job before it has finished (platform/name_gate.h):
 // the files come out as a run on one process leaves them. A job whose exit
