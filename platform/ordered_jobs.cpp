@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,6 +43,9 @@ constexpr int error_fd = 2;
 // workers.
 constexpr int workers_per_waiting_job = 6;
 constexpr std::size_t read_block = 65536;
+// A worker's output files begin again from nothing before its next job once
+// the run has passed all of them on and they hold this much.
+constexpr off_t output_rewind_bytes = off_t{1} << 18;
 constexpr char turn_byte = 'G';
 constexpr char waiting_byte = 'W';
 // What a job says when it hands the rest of its batch back to the run,
@@ -50,8 +54,11 @@ constexpr char waiting_byte = 'W';
 constexpr char rest_handed_byte = 'R';
 constexpr std::size_t item_number_bytes = 8;
 constexpr long microseconds_per_second = 1000000;
-// What a job says when it is done, followed by its exit code as one byte.
+// What a job says when it is done, followed by its exit code as one byte
+// and by where its output ends in each of its worker's output files, in
+// file_end_bytes bytes each (least significant first).
 constexpr char done_byte = 'D';
+constexpr std::size_t file_end_bytes = 8;
 constexpr int exit_code_mask = 0xFF;
 // What a job says when it hands its kept name changes to the run, followed
 // by their length in handed_length_bytes bytes (least significant first)
@@ -65,20 +72,20 @@ constexpr int garbled_job_code = 255;
 constexpr std::size_t no_job = static_cast<std::size_t>(-1);
 constexpr const char* null_device = "/dev/null";
 
-// The streams of a job as the run reads them: its standard output and
-// error, its side outputs, and its line to the gate.
-enum stream { out_stream, err_stream, first_side_stream, control_stream = first_side_stream + 2, stream_count };
+// What a job writes, each into a file of its worker's: its standard output
+// and error and its side outputs (at most two).
+enum output { out_output, err_output, first_side_output, most_outputs = first_side_output + 2 };
 
 struct job_process {
     std::size_t number = 0;  // in the run's list of jobs
     job_batch items;
     std::size_t following = no_job;  // the job after it in the run's order
     std::size_t worker = no_job;     // the process that runs it
-    int fd[stream_count] = {-1, -1, -1, -1, -1};
-    std::string held[control_stream];  // what arrived before the job's turn to be shown
-    // The side outputs, written by the job into files without names that the
-    // run reads in the job's turn: no word to the run for each line.
-    int side_file[control_stream - first_side_stream] = {-1, -1};
+    int control = -1;                // the run's end of the job's line to the gate
+    // Where the job's output lies in its worker's output files, from its
+    // beginning to its end (known once the job is over).
+    off_t output_begin[most_outputs] = {};
+    off_t output_end[most_outputs] = {};
     bool started = false;
     bool waiting = false;  // at the gate, not computing
     bool turn_given = false;
@@ -89,32 +96,27 @@ struct job_process {
     std::size_t heard = 0;                 // how much of it the run has acted on
     std::vector<kept_name_change> handed;  // name changes the run makes in the job's turn
 
-    bool streams_open() const
-    {
-        return std::any_of(std::begin(fd), std::end(fd), [](int f) { return f >= 0; });
-    }
-    // Whether everything the job writes has arrived.
-    bool output_closed() const
-    {
-        return std::all_of(std::begin(fd), std::begin(fd) + control_stream, [](int f) { return f < 0; });
-    }
     // Whether the job is over for the run: done, or gone without saying so.
-    bool finished() const { return output_closed() && (done || fd[control_stream] < 0); }
+    bool finished() const { return done || control < 0; }
 };
-
-// What goes with a job to the worker that runs it: the job's number, and its
-// standard output and error, its line to the run and its side outputs.
-enum job_descriptor { job_out, job_err, job_control, first_job_side, job_descriptor_count = first_job_side + 2 };
 
 // A process of the run that runs the jobs it is given, one after another:
 // the jobs cost no process each (a fork, the copy-on-write faults, the
 // faults of its buffers), and their process-wide state is still the run's
 // and their own, as of a run on one process.
+//
+// Its jobs write their output into files without names that the worker
+// keeps from job to job, one after the other, each file opened for
+// appending; the run reads a job's part of them in the job's turn. A job so
+// costs the run no pipe or file of its own, and no word for each line.
 struct worker_process {
     pid_t pid = -1;
     int channel = -1;  // the run's end of the line on which the jobs go
     std::size_t job = no_job;
     bool alive = false;
+    int output[most_outputs] = {-1, -1, -1, -1};  // the run's descriptors of the output files
+    off_t output_used[most_outputs] = {};         // where the next job's output begins
+    std::size_t unshown = 0;  // its jobs whose output the run has not passed on yet
 };
 
 // A job as the worker is given it: its number and its items (the run's list
@@ -124,48 +126,49 @@ struct job_given {
     job_batch items;
 };
 
-// Gives `job` to the worker at the other end of `channel` with its
-// descriptors; false when the worker is gone.
-bool send_job(int channel, job_given job, const int* fds, int count)
+// Gives `job` to the worker at the other end of `channel` with the job's
+// line to the run; false when the worker is gone.
+bool send_job(int channel, job_given job, int line)
 {
     iovec data{&job, sizeof job};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * job_descriptor_count)];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
     std::memset(control, 0, sizeof control);
     msghdr message{};
     message.msg_iov = &data;
     message.msg_iovlen = 1;
     message.msg_control = control;
-    message.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<std::size_t>(count));
+    message.msg_controllen = CMSG_SPACE(sizeof(int));
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int) * static_cast<std::size_t>(count));
-    std::memcpy(CMSG_DATA(header), fds, sizeof(int) * static_cast<std::size_t>(count));
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &line, sizeof(int));
     ssize_t n;
     do n = ::sendmsg(channel, &message, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
     return n == static_cast<ssize_t>(sizeof job);
 }
 
-// Takes the next job and its descriptors; false when the run has no more.
-bool receive_job(int channel, job_given& job, int* fds, int count)
+// Takes the next job and its line to the run; false when the run has no
+// more.
+bool receive_job(int channel, job_given& job, int& line)
 {
     iovec data{&job, sizeof job};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * job_descriptor_count)];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
     msghdr message{};
     message.msg_iov = &data;
     message.msg_iovlen = 1;
     message.msg_control = control;
-    message.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<std::size_t>(count));
+    message.msg_controllen = CMSG_SPACE(sizeof(int));
     ssize_t n;
     do n = ::recvmsg(channel, &message, 0);
     while (n < 0 && errno == EINTR);
     if (n != static_cast<ssize_t>(sizeof job)) return false;
     const cmsghdr* header = CMSG_FIRSTHDR(&message);
     if (header == nullptr || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
-        header->cmsg_len != CMSG_LEN(sizeof(int) * static_cast<std::size_t>(count)))
+        header->cmsg_len != CMSG_LEN(sizeof(int)))
         return false;
-    std::memcpy(fds, CMSG_DATA(header), sizeof(int) * static_cast<std::size_t>(count));
+    std::memcpy(&line, CMSG_DATA(header), sizeof(int));
     return true;
 }
 
@@ -272,31 +275,38 @@ void send_handed_changes(int control, const std::string& changes)
     send_to_run(control, message.data(), message.size());
 }
 
-void make_pipe(int ends[2])
+// A file without a name for a worker's output, in memory where the system
+// has such files, opened for appending: the run may empty it between jobs.
+int make_output_file()
 {
-    if (::pipe(ends) != 0) system_error_exit(file_operation::create, "a pipe between jobs", errno);
+    int fd = -1;
+#ifdef MFD_CLOEXEC
+    fd = ::memfd_create("job output", MFD_CLOEXEC);
+#endif
+    if (fd < 0) {
+        std::FILE* f = std::tmpfile();
+        if (f == nullptr) system_error_exit(file_operation::create, "a file for the jobs' output", errno);
+        fd = ::fcntl(::fileno(f), F_DUPFD_CLOEXEC, 0);
+        std::fclose(f);
+        if (fd < 0) system_error_exit(file_operation::create, "a file for the jobs' output", errno);
+    }
+    if (::fcntl(fd, F_SETFL, O_APPEND) != 0)
+        system_error_exit(file_operation::create, "a file for the jobs' output", errno);
+    return fd;
 }
 
-// A file without a name for a job's side output, in memory where the system
-// has such files.
-int make_side_file()
+// Where a file ends; -1 when that cannot be told.
+off_t file_end(int fd)
 {
-#ifdef MFD_CLOEXEC
-    const int fd = ::memfd_create("job side output", MFD_CLOEXEC);
-    if (fd >= 0) return fd;
-#endif
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr) system_error_exit(file_operation::create, "a file for a job's output", errno);
-    const int fd_of_file = ::dup(::fileno(f));
-    std::fclose(f);
-    if (fd_of_file < 0) system_error_exit(file_operation::create, "a file for a job's output", errno);
-    return fd_of_file;
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 ? status.st_size : -1;
 }
 
 class job_runner {
 public:
     job_runner(const ordered_jobs& jobs, int workers)
-        : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_))
+        : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_)),
+          outputs_(first_side_output + static_cast<int>(jobs.side_outputs.size())), block_(read_block)
     {
         if (jobs.run_items)
             for (const job_batch& b : jobs.batches) add_job(b);
@@ -304,29 +314,34 @@ public:
             for (std::size_t i = 0; i < jobs.count; ++i) add_job({i, i + 1, 0});
         for (std::size_t j = 0; j + 1 < processes_.size(); ++j) processes_[j].following = j + 1;
     }
+    ~job_runner();
+    job_runner(const job_runner&) = delete;
+    job_runner& operator=(const job_runner&) = delete;
 
     int run();
 
 private:
-    int descriptor_count() const { return first_job_side + static_cast<int>(jobs_.side_outputs.size()); }
     void start(std::size_t job);
     std::size_t free_worker();
     std::size_t add_worker();
     void leave_the_run(std::size_t worker);
-    [[noreturn]] void be_a_worker(int channel);
-    void be_the_job(const job_given& job, const int* fds, int nothing);
+    [[noreturn]] void be_a_worker(int channel, const int* outputs);
+    void be_the_job(const job_given& job, int control, const int* outputs);
+    void rewind_outputs(worker_process& w);
     void retire(worker_process& w);
     void end_workers();
     std::size_t add_job(const job_batch& items);
     void start_more(const std::vector<std::size_t>& order, std::size_t& next);
     void take_rest(job_process& p, std::size_t first);
     void give_turn(job_process& p);
-    void pass_on(std::size_t job, int s, std::string_view bytes);
-    void read_stream(std::size_t job, int s);
+    void read_control(job_process& p);
     void hear(job_process& p);
+    void note_output_end(job_process& p, std::string_view ends);
     void take_handed_changes(job_process& p, std::string_view bytes);
     void remove_handed_temporaries(std::size_t from_job);
-    void pass_on_side_files(job_process& p);
+    void pass_on_output(job_process& p);
+    void pass_on_part(int file, off_t begin, off_t end, const std::function<void(std::string_view)>& take);
+    void show(int fd, const char* name, std::string_view bytes);
     void wait_for_events();
     void reap(job_process& p);
     void leave_its_place(job_process& p);
@@ -335,6 +350,7 @@ private:
     const ordered_jobs& jobs_;
     int workers_;
     int most_waiting_;
+    int outputs_;  // how many of the outputs the jobs write
     // Every job of the run, the batches first, then the rests handed back
     // (their places in the order by `following`).
     std::deque<job_process> processes_;
@@ -343,7 +359,18 @@ private:
     std::size_t head_ = 0;  // the job whose output is shown now
     int computing_ = 0;
     int waiting_ = 0;
+    std::vector<char> block_;  // what the run reads of the jobs' output at a time
 };
+
+job_runner::~job_runner()
+{
+    for (worker_process& w : workers_pool_)
+        for (int& f : w.output)
+            if (f >= 0) {
+                ::close(f);
+                f = -1;
+            }
+}
 
 std::size_t job_runner::add_job(const job_batch& items)
 {
@@ -365,6 +392,8 @@ std::size_t job_runner::add_worker()
     int line[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, line) != 0)
         system_error_exit(file_operation::create, "a socket between jobs", errno);
+    worker_process w;
+    for (int k = 0; k < outputs_; ++k) w.output[k] = make_output_file();
     // What is buffered now would otherwise be written twice, once by a job.
     text_writer::flush_all_quietly();
     std::fflush(nullptr);
@@ -381,62 +410,70 @@ std::size_t job_runner::add_worker()
     if (pid == 0) {
         ::close(line[0]);
         leave_the_run(workers_pool_.size());
-        be_a_worker(line[1]);
+        be_a_worker(line[1], w.output);
     }
     ::close(line[1]);
-    workers_pool_.push_back(worker_process{pid, line[0], no_job, true});
+    w.pid = pid;
+    w.channel = line[0];
+    w.alive = true;
+    workers_pool_.push_back(w);
     return workers_pool_.size() - 1;
 }
 
 // In a new worker: lets go of what is the run's.
 void job_runner::leave_the_run(std::size_t worker)
 {
-    // The run's ends of the jobs' streams and of the other workers' lines
-    // are not the worker's: holding them would keep the others from seeing
-    // the run end.
+    // The run's ends of the jobs' lines and of the other workers' lines are
+    // not the worker's: holding them would keep the others from seeing the
+    // run end.
     for (job_process& other : processes_) {
-        for (int& f : other.fd)
-            if (f >= 0) ::close(f);
-        for (int& f : other.side_file)
-            if (f >= 0) ::close(f);
+        if (other.control >= 0) ::close(other.control);
         // The temporaries handed to the run are the run's: a job that fails
         // or is stopped must leave them for the run to rename in their turn.
         for (const kept_name_change& c : other.handed)
             if (c.what == kept_name_change::kind::replacement) unregister_temporary_file(c.from);
     }
-    for (std::size_t w = 0; w < worker; ++w)
+    for (std::size_t w = 0; w < worker; ++w) {
         if (workers_pool_[w].channel >= 0) ::close(workers_pool_[w].channel);
+        for (int f : workers_pool_[w].output)
+            if (f >= 0) ::close(f);
+    }
 }
 
-[[noreturn]] void job_runner::be_a_worker(int channel)
+[[noreturn]] void job_runner::be_a_worker(int channel, const int* outputs)
 {
     remove_temporaries_when_terminated();
-    // Between jobs the worker writes nowhere.
-    const int nothing = ::open(null_device, O_RDWR | O_CLOEXEC);
-    if (nothing < 0) ::_exit(garbled_job_code);
     std::fflush(nullptr);
-    ::dup2(nothing, screen_fd);
-    ::dup2(nothing, error_fd);
-    int fds[job_descriptor_count];
     job_given job;
-    while (receive_job(channel, job, fds, descriptor_count())) be_the_job(job, fds, nothing);
+    int control = -1;
+    while (receive_job(channel, job, control)) be_the_job(job, control, outputs);
     ::_exit(0);
+}
+
+void job_runner::rewind_outputs(worker_process& w)
+{
+    off_t held = 0;
+    for (int k = 0; k < outputs_; ++k) held += w.output_used[k];
+    if (w.unshown != 0 || held < output_rewind_bytes) return;
+    for (int k = 0; k < outputs_; ++k) {
+        if (w.output_used[k] == 0) continue;
+        if (::ftruncate(w.output[k], 0) != 0) {
+            stop_all();
+            system_error_exit(file_operation::write, "the jobs' output", errno);
+        }
+        w.output_used[k] = 0;
+    }
 }
 
 void job_runner::start(std::size_t job)
 {
     std::size_t w = free_worker();
-    int out[2], err[2], control[2];
-    make_pipe(out);
-    make_pipe(err);
+    int control[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
         system_error_exit(file_operation::create, "a socket between jobs", errno);
     job_process& p = processes_[job];
-    int fds[job_descriptor_count] = {out[1], err[1], control[1], -1, -1};
-    for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k)
-        fds[first_job_side + static_cast<int>(k)] = p.side_file[k] = make_side_file();
-    for (bool again = false; !send_job(workers_pool_[w].channel, {job, p.items}, fds, descriptor_count());
-         again = true) {
+    rewind_outputs(workers_pool_[w]);
+    for (bool again = false; !send_job(workers_pool_[w].channel, {job, p.items}, control[1]); again = true) {
         // A worker that is gone between its jobs (killed from outside) is
         // replaced once; one that cannot take a job then fails the run.
         retire(workers_pool_[w]);
@@ -445,27 +482,24 @@ void job_runner::start(std::size_t job)
             system_error_exit(file_operation::create, "a job process", EPIPE);
         }
         w = free_worker();
+        rewind_outputs(workers_pool_[w]);
     }
-    ::close(out[1]);
-    ::close(err[1]);
     ::close(control[1]);
-    p.fd[out_stream] = out[0];
-    p.fd[err_stream] = err[0];
-    p.fd[control_stream] = control[0];
+    worker_process& worker = workers_pool_[w];
+    p.control = control[0];
     p.worker = w;
     p.started = true;
-    workers_pool_[w].job = job;
+    for (int k = 0; k < outputs_; ++k) p.output_begin[k] = p.output_end[k] = worker.output_used[k];
+    worker.job = job;
+    ++worker.unshown;
     ++computing_;
 }
 
-void job_runner::be_the_job(const job_given& job, const int* fds, int nothing)
+void job_runner::be_the_job(const job_given& job, int control, const int* outputs)
 {
-    ::dup2(fds[job_out], screen_fd);
-    ::dup2(fds[job_err], error_fd);
-    ::close(fds[job_out]);
-    ::close(fds[job_err]);
-    const int control = fds[job_control];
-    const std::vector<int> sides(fds + first_job_side, fds + descriptor_count());
+    ::dup2(outputs[out_output], screen_fd);
+    ::dup2(outputs[err_output], error_fd);
+    const std::vector<int> sides(outputs + first_side_output, outputs + outputs_);
     close_name_gate(::dup(control));
     int code = 0;
     if (jobs_.run_items) {
@@ -477,11 +511,10 @@ void job_runner::be_the_job(const job_given& job, const int* fds, int nothing)
     }
     // Everything written first, so that the run can pass it on; then the
     // name changes in the job's turn; then the word that the job is done,
-    // on which the run goes on to the next job, maybe on this worker.
+    // with where its output ends, on which the run goes on to the next job,
+    // maybe on this worker.
     text_writer::screen().flush();
     std::fflush(nullptr);
-    ::dup2(nothing, screen_fd);
-    for (int side : sides) ::close(side);
     std::string handed;
     if (hand_over_kept_changes(handed)) {
         send_handed_changes(control, handed);
@@ -494,18 +527,19 @@ void job_runner::be_the_job(const job_given& job, const int* fds, int nothing)
     } else
         make_deferred_name_changes();
     std::fflush(nullptr);
-    ::dup2(nothing, error_fd);
-    const char done[] = {done_byte, static_cast<char>(code & exit_code_mask)};
-    ::send(control, done, sizeof done, MSG_NOSIGNAL);
+    std::string done{done_byte, static_cast<char>(code & exit_code_mask)};
+    for (int k = 0; k < outputs_; ++k)
+        append_number(done, static_cast<std::uintmax_t>(std::max<off_t>(file_end(outputs[k]), 0)), file_end_bytes);
+    send_to_run(control, done.data(), done.size());
     ::close(control);
 }
 
 void job_runner::give_turn(job_process& p)
 {
-    if (p.turn_given || p.fd[control_stream] < 0) return;
+    if (p.turn_given || p.control < 0) return;
     p.turn_given = true;
     // A job that has ended already reads it never; that is no fault.
-    ::send(p.fd[control_stream], &turn_byte, 1, MSG_NOSIGNAL);
+    ::send(p.control, &turn_byte, 1, MSG_NOSIGNAL);
     if (p.waiting) {
         p.waiting = false;
         --waiting_;
@@ -513,47 +547,70 @@ void job_runner::give_turn(job_process& p)
     }
 }
 
-void job_runner::pass_on(std::size_t job, int s, std::string_view bytes)
+void job_runner::show(int fd, const char* name, std::string_view bytes)
 {
-    if (job != head_) {
-        processes_[job].held[s].append(bytes);
-        return;
-    }
     int e = 0;
-    const auto write = [&] { e = write_fully(s == out_stream ? screen_fd : error_fd, bytes.data(), bytes.size()); };
+    const auto write = [&] { e = write_fully(fd, bytes.data(), bytes.size()); };
     if (jobs_.around_screen_output)
         jobs_.around_screen_output(write);
     else
         write();
     if (e != 0) {
         stop_all();
-        system_error_exit(file_operation::write, s == out_stream ? "standard output" : "standard error", e);
+        system_error_exit(file_operation::write, name, e);
     }
 }
 
-void job_runner::read_stream(std::size_t job, int s)
+// Reads the bytes from `begin` to `end` of the file, a block at a time.
+void job_runner::pass_on_part(int file, off_t begin, off_t end, const std::function<void(std::string_view)>& take)
 {
-    job_process& p = processes_[job];
-    char block[read_block];
+    while (begin < end) {
+        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - begin, static_cast<off_t>(block_.size())));
+        const ssize_t n = ::pread(file, block_.data(), want, begin);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            stop_all();
+            system_error_exit(file_operation::read, "the jobs' output", n < 0 ? errno : EIO);
+        }
+        take(std::string_view(block_.data(), static_cast<std::size_t>(n)));
+        begin += n;
+    }
+}
+
+// In the job's turn, once it is over: what it wrote to the screen and to its
+// side outputs, whole.
+void job_runner::pass_on_output(job_process& p)
+{
+    worker_process& w = workers_pool_[p.worker];
+    pass_on_part(w.output[out_output], p.output_begin[out_output], p.output_end[out_output],
+                 [this](std::string_view bytes) { show(screen_fd, "standard output", bytes); });
+    pass_on_part(w.output[err_output], p.output_begin[err_output], p.output_end[err_output],
+                 [this](std::string_view bytes) { show(error_fd, "standard error", bytes); });
+    for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k) {
+        const int o = first_side_output + static_cast<int>(k);
+        pass_on_part(w.output[o], p.output_begin[o], p.output_end[o], jobs_.side_outputs[k]);
+    }
+    --w.unshown;
+}
+
+void job_runner::read_control(job_process& p)
+{
     ssize_t n;
-    do n = ::read(p.fd[s], block, sizeof block);
+    do n = ::read(p.control, block_.data(), block_.size());
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
-        ::close(p.fd[s]);
-        p.fd[s] = -1;
+        ::close(p.control);
+        p.control = -1;
         return;
     }
-    if (s != control_stream) {
-        pass_on(job, s, std::string_view(block, static_cast<std::size_t>(n)));
-        return;
-    }
-    p.said.append(block, static_cast<std::size_t>(n));
+    p.said.append(block_.data(), static_cast<std::size_t>(n));
     hear(p);
 }
 
 // Acts on the job's words that have arrived whole.
 void job_runner::hear(job_process& p)
 {
+    const std::size_t done_length = 2 + file_end_bytes * static_cast<std::size_t>(outputs_);
     while (p.heard < p.said.size() && !p.done) {
         const std::string_view rest = std::string_view(p.said).substr(p.heard);
         if (rest[0] == waiting_byte) {
@@ -563,10 +620,11 @@ void job_runner::hear(job_process& p)
             --computing_;
             ++waiting_;
         } else if (rest[0] == done_byte) {
-            if (rest.size() < 2) return;
-            p.heard += 2;
+            if (rest.size() < done_length) return;
+            p.heard += done_length;
             p.done = true;
             p.code = static_cast<unsigned char>(rest[1]);
+            note_output_end(p, rest.substr(2, done_length - 2));
             leave_its_place(p);
             // The worker goes on to the next job it is given.
             if (p.worker != no_job && workers_pool_[p.worker].job == p.number) workers_pool_[p.worker].job = no_job;
@@ -583,8 +641,29 @@ void job_runner::hear(job_process& p)
         } else {
             p.done = true;
             p.code = garbled_job_code;
+            note_output_end(p, {});
             leave_its_place(p);
         }
+    }
+}
+
+// Where the job's output ends, as it said (`ends`), or else as far as the
+// worker's files go (a worker that is gone, or a word the run cannot read);
+// the worker's next job begins there.
+void job_runner::note_output_end(job_process& p, std::string_view ends)
+{
+    worker_process& w = workers_pool_[p.worker];
+    for (int k = 0; k < outputs_; ++k) {
+        off_t end = ends.empty() ? file_end(w.output[k])
+                                 : static_cast<off_t>(read_number(ends.substr(file_end_bytes * static_cast<std::size_t>(k),
+                                                                              file_end_bytes)));
+        if (end < p.output_begin[k]) {
+            // What the run cannot place is not shown; a job that says so is
+            // garbled and ends the run.
+            end = p.output_begin[k];
+            p.code = garbled_job_code;
+        }
+        p.output_end[k] = w.output_used[k] = end;
     }
 }
 
@@ -595,6 +674,7 @@ void job_runner::take_rest(job_process& p, std::size_t first)
     if (first <= p.items.first || first >= p.items.end) {
         p.done = true;
         p.code = garbled_job_code;
+        note_output_end(p, {});
         leave_its_place(p);
         return;
     }
@@ -612,6 +692,7 @@ void job_runner::take_handed_changes(job_process& p, std::string_view bytes)
     if (!changes) {
         p.done = true;
         p.code = garbled_job_code;
+        note_output_end(p, {});
         leave_its_place(p);
         return;
     }
@@ -620,30 +701,6 @@ void job_runner::take_handed_changes(job_process& p, std::string_view bytes)
     for (const kept_name_change& c : *changes)
         if (c.what == kept_name_change::kind::replacement) register_temporary_file(c.from);
     p.handed = std::move(*changes);
-}
-
-// Passes on what the job wrote to its side outputs, whole, and closes them.
-void job_runner::pass_on_side_files(job_process& p)
-{
-    for (std::size_t k = 0; k < jobs_.side_outputs.size(); ++k) {
-        int& fd = p.side_file[k];
-        if (fd < 0) continue;
-        std::string block(read_block, '\0');
-        off_t offset = 0;
-        for (;;) {
-            const ssize_t n = ::pread(fd, block.data(), block.size(), offset);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                stop_all();
-                system_error_exit(file_operation::read, "the jobs' output", errno);
-            }
-            if (n == 0) break;
-            jobs_.side_outputs[k](std::string_view(block.data(), static_cast<std::size_t>(n)));
-            offset += n;
-        }
-        ::close(fd);
-        fd = -1;
-    }
 }
 
 void job_runner::remove_handed_temporaries(std::size_t from_job)
@@ -667,14 +724,11 @@ void job_runner::leave_its_place(job_process& p)
 void job_runner::wait_for_events()
 {
     std::vector<pollfd> polled;
-    std::vector<std::pair<std::size_t, int>> owners;
+    std::vector<std::size_t> owners;
     for (std::size_t j = 0; j < processes_.size(); ++j) {
-        const job_process& p = processes_[j];
-        for (int s = 0; s < stream_count; ++s) {
-            if (p.fd[s] < 0) continue;
-            polled.push_back(pollfd{p.fd[s], POLLIN, 0});
-            owners.emplace_back(j, s);
-        }
+        if (processes_[j].control < 0) continue;
+        polled.push_back(pollfd{processes_[j].control, POLLIN, 0});
+        owners.push_back(j);
     }
     if (polled.empty()) return;
     if (::poll(polled.data(), polled.size(), -1) < 0) {
@@ -683,7 +737,7 @@ void job_runner::wait_for_events()
         system_error_exit(file_operation::read, "the jobs' output", errno);
     }
     for (std::size_t k = 0; k < polled.size(); ++k)
-        if (polled[k].revents != 0) read_stream(owners[k].first, owners[k].second);
+        if (polled[k].revents != 0) read_control(processes_[owners[k]]);
 }
 
 void job_runner::retire(worker_process& w)
@@ -714,6 +768,7 @@ void job_runner::reap(job_process& p)
     w.job = no_job;
     p.done = true;
     p.code = got == w.pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) : garbled_job_code;
+    note_output_end(p, {});
     leave_its_place(p);
 }
 
@@ -733,22 +788,14 @@ void job_runner::stop_all()
     for (const worker_process& w : workers_pool_)
         if (w.alive) ::kill(w.pid, SIGTERM);
     std::vector<std::size_t> stopped;
-    for (worker_process& w : workers_pool_) {
-        if (!w.alive || w.job == no_job) continue;
-        stopped.push_back(w.job);
-        job_process& p = processes_[w.job];
-        for (int s = 0; s < control_stream; ++s)
-            if (p.fd[s] >= 0) {
-                ::close(p.fd[s]);
-                p.fd[s] = -1;
-            }
-    }
+    for (worker_process& w : workers_pool_)
+        if (w.alive && w.job != no_job) stopped.push_back(w.job);
     for (worker_process& w : workers_pool_) retire(w);
     // A job that ended before it was stopped may have handed over its
     // changes: their temporaries are the run's to remove.
     for (std::size_t job : stopped) {
         processes_[job].reaped = true;
-        while (processes_[job].fd[control_stream] >= 0) read_stream(job, control_stream);
+        while (processes_[job].control >= 0) read_control(processes_[job]);
     }
     remove_handed_temporaries(processes_[head_].following);
 }
@@ -791,7 +838,7 @@ int job_runner::run()
         for (job_process& p : processes_)
             if (p.started && !p.reaped && p.finished()) reap(p);
         if (!head.finished() || !head.done) continue;
-        pass_on_side_files(head);
+        pass_on_output(head);
         for (const kept_name_change& c : head.handed) make_name_change(c);
         head.handed.clear();
         if (jobs_.ends_run(head.code)) {
@@ -801,18 +848,9 @@ int job_runner::run()
         if (result == 0) result = head.code;
         head_ = head.following;
         if (head_ == no_job) end_workers();
-        if (head_ != no_job) {
-            job_process& following = processes_[head_];
-            for (int s = 0; s < control_stream; ++s) {
-                const std::string held = std::move(following.held[s]);
-                following.held[s].clear();
-                if (!held.empty()) pass_on(head_, s, held);
-            }
-        }
     }
     return result;
 }
-
 }  // namespace
 
 int waiting_jobs_allowed(int workers) { return 1 + std::max(workers, 1) / workers_per_waiting_job; }
