@@ -43,6 +43,9 @@ constexpr int error_fd = 2;
 // workers.
 constexpr int workers_per_waiting_job = 6;
 constexpr std::size_t read_block = 65536;
+// The longest record a job sends on its worker's line: well within what the
+// line holds, and within what the run reads at a time.
+constexpr std::size_t record_bytes = 16384;
 // A worker's output files begin again from nothing before its next job once
 // the run has passed all of them on and they hold this much.
 constexpr off_t output_rewind_bytes = off_t{1} << 18;
@@ -81,7 +84,7 @@ struct job_process {
     job_batch items;
     std::size_t following = no_job;  // the job after it in the run's order
     std::size_t worker = no_job;     // the process that runs it
-    int control = -1;                // the run's end of the job's line to the gate
+    bool line_open = false;          // whether its worker can still speak: not gone
     // Where the job's output lies in its worker's output files, from its
     // beginning to its end (known once the job is over).
     off_t output_begin[most_outputs] = {};
@@ -92,12 +95,12 @@ struct job_process {
     bool reaped = false;  // the run is through with it
     bool done = false;    // said so, with its code: its name changes are made
     int code = 0;
-    std::string said;                      // what arrived on the control stream
+    std::string said;                      // what it said on its worker's line
     std::size_t heard = 0;                 // how much of it the run has acted on
     std::vector<kept_name_change> handed;  // name changes the run makes in the job's turn
 
     // Whether the job is over for the run: done, or gone without saying so.
-    bool finished() const { return done || control < 0; }
+    bool finished() const { return started && (done || !line_open); }
 };
 
 // A process of the run that runs the jobs it is given, one after another:
@@ -114,6 +117,7 @@ struct worker_process {
     int channel = -1;  // the run's end of the line on which the jobs go
     std::size_t job = no_job;
     bool alive = false;
+    bool line_open = true;  // its line has not ended
     int output[most_outputs] = {-1, -1, -1, -1};  // the run's descriptors of the output files
     off_t output_used[most_outputs] = {};         // where the next job's output begins
     std::size_t unshown = 0;  // its jobs whose output the run has not passed on yet
@@ -126,50 +130,28 @@ struct job_given {
     job_batch items;
 };
 
-// Gives `job` to the worker at the other end of `channel` with the job's
-// line to the run; false when the worker is gone.
-bool send_job(int channel, job_given job, int line)
+// Gives `job` to the worker at the other end of `channel`; false when the
+// worker is gone.
+bool send_job(int channel, job_given job)
 {
-    iovec data{&job, sizeof job};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    std::memset(control, 0, sizeof control);
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = CMSG_SPACE(sizeof(int));
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
-    header->cmsg_level = SOL_SOCKET;
-    header->cmsg_type = SCM_RIGHTS;
-    header->cmsg_len = CMSG_LEN(sizeof(int));
-    std::memcpy(CMSG_DATA(header), &line, sizeof(int));
     ssize_t n;
-    do n = ::sendmsg(channel, &message, MSG_NOSIGNAL);
+    do n = ::send(channel, &job, sizeof job, MSG_NOSIGNAL);
     while (n < 0 && errno == EINTR);
     return n == static_cast<ssize_t>(sizeof job);
 }
 
-// Takes the next job and its line to the run; false when the run has no
-// more.
-bool receive_job(int channel, job_given& job, int& line)
+// Takes the next job; false when the run has no more. A turn that came
+// for the worker's job before, after that job had ended, is no word for
+// the next one.
+bool receive_job(int channel, job_given& job)
 {
-    iovec data{&job, sizeof job};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = CMSG_SPACE(sizeof(int));
-    ssize_t n;
-    do n = ::recvmsg(channel, &message, 0);
-    while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof job)) return false;
-    const cmsghdr* header = CMSG_FIRSTHDR(&message);
-    if (header == nullptr || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
-        header->cmsg_len != CMSG_LEN(sizeof(int)))
-        return false;
-    std::memcpy(&line, CMSG_DATA(header), sizeof(int));
-    return true;
+    for (;;) {
+        ssize_t n;
+        do n = ::recv(channel, &job, sizeof job, 0);
+        while (n < 0 && errno == EINTR);
+        if (n == 1 && *reinterpret_cast<const char*>(&job) == turn_byte) continue;
+        return n == static_cast<ssize_t>(sizeof job);
+    }
 }
 
 // A number as `bytes` bytes, least significant first; and read back.
@@ -185,13 +167,15 @@ std::uintmax_t read_number(std::string_view bytes)
     return value;
 }
 
-// Sends a message to the run whole. A run that has ended reads it never.
+// Sends a message to the run whole, in records of at most record_bytes (the
+// worker's line keeps the bounds of what is sent; the run reads the records
+// one after another as one stream). A run that has ended reads it never.
 // Safe in a signal handler.
-void send_to_run(int control, const char* message, std::size_t size)
+void send_to_run(int line, const char* message, std::size_t size)
 {
     std::size_t sent = 0;
     while (sent < size) {
-        const ssize_t n = ::send(control, message + sent, size - sent, MSG_NOSIGNAL);
+        const ssize_t n = ::send(line, message + sent, std::min(size - sent, record_bytes), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         sent += static_cast<std::size_t>(n);
@@ -267,12 +251,12 @@ void stop_watching_items()
 
 // Sends the job's kept name changes to the run. A run that has ended reads
 // them never; the job's temporaries are removed as it is stopped.
-void send_handed_changes(int control, const std::string& changes)
+void send_handed_changes(int line, const std::string& changes)
 {
     std::string message(1, handed_byte);
     append_number(message, changes.size(), handed_length_bytes);
     message += changes;
-    send_to_run(control, message.data(), message.size());
+    send_to_run(line, message.data(), message.size());
 }
 
 // A file without a name for a worker's output, in memory where the system
@@ -326,7 +310,7 @@ private:
     std::size_t add_worker();
     void leave_the_run(std::size_t worker);
     [[noreturn]] void be_a_worker(int channel, const int* outputs);
-    void be_the_job(const job_given& job, int control, const int* outputs);
+    void be_the_job(const job_given& job, int line, const int* outputs);
     void rewind_outputs(worker_process& w);
     void retire(worker_process& w);
     void end_workers();
@@ -334,7 +318,7 @@ private:
     void start_more(const std::vector<std::size_t>& order, std::size_t& next);
     void take_rest(job_process& p, std::size_t first);
     void give_turn(job_process& p);
-    void read_control(job_process& p);
+    void read_line(worker_process& w);
     void hear(job_process& p);
     void note_output_end(job_process& p, std::string_view ends);
     void take_handed_changes(job_process& p, std::string_view bytes);
@@ -423,11 +407,9 @@ std::size_t job_runner::add_worker()
 // In a new worker: lets go of what is the run's.
 void job_runner::leave_the_run(std::size_t worker)
 {
-    // The run's ends of the jobs' lines and of the other workers' lines are
-    // not the worker's: holding them would keep the others from seeing the
-    // run end.
+    // The run's ends of the other workers' lines are not the worker's:
+    // holding them would keep the others from seeing the run end.
     for (job_process& other : processes_) {
-        if (other.control >= 0) ::close(other.control);
         // The temporaries handed to the run are the run's: a job that fails
         // or is stopped must leave them for the run to rename in their turn.
         for (const kept_name_change& c : other.handed)
@@ -445,8 +427,7 @@ void job_runner::leave_the_run(std::size_t worker)
     remove_temporaries_when_terminated();
     std::fflush(nullptr);
     job_given job;
-    int control = -1;
-    while (receive_job(channel, job, control)) be_the_job(job, control, outputs);
+    while (receive_job(channel, job)) be_the_job(job, channel, outputs);
     ::_exit(0);
 }
 
@@ -468,12 +449,9 @@ void job_runner::rewind_outputs(worker_process& w)
 void job_runner::start(std::size_t job)
 {
     std::size_t w = free_worker();
-    int control[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, control) != 0)
-        system_error_exit(file_operation::create, "a socket between jobs", errno);
     job_process& p = processes_[job];
     rewind_outputs(workers_pool_[w]);
-    for (bool again = false; !send_job(workers_pool_[w].channel, {job, p.items}, control[1]); again = true) {
+    for (bool again = false; !send_job(workers_pool_[w].channel, {job, p.items}); again = true) {
         // A worker that is gone between its jobs (killed from outside) is
         // replaced once; one that cannot take a job then fails the run.
         retire(workers_pool_[w]);
@@ -484,9 +462,8 @@ void job_runner::start(std::size_t job)
         w = free_worker();
         rewind_outputs(workers_pool_[w]);
     }
-    ::close(control[1]);
     worker_process& worker = workers_pool_[w];
-    p.control = control[0];
+    p.line_open = true;
     p.worker = w;
     p.started = true;
     for (int k = 0; k < outputs_; ++k) p.output_begin[k] = p.output_end[k] = worker.output_used[k];
@@ -495,15 +472,15 @@ void job_runner::start(std::size_t job)
     ++computing_;
 }
 
-void job_runner::be_the_job(const job_given& job, int control, const int* outputs)
+void job_runner::be_the_job(const job_given& job, int line, const int* outputs)
 {
     ::dup2(outputs[out_output], screen_fd);
     ::dup2(outputs[err_output], error_fd);
     const std::vector<int> sides(outputs + first_side_output, outputs + outputs_);
-    close_name_gate(::dup(control));
+    close_name_gate(::dup(line));
     int code = 0;
     if (jobs_.run_items) {
-        watch_long_items(control, jobs_.long_item);
+        watch_long_items(line, jobs_.long_item);
         code = jobs_.run_items(job.items, sides);
         stop_watching_items();
     } else {
@@ -517,7 +494,7 @@ void job_runner::be_the_job(const job_given& job, int control, const int* output
     std::fflush(nullptr);
     std::string handed;
     if (hand_over_kept_changes(handed)) {
-        send_handed_changes(control, handed);
+        send_handed_changes(line, handed);
         // The temporaries are the run's now: a later job of this worker that
         // fails or is stopped leaves them. Only once the run has been told:
         // a job stopped before that still removes them itself.
@@ -530,16 +507,17 @@ void job_runner::be_the_job(const job_given& job, int control, const int* output
     std::string done{done_byte, static_cast<char>(code & exit_code_mask)};
     for (int k = 0; k < outputs_; ++k)
         append_number(done, static_cast<std::uintmax_t>(std::max<off_t>(file_end(outputs[k]), 0)), file_end_bytes);
-    send_to_run(control, done.data(), done.size());
-    ::close(control);
+    send_to_run(line, done.data(), done.size());
 }
 
 void job_runner::give_turn(job_process& p)
 {
-    if (p.turn_given || p.control < 0) return;
+    if (p.turn_given || !p.line_open) return;
     p.turn_given = true;
-    // A job that has ended already reads it never; that is no fault.
-    ::send(p.control, &turn_byte, 1, MSG_NOSIGNAL);
+    // A job that has ended needs none. One that ends meanwhile reads it
+    // never, nor does its worker's next job (receive_job).
+    if (p.done) return;
+    ::send(workers_pool_[p.worker].channel, &turn_byte, 1, MSG_NOSIGNAL);
     if (p.waiting) {
         p.waiting = false;
         --waiting_;
@@ -593,18 +571,31 @@ void job_runner::pass_on_output(job_process& p)
     --w.unshown;
 }
 
-void job_runner::read_control(job_process& p)
+// Takes a record from the worker's line, for its job; the end of the line
+// is the end of the worker.
+void job_runner::read_line(worker_process& w)
 {
     ssize_t n;
-    do n = ::read(p.control, block_.data(), block_.size());
+    do n = ::recv(w.channel, block_.data(), block_.size(), MSG_TRUNC);
     while (n < 0 && errno == EINTR);
+    job_process* p = w.job == no_job ? nullptr : &processes_[w.job];
     if (n <= 0) {
-        ::close(p.control);
-        p.control = -1;
+        w.line_open = false;
+        if (p != nullptr)
+            p->line_open = false;
+        else
+            retire(w);
         return;
     }
-    p.said.append(block_.data(), static_cast<std::size_t>(n));
-    hear(p);
+    // Words from a worker between its jobs, or cut short, are none that the
+    // run can act on: the job's are garbled.
+    if (p == nullptr) return;
+    if (static_cast<std::size_t>(n) > block_.size()) {
+        p->said.push_back('\0');
+    } else {
+        p->said.append(block_.data(), static_cast<std::size_t>(n));
+    }
+    hear(*p);
 }
 
 // Acts on the job's words that have arrived whole.
@@ -725,10 +716,10 @@ void job_runner::wait_for_events()
 {
     std::vector<pollfd> polled;
     std::vector<std::size_t> owners;
-    for (std::size_t j = 0; j < processes_.size(); ++j) {
-        if (processes_[j].control < 0) continue;
-        polled.push_back(pollfd{processes_[j].control, POLLIN, 0});
-        owners.push_back(j);
+    for (std::size_t w = 0; w < workers_pool_.size(); ++w) {
+        if (!workers_pool_[w].alive || !workers_pool_[w].line_open) continue;
+        polled.push_back(pollfd{workers_pool_[w].channel, POLLIN, 0});
+        owners.push_back(w);
     }
     if (polled.empty()) return;
     if (::poll(polled.data(), polled.size(), -1) < 0) {
@@ -737,7 +728,7 @@ void job_runner::wait_for_events()
         system_error_exit(file_operation::read, "the jobs' output", errno);
     }
     for (std::size_t k = 0; k < polled.size(); ++k)
-        if (polled[k].revents != 0) read_control(processes_[owners[k]]);
+        if (polled[k].revents != 0) read_line(workers_pool_[owners[k]]);
 }
 
 void job_runner::retire(worker_process& w)
@@ -787,15 +778,17 @@ void job_runner::stop_all()
 {
     for (const worker_process& w : workers_pool_)
         if (w.alive) ::kill(w.pid, SIGTERM);
-    std::vector<std::size_t> stopped;
-    for (worker_process& w : workers_pool_)
-        if (w.alive && w.job != no_job) stopped.push_back(w.job);
-    for (worker_process& w : workers_pool_) retire(w);
     // A job that ended before it was stopped may have handed over its
-    // changes: their temporaries are the run's to remove.
-    for (std::size_t job : stopped) {
-        processes_[job].reaped = true;
-        while (processes_[job].control >= 0) read_control(processes_[job]);
+    // changes: their temporaries are the run's to remove. What its worker
+    // said is read up to its end or the job's.
+    for (worker_process& w : workers_pool_) {
+        if (!w.alive) continue;
+        const std::size_t job = w.job;
+        if (job != no_job) {
+            processes_[job].reaped = true;
+            while (w.line_open && w.job == job) read_line(w);
+        }
+        retire(w);
     }
     remove_handed_temporaries(processes_[head_].following);
 }
