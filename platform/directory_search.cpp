@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,8 +15,11 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Bytes of a digit run's length in a sort key: four hold any name's run.
-constexpr int run_length_bytes = 4;
+// A digit run's length in a sort key: one byte below long_run_mark (every
+// run of a file name), else the mark and four bytes, big-endian, which
+// orders as the lengths do.
+constexpr std::size_t long_run_mark = 0xFF;
+constexpr int long_run_length_bytes = 4;
 
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -69,7 +73,7 @@ bool holds_no_entries(int open_failure) { return open_failure == ENOENT || open_
 std::string natural_sort_key(std::string_view name)
 {
     std::string key;
-    key.reserve(name.size() + run_length_bytes);
+    key.reserve(name.size() + 2);
     for (std::size_t i = 0; i < name.size();) {
         if (!is_digit(name[i])) {
             key += name[i++];
@@ -77,14 +81,19 @@ std::string natural_sort_key(std::string_view name)
         }
         // A run of digits: any digit byte first (a digit meets a non-digit
         // as its own character would), then the length of the run without
-        // its leading zeros, big-endian, then the digits themselves.
+        // its leading zeros, then the digits themselves.
         std::size_t end = i;
         while (end < name.size() && is_digit(name[end])) ++end;
         while (i < end && name[i] == '0') ++i;
         const std::size_t length = end - i;
         key += '0';
-        for (int shift = 8 * (run_length_bytes - 1); shift >= 0; shift -= 8)
-            key += static_cast<char>((length >> shift) & 0xff);
+        if (length < long_run_mark) {
+            key += static_cast<char>(length);
+        } else {
+            key += static_cast<char>(long_run_mark);
+            for (int shift = 8 * (long_run_length_bytes - 1); shift >= 0; shift -= 8)
+                key += static_cast<char>((length >> shift) & 0xff);
+        }
         key.append(name.substr(i, length));
         i = end;
     }
@@ -100,16 +109,42 @@ bool natural_less(std::string_view a, std::string_view b)
 
 namespace {
 
-// Sorts names in natural order. Each name's key is made once: comparing two
-// keys is one memcmp, where comparing two long names of digits by value
-// scans both twice.
+// The first bytes of a sort key as a number, big-endian, padded with zeros:
+// where two differ, the keys compare as they do.
+std::uint64_t key_head(const std::string& key)
+{
+    std::uint64_t head = 0;
+    for (std::size_t i = 0; i < sizeof head; ++i)
+        head = (head << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return head;
+}
+
+// Sorts names in natural order. Each name's key is made once, and its first
+// bytes held as a number beside the name's place: most comparisons are one
+// of two numbers, the others of two keys (one memcmp).
 void sort_naturally(std::vector<std::string>& names)
 {
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(names.size());
-    for (auto& name : names) keyed.emplace_back(natural_sort_key(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end());
-    for (std::size_t i = 0; i < keyed.size(); ++i) names[i] = std::move(keyed[i].second);
+    struct keyed_place {
+        std::uint64_t head;
+        std::size_t place;
+    };
+    std::vector<std::string> keys;
+    std::vector<keyed_place> order;
+    keys.reserve(names.size());
+    order.reserve(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        keys.push_back(natural_sort_key(names[i]));
+        order.push_back({key_head(keys.back()), i});
+    }
+    std::sort(order.begin(), order.end(), [&](const keyed_place& a, const keyed_place& b) {
+        if (a.head != b.head) return a.head < b.head;
+        const int c = keys[a.place].compare(keys[b.place]);
+        return c != 0 ? c < 0 : names[a.place] < names[b.place];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const keyed_place& k : order) sorted.push_back(std::move(names[k.place]));
+    names = std::move(sorted);
 }
 
 // Reads `directory` once; a name goes to the list of the first of the name

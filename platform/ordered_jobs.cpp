@@ -117,10 +117,10 @@ struct worker_process {
     int channel = -1;  // the run's end of the line on which the jobs go
     std::size_t job = no_job;
     bool alive = false;
-    bool line_open = true;  // its line has not ended
+    bool line_open = true;                        // its line has not ended
     int output[most_outputs] = {-1, -1, -1, -1};  // the run's descriptors of the output files
     off_t output_used[most_outputs] = {};         // where the next job's output begins
-    std::size_t unshown = 0;  // its jobs whose output the run has not passed on yet
+    std::size_t unshown = 0;                      // its jobs whose output the run has not passed on yet
 };
 
 // A job as the worker is given it: its number and its items (the run's list
@@ -543,7 +543,8 @@ void job_runner::show(int fd, const char* name, std::string_view bytes)
 void job_runner::pass_on_part(int file, off_t begin, off_t end, const std::function<void(std::string_view)>& take)
 {
     while (begin < end) {
-        const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - begin, static_cast<off_t>(block_.size())));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<off_t>(end - begin, static_cast<off_t>(block_.size())));
         const ssize_t n = ::pread(file, block_.data(), want, begin);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -646,8 +647,8 @@ void job_runner::note_output_end(job_process& p, std::string_view ends)
     worker_process& w = workers_pool_[p.worker];
     for (int k = 0; k < outputs_; ++k) {
         off_t end = ends.empty() ? file_end(w.output[k])
-                                 : static_cast<off_t>(read_number(ends.substr(file_end_bytes * static_cast<std::size_t>(k),
-                                                                              file_end_bytes)));
+                                 : static_cast<off_t>(read_number(
+                                       ends.substr(file_end_bytes * static_cast<std::size_t>(k), file_end_bytes)));
         if (end < p.output_begin[k]) {
             // What the run cannot place is not shown; a job that says so is
             // garbled and ends the run.

@@ -75,14 +75,10 @@ struct ordered_jobs {
 // foreseen does not keep the run waiting for it alone.
 bool item_is_mine(const job_batch& items, std::size_t item);
 
-// Batches per worker where an item's time may be far from what its files
-// foretell: enough that one long batch does not keep the others idle at the
-// end (a batch costs a worker a message and a few descriptors, no process).
+// Batches per worker: enough that one long batch does not keep the others
+// idle at the end, also where an item's time is far from what its files
+// foretell (a batch costs the run a few messages, no process and no file).
 constexpr std::uintmax_t batches_per_worker = 10;
-// Batches per worker where the files foretell the items' times and each
-// item is short: every batch costs the run some descriptors and messages,
-// and the run hands them out one by one.
-constexpr std::uintmax_t foreseen_batches_per_worker = 3;
 
 // Cuts items of the given likely work (any unit) into batches of about an
 // equal share, `batches_per_worker` for each of `workers`; an item of more

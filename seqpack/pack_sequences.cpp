@@ -178,7 +178,7 @@ void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& 
                       std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
 {
     const std::vector<std::uintmax_t> work = sizes_or_zero(entries, workers);
-    const std::vector<job_batch> batches = batches_by_work(work, workers, foreseen_batches_per_worker);
+    const std::vector<job_batch> batches = batches_by_work(work, workers);
     std::string counts;
     ordered_jobs parallel;
     parallel.batches = batches;

@@ -161,6 +161,12 @@ TEST(NaturalOrder, Table)
         "1064",
         "99999999999999999999999999",
         "100000000000000000000000000",
+        // Runs about the length where a key holds it in more bytes.
+        std::string(254, '9'),
+        std::string("1").append(254, '0'),
+        std::string(255, '9'),
+        std::string("1").append(255, '0'),
+        std::string("1").append(256, '0'),
         "A",
         "a",
         "a1",
@@ -206,6 +212,27 @@ TEST(NaturalOrder, IsATotalOrderOnRandomNames)
     for (std::size_t i = 0; i < sorted.size(); ++i)
         for (std::size_t j = i + 1; j < sorted.size(); ++j)
             ASSERT_FALSE(natural_less(sorted[j], sorted[i])) << '"' << sorted[i] << "\" before \"" << sorted[j] << '"';
+}
+
+TEST(NaturalOrder, ADirectoryIsListedInIt)
+{
+    // Names of a few digits and letters whose keys often share their first
+    // bytes, and more of them than a few.
+    scratch_directory dir;
+    std::mt19937 rng(20261231);
+    const std::string alphabet = "0123456789a.";
+    std::uniform_int_distribution<std::size_t> length(1, 14), pick(0, alphabet.size() - 1);
+    names_t names;
+    while (names.size() < 600) {
+        std::string s;
+        for (std::size_t n = length(rng); n > 0; --n) s += alphabet[pick(rng)];
+        if (s == "." || s == ".." || std::find(names.begin(), names.end(), s) != names.end()) continue;
+        dir.write(s, "");
+        names.push_back(s);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return natural_less(a, b); });
+    EXPECT_EQ(search_directory(dir.path("") + "*"), names);
 }
 
 TEST(EntryExists, AnyKindOfEntry)
