@@ -59,17 +59,25 @@ struct sequence_job {
     std::string entry;
 };
 
-// The .elf and .log files in the current directory, by their exact names:
-// one listing, so that the sequences without an old .elf or .log (all of
-// them on a first run) cost no look for it each.
-std::set<std::string, std::less<>> listed_files()
+// The current directory, read once: its .alq files (the sequences found
+// there), and its .elf and .log files by their exact names, so that the
+// sequences without an old .elf or .log (all of them on a first run) cost
+// no look for it each.
+struct current_listing {
+    std::vector<std::string> alq_entries;
+    std::set<std::string, std::less<>> old_files;
+};
+
+current_listing list_current_directory()
 {
     const std::string elf_pattern = std::string("*") + std::string(elf_extension);
     const std::string log_pattern = std::string("*") + std::string(log_extension);
-    std::set<std::string, std::less<>> names;
-    for (std::vector<std::string>& listed : search_current_directory({elf_pattern, log_pattern}))
-        for (std::string& entry : listed) names.insert(std::move(entry));
-    return names;
+    std::vector<std::vector<std::string>> lists = search_current_directory({alq_pattern, elf_pattern, log_pattern});
+    current_listing listing;
+    listing.alq_entries = std::move(lists.front());
+    for (std::size_t k = 1; k < lists.size(); ++k)
+        for (std::string& entry : lists[k]) listing.old_files.insert(std::move(entry));
+    return listing;
 }
 
 // What a sequence costs besides the bytes of its files, in those bytes: a
@@ -106,7 +114,8 @@ bool ends_run(int code)
 
 // Expands the jobs on run.workers processes, with the screen, seqstat.dat
 // and every file as a run on one process leaves them.
-int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqstat, expansion_run& run)
+int expand_in_parallel(const std::vector<sequence_job>& jobs, const std::set<std::string, std::less<>>& old_files,
+                       summary_file& seqstat, expansion_run& run)
 {
     text_writer& sink = seqstat.writer();
     sink.flush();
@@ -117,7 +126,6 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     std::vector<bool> written_before(jobs.size(), false);
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
-    const std::set<std::string, std::less<>> old_files = listed_files();
     const std::vector<job_batch> batches = batches_by_work(likely_work(jobs, old_files, run.workers), run.workers);
     ordered_jobs parallel;
     parallel.batches = batches;
@@ -149,19 +157,25 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, summary_file& seqs
     return code;
 }
 
-void add_jobs(std::string_view prefix, std::vector<sequence_job>& jobs)
+void add_jobs(std::string_view prefix, std::vector<std::string> entries, std::vector<sequence_job>& jobs)
 {
-    for (std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern)))
-        jobs.push_back({std::string(prefix), std::move(entry)});
+    for (std::string& entry : entries) jobs.push_back({std::string(prefix), std::move(entry)});
 }
 
-void add_jobs_in_interval(std::string_view prefix, std::int32_t low, std::int32_t high, std::vector<sequence_job>& jobs)
+void add_jobs_in_interval(std::string_view prefix, std::vector<std::string> entries, std::int32_t low,
+                          std::int32_t high, std::vector<sequence_job>& jobs)
 {
-    for (std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern))) {
+    for (std::string& entry : entries) {
         const std::string_view name = base_name(entry);
         if (!is_sequence_name(name) || start_value_in(name, low, high))
             jobs.push_back({std::string(prefix), std::move(entry)});
     }
+}
+
+// The .alq files of a directory other than the current one.
+std::vector<std::string> alq_entries(std::string_view prefix)
+{
+    return search_directory(std::string(prefix) + std::string(alq_pattern));
 }
 
 int expand_directory(std::string_view prefix, summary_file& seqstat, written_elf_files& written, expansion_run& run)
@@ -225,9 +239,10 @@ int expand_all(summary_file& seqstat, expansion_run& run)
     seqstat.writer();
     if (run.workers > 1) {
         std::vector<sequence_job> jobs;
-        add_jobs(sequence_directory, jobs);
-        add_jobs(current_directory, jobs);
-        return expand_in_parallel(jobs, seqstat, run);
+        add_jobs(sequence_directory, alq_entries(sequence_directory), jobs);
+        current_listing here = list_current_directory();
+        add_jobs(current_directory, std::move(here.alq_entries), jobs);
+        return expand_in_parallel(jobs, here.old_files, seqstat, run);
     }
     written_elf_files written;
     const int code = expand_directory(sequence_directory, seqstat, written, run);
@@ -263,9 +278,10 @@ int expand_interval(std::string_view low_text, std::string_view high_text, summa
     seqstat.writer();
     if (run.workers > 1) {
         std::vector<sequence_job> jobs;
-        add_jobs_in_interval(current_directory, low, high, jobs);
-        add_jobs_in_interval(sequence_directory, low, high, jobs);
-        return expand_in_parallel(jobs, seqstat, run);
+        current_listing here = list_current_directory();
+        add_jobs_in_interval(current_directory, std::move(here.alq_entries), low, high, jobs);
+        add_jobs_in_interval(sequence_directory, alq_entries(sequence_directory), low, high, jobs);
+        return expand_in_parallel(jobs, here.old_files, seqstat, run);
     }
     written_elf_files written;
     const int code = expand_directory_interval(current_directory, low, high, seqstat, written, run);
