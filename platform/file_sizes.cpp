@@ -12,7 +12,7 @@ namespace platform {
 namespace {
 
 // Fewer files than this a thread of their own does not pay for.
-constexpr std::size_t files_per_thread = 256;
+constexpr std::size_t files_per_thread = 128;
 // Beyond this many threads the directory's lookups gain nothing more.
 constexpr int most_threads = 8;
 
