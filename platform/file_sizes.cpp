@@ -4,7 +4,15 @@
 #include <cstddef>
 #include <system_error>
 #include <thread>
+#include <utility>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/file_descriptor.h"
 #include "platform/file_system.h"
 
 namespace platform {
@@ -45,6 +53,62 @@ std::vector<std::uintmax_t> sizes_or_zero(const std::vector<std::string>& paths,
     look_at(paths, sizes, first, paths.size());
     for (std::thread& helper : helpers) helper.join();
     return sizes;
+}
+
+background_sizes::background_sizes(std::vector<std::string> paths, int threads)
+    : paths_(std::move(paths)), threads_(threads)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        const std::vector<std::uintmax_t> sizes = sizes_or_zero(paths_, threads_);
+        const int err =
+            write_fully(ends[1], reinterpret_cast<const char*>(sizes.data()), sizes.size() * sizeof(std::uintmax_t));
+        ::_exit(err == 0 ? 0 : 1);
+    }
+    ::close(ends[1]);
+    if (pid < 0) {
+        ::close(ends[0]);
+        return;
+    }
+    pid_ = pid;
+    sizes_fd_ = ends[0];
+}
+
+background_sizes::~background_sizes() { reap(); }
+
+void background_sizes::reap()
+{
+    if (sizes_fd_ >= 0) ::close(sizes_fd_);
+    sizes_fd_ = -1;
+    if (pid_ < 0) return;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
+    pid_ = -1;
+}
+
+bool background_sizes::ready() const
+{
+    if (sizes_fd_ < 0) return true;
+    pollfd p{sizes_fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
+std::vector<std::uintmax_t> background_sizes::take()
+{
+    std::vector<std::uintmax_t> sizes(paths_.size(), 0);
+    const std::size_t wanted = sizes.size() * sizeof(std::uintmax_t);
+    std::size_t got = 0;
+    while (sizes_fd_ >= 0 && got < wanted) {
+        const ssize_t n = ::read(sizes_fd_, reinterpret_cast<char*>(sizes.data()) + got, wanted - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    reap();
+    return got == wanted ? sizes : sizes_or_zero(paths_, threads_);
 }
 
 }  // namespace platform

@@ -292,11 +292,12 @@ public:
         : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_)),
           outputs_(first_side_output + static_cast<int>(jobs.side_outputs.size())), block_(read_block)
     {
+        if (jobs.plan) return;
         if (jobs.run_items)
-            for (const job_batch& b : jobs.batches) add_job(b);
+            add_jobs(jobs.batches, jobs.start_order);
         else
             for (std::size_t i = 0; i < jobs.count; ++i) add_job({i, i + 1, 0});
-        for (std::size_t j = 0; j + 1 < processes_.size(); ++j) processes_[j].following = j + 1;
+        link_jobs();
     }
     ~job_runner();
     job_runner(const job_runner&) = delete;
@@ -315,6 +316,9 @@ private:
     void retire(worker_process& w);
     void end_workers();
     std::size_t add_job(const job_batch& items);
+    void add_jobs(const std::vector<job_batch>& batches, const std::vector<std::size_t>& start_order);
+    void link_jobs();
+    void plan_jobs();
     void start_more(const std::vector<std::size_t>& order, std::size_t& next);
     void take_rest(job_process& p, std::size_t first);
     void give_turn(job_process& p);
@@ -344,6 +348,7 @@ private:
     int computing_ = 0;
     int waiting_ = 0;
     std::vector<char> block_;  // what the run reads of the jobs' output at a time
+    std::vector<std::size_t> start_order_;
 };
 
 job_runner::~job_runner()
@@ -362,6 +367,34 @@ std::size_t job_runner::add_job(const job_batch& items)
     p.number = processes_.size() - 1;
     p.items = items;
     return p.number;
+}
+
+void job_runner::add_jobs(const std::vector<job_batch>& batches, const std::vector<std::size_t>& start_order)
+{
+    for (const job_batch& b : batches) add_job(b);
+    start_order_ = start_order;
+}
+
+void job_runner::link_jobs()
+{
+    for (std::size_t j = 0; j + 1 < processes_.size(); ++j) processes_[j].following = j + 1;
+    if (start_order_.size() != processes_.size()) {
+        start_order_.resize(processes_.size());
+        for (std::size_t i = 0; i < start_order_.size(); ++i) start_order_[i] = i;
+    }
+}
+
+// The workers first, one for each item at most, then the plan, which may
+// wait for what is looked at meanwhile.
+void job_runner::plan_jobs()
+{
+    const std::size_t forked = std::min(static_cast<std::size_t>(workers_), jobs_.items);
+    while (workers_pool_.size() < forked && jobs_.plan_ready && !jobs_.plan_ready()) add_worker();
+    std::vector<job_batch> batches;
+    std::vector<std::size_t> start_order;
+    jobs_.plan(batches, start_order);
+    add_jobs(batches, start_order);
+    link_jobs();
 }
 
 std::size_t job_runner::free_worker()
@@ -766,6 +799,13 @@ void job_runner::reap(job_process& p)
 
 void job_runner::end_workers()
 {
+    // The output files go with the last of their holders, the workers.
+    for (worker_process& w : workers_pool_)
+        for (int& f : w.output)
+            if (f >= 0) {
+                ::close(f);
+                f = -1;
+            }
     // A worker ends when its line closes.
     for (worker_process& w : workers_pool_)
         if (w.channel >= 0) {
@@ -814,11 +854,8 @@ void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& 
 
 int job_runner::run()
 {
-    std::vector<std::size_t> order = jobs_.start_order;
-    if (order.size() != processes_.size()) {
-        order.resize(processes_.size());
-        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    }
+    if (jobs_.plan) plan_jobs();
+    const std::vector<std::size_t> order = start_order_;
     std::size_t next = 0;
     int result = 0;
     while (head_ != no_job && head_ < processes_.size()) {
@@ -843,6 +880,8 @@ int job_runner::run()
         head_ = head.following;
         if (head_ == no_job) end_workers();
     }
+    // Also where there was nothing to do.
+    end_workers();
     return result;
 }
 }  // namespace

@@ -48,6 +48,16 @@ struct ordered_jobs {
     // The order in which the jobs begin, a permutation of the jobs' numbers
     // (the longest first, so that no long job begins last); empty: in order.
     std::vector<std::size_t> start_order;
+    // Or else the batches and their start order made by `plan` once the
+    // workers are forked (at most one for each of `items`, the items of all
+    // batches together): a plan that waits for something looked at in the
+    // background (background_sizes, platform/file_sizes.h) waits while the
+    // workers are forked.
+    std::function<void(std::vector<job_batch>& batches, std::vector<std::size_t>& start_order)> plan;
+    std::size_t items = 0;
+    // Whether `plan` can be made without waiting: until it can, the run
+    // forks workers meanwhile, then the rest as it needs them. Empty: at once.
+    std::function<bool()> plan_ready;
     // Runs job i in its process and returns its exit code; its side outputs
     // go to the descriptors `side_fds`, one for each of side_outputs.
     std::function<int(std::size_t job, const std::vector<int>& side_fds)> run;

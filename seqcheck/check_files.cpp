@@ -91,12 +91,15 @@ bool check_and_show(const std::string& file, const check_output& output)
 // their size; each batch's exit code says whether its files had errors.
 int check_in_parallel(const std::vector<std::string>& files, const check_output& output)
 {
-    const std::vector<std::uintmax_t> work = sizes_or_zero(files, output.workers);
-    const std::vector<job_batch> batches = batches_by_work(work, output.workers);
+    background_sizes sizes(files, output.workers);
     text_writer::screen().flush();
     ordered_jobs parallel;
-    parallel.batches = batches;
-    parallel.start_order = longest_first(batches);
+    parallel.items = files.size();
+    parallel.plan_ready = [&] { return sizes.ready(); };
+    parallel.plan = [&](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
+        batches = batches_by_work(sizes.take(), output.workers);
+        start_order = longest_first(batches);
+    };
     // The size of a file foretells its time well, and each takes long.
     parallel.long_item = 0;
     parallel.run_items = [&](const job_batch& items, const std::vector<int>&) {

@@ -85,26 +85,52 @@ current_listing list_current_directory()
 // as long as about a hundred of the usual ones, so that it begins first.
 constexpr std::uintmax_t work_per_sequence = 1024;
 
-// The work each job is likely to be, by the size of its files: the .alq, and
-// an old .elf (the longest sequences have both).
-std::vector<std::uintmax_t> likely_work(const std::vector<sequence_job>& jobs,
-                                        const std::set<std::string, std::less<>>& old_files, int workers)
-{
+// The files whose sizes foretell the jobs' work: each job's .alq, and an
+// old .elf (the longest sequences have both).
+struct work_files {
     std::vector<std::string> files;
     std::vector<std::size_t> job_of_file;
+};
+
+work_files files_of_work(const std::vector<sequence_job>& jobs, const std::set<std::string, std::less<>>& old_files)
+{
+    work_files w;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        files.push_back(jobs[i].prefix + jobs[i].entry);
-        job_of_file.push_back(i);
+        w.files.push_back(jobs[i].prefix + jobs[i].entry);
+        w.job_of_file.push_back(i);
         std::string elf = std::string(base_name(jobs[i].entry)) + std::string(elf_extension);
         if (!old_files.contains(elf)) continue;
-        files.push_back(std::move(elf));
-        job_of_file.push_back(i);
+        w.files.push_back(std::move(elf));
+        w.job_of_file.push_back(i);
     }
-    const std::vector<std::uintmax_t> sizes = sizes_or_zero(files, workers);
-    std::vector<std::uintmax_t> work(jobs.size(), work_per_sequence);
-    for (std::size_t f = 0; f < files.size(); ++f) work[job_of_file[f]] += sizes[f];
-    return work;
+    return w;
 }
+
+// The work each job is likely to be, by the sizes of its files, looked at
+// in the background while the run forks its workers.
+class likely_work {
+public:
+    likely_work(const std::vector<sequence_job>& jobs, const std::set<std::string, std::less<>>& old_files, int workers)
+        : likely_work(files_of_work(jobs, old_files), jobs.size(), workers)
+    {}
+
+    bool ready() const { return sizes_.ready(); }
+    std::vector<std::uintmax_t> take()
+    {
+        const std::vector<std::uintmax_t> sizes = sizes_.take();
+        std::vector<std::uintmax_t> work(jobs_, work_per_sequence);
+        for (std::size_t f = 0; f < sizes.size(); ++f) work[job_of_file_[f]] += sizes[f];
+        return work;
+    }
+
+private:
+    likely_work(work_files w, std::size_t jobs, int workers)
+        : job_of_file_(std::move(w.job_of_file)), jobs_(jobs), sizes_(std::move(w.files), workers)
+    {}
+    std::vector<std::size_t> job_of_file_;
+    std::size_t jobs_;
+    background_sizes sizes_;
+};
 
 // A failure ends a run; a sequence left out or not found does not.
 bool ends_run(int code)
@@ -126,10 +152,14 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, const std::set<std
     std::vector<bool> written_before(jobs.size(), false);
     std::set<std::string_view> names;
     for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
-    const std::vector<job_batch> batches = batches_by_work(likely_work(jobs, old_files, run.workers), run.workers);
+    likely_work work(jobs, old_files, run.workers);
     ordered_jobs parallel;
-    parallel.batches = batches;
-    parallel.start_order = longest_first(batches);
+    parallel.items = jobs.size();
+    parallel.plan_ready = [&] { return work.ready(); };
+    parallel.plan = [&](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
+        batches = batches_by_work(work.take(), run.workers);
+        start_order = longest_first(batches);
+    };
     parallel.run_items = [&](const job_batch& items, const std::vector<int>& sides) {
         if (run.records) run.records->send_records_to(sides[1]);
         summary_file lines(sides[0]);

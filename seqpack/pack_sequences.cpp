@@ -177,12 +177,15 @@ constexpr char count_separator = ' ';
 void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& alq_files, std::int32_t lower,
                       std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
 {
-    const std::vector<std::uintmax_t> work = sizes_or_zero(entries, workers);
-    const std::vector<job_batch> batches = batches_by_work(work, workers);
+    background_sizes sizes(entries, workers);
     std::string counts;
     ordered_jobs parallel;
-    parallel.batches = batches;
-    parallel.start_order = longest_first(batches);
+    parallel.items = entries.size();
+    parallel.plan_ready = [&] { return sizes.ready(); };
+    parallel.plan = [&](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
+        batches = batches_by_work(sizes.take(), workers);
+        start_order = longest_first(batches);
+    };
     parallel.run_items = [&](const job_batch& items, const std::vector<int>& sides) {
         index_display display(place.writer(), false, display_time_now);
         left_out_lines mine;

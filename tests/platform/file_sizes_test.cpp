@@ -30,6 +30,11 @@ TEST(FileSizes, EachSizeInItsPlaceOnAnyNumberOfThreads)
     }
     for (const int threads : {1, 2, 3, 8, 15, 1024}) EXPECT_EQ(sizes_or_zero(paths, threads), expected) << threads;
     EXPECT_TRUE(sizes_or_zero({}, 8).empty());
+    // The same looked at by a process of its own, ready once it is done.
+    background_sizes looked(paths, 8);
+    EXPECT_EQ(looked.take(), expected);
+    EXPECT_TRUE(looked.ready());
+    EXPECT_TRUE(background_sizes({}, 8).take().empty());
 }
 
 }  // namespace

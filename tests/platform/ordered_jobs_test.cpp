@@ -193,6 +193,37 @@ TEST(OrderedJobs, SideOutputsComeInTheJobsOrderUpToTheJobThatEndsTheRun)
     EXPECT_EQ(side, expected);
 }
 
+TEST(OrderedJobs, APlanMadeWhileTheWorkersAreForkedRunsAsMade)
+{
+    // The plan is not ready for the first two looks: two workers are forked
+    // meanwhile, and no more than there are items.
+    constexpr std::size_t items = 7;
+    constexpr int not_ready_looks = 2;
+    int looks = 0;
+    ordered_jobs jobs;
+    jobs.items = items;
+    jobs.plan_ready = [&looks] { return ++looks > not_ready_looks; };
+    jobs.plan = [](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
+        batches = {{0, 2, 2}, {2, 3, 1}, {3, items, 4}};
+        start_order = {2, 0, 1};
+    };
+    jobs.run_items = [](const job_batch& batch, const std::vector<int>& sides) {
+        for (std::size_t i = batch.first; item_is_mine(batch, i); ++i) {
+            const std::string line = numbered("item ", i) + '\n';
+            if (write_fully(sides[0], line.data(), line.size()) != 0) return 1;
+        }
+        return 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 4), 0);
+    std::string expected;
+    for (std::size_t i = 0; i < items; ++i) expected += numbered("item ", i) + '\n';
+    EXPECT_EQ(side, expected);
+    EXPECT_EQ(looks, not_ready_looks + 1);
+}
+
 TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
 {
     scratch_directory dir;
