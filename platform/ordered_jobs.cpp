@@ -320,6 +320,8 @@ private:
     void link_jobs();
     void plan_jobs();
     void start_more(const std::vector<std::size_t>& order, std::size_t& next);
+    void let_idle_workers_go();
+    void close_outputs(worker_process& w);
     void take_rest(job_process& p, std::size_t first);
     void give_turn(job_process& p);
     void read_line(worker_process& w);
@@ -353,12 +355,7 @@ private:
 
 job_runner::~job_runner()
 {
-    for (worker_process& w : workers_pool_)
-        for (int& f : w.output)
-            if (f >= 0) {
-                ::close(f);
-                f = -1;
-            }
+    for (worker_process& w : workers_pool_) close_outputs(w);
 }
 
 std::size_t job_runner::add_job(const job_batch& items)
@@ -400,7 +397,7 @@ void job_runner::plan_jobs()
 std::size_t job_runner::free_worker()
 {
     for (std::size_t w = 0; w < workers_pool_.size(); ++w)
-        if (workers_pool_[w].alive && workers_pool_[w].job == no_job) return w;
+        if (workers_pool_[w].alive && workers_pool_[w].job == no_job && workers_pool_[w].channel >= 0) return w;
     return add_worker();
 }
 
@@ -751,7 +748,7 @@ void job_runner::wait_for_events()
     std::vector<pollfd> polled;
     std::vector<std::size_t> owners;
     for (std::size_t w = 0; w < workers_pool_.size(); ++w) {
-        if (!workers_pool_[w].alive || !workers_pool_[w].line_open) continue;
+        if (!workers_pool_[w].alive || !workers_pool_[w].line_open || workers_pool_[w].channel < 0) continue;
         polled.push_back(pollfd{workers_pool_[w].channel, POLLIN, 0});
         owners.push_back(w);
     }
@@ -800,12 +797,7 @@ void job_runner::reap(job_process& p)
 void job_runner::end_workers()
 {
     // The output files go with the last of their holders, the workers.
-    for (worker_process& w : workers_pool_)
-        for (int& f : w.output)
-            if (f >= 0) {
-                ::close(f);
-                f = -1;
-            }
+    for (worker_process& w : workers_pool_) close_outputs(w);
     // A worker ends when its line closes.
     for (worker_process& w : workers_pool_)
         if (w.channel >= 0) {
@@ -852,6 +844,33 @@ void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& 
     }
 }
 
+// Once every job has begun, the workers with nothing to do end (their
+// exits meanwhile, beside the last jobs), but for one kept for a rest that a
+// job may still hand back. Their output files stay the run's.
+void job_runner::let_idle_workers_go()
+{
+    bool kept = false;
+    for (worker_process& w : workers_pool_) {
+        if (!w.alive || w.job != no_job || w.channel < 0) continue;
+        if (!kept) {
+            kept = true;
+            continue;
+        }
+        ::close(w.channel);
+        w.channel = -1;
+        if (w.unshown == 0) close_outputs(w);
+    }
+}
+
+void job_runner::close_outputs(worker_process& w)
+{
+    for (int& f : w.output)
+        if (f >= 0) {
+            ::close(f);
+            f = -1;
+        }
+}
+
 int job_runner::run()
 {
     if (jobs_.plan) plan_jobs();
@@ -862,6 +881,7 @@ int job_runner::run()
         // The head begins at once, whatever the start order says.
         if (!processes_[head_].started) start(head_);
         start_more(order, next);
+        if (next == order.size() && rests_to_start_.empty()) let_idle_workers_go();
         job_process& head = processes_[head_];
         give_turn(head);
         if (!head.finished()) wait_for_events();
@@ -870,6 +890,7 @@ int job_runner::run()
             if (p.started && !p.reaped && p.finished()) reap(p);
         if (!head.finished() || !head.done) continue;
         pass_on_output(head);
+        if (worker_process& w = workers_pool_[head.worker]; w.channel < 0 && w.unshown == 0) close_outputs(w);
         for (const kept_name_change& c : head.handed) make_name_change(c);
         head.handed.clear();
         if (jobs_.ends_run(head.code)) {
