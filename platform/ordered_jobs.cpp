@@ -73,7 +73,6 @@ constexpr unsigned byte_mask = 0xFF;
 // The exit code of a job whose words the run cannot read: it ends the run.
 constexpr int garbled_job_code = 255;
 constexpr std::size_t no_job = static_cast<std::size_t>(-1);
-constexpr const char* null_device = "/dev/null";
 
 // What a job writes, each into a file of its worker's: its standard output
 // and error and its side outputs (at most two).
