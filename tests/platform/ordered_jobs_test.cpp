@@ -224,6 +224,46 @@ TEST(OrderedJobs, APlanMadeWhileTheWorkersAreForkedRunsAsMade)
     EXPECT_EQ(looks, not_ready_looks + 1);
 }
 
+TEST(OrderedJobs, AWorkersOutputFilesBeginAgainOnceThePassedOnOutputFillsThem)
+{
+    // One worker, whose jobs write more together than its files hold
+    // before they begin again: every byte still comes out once, in order.
+    constexpr std::size_t count = 8, bytes_per_job = 100 * 1024;
+    ordered_jobs jobs;
+    jobs.count = count;
+    jobs.run = [](std::size_t job, const std::vector<int>& sides) {
+        const std::string text(bytes_per_job, static_cast<char>('a' + job));
+        return write_fully(sides[0], text.data(), text.size()) == 0 ? 0 : 1;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 1), 0);
+    std::string expected;
+    for (std::size_t j = 0; j < count; ++j) expected += std::string(bytes_per_job, static_cast<char>('a' + j));
+    EXPECT_TRUE(side == expected) << side.size() << " bytes";
+}
+
+TEST(OrderedJobs, WhatAJobWroteBeforeItsProcessEndedWithoutAWordComesOut)
+{
+    // Job 1 writes a line and its process ends at once, without the word
+    // that it is done: its exit code ends the run, after its line.
+    constexpr std::size_t count = 3, ending = 1;
+    ordered_jobs jobs;
+    jobs.count = count;
+    jobs.run = [](std::size_t job, const std::vector<int>& sides) {
+        const std::string line = numbered("job ", job) + '\n';
+        if (write_fully(sides[0], line.data(), line.size()) != 0) return 1;
+        if (job == ending) ::_exit(failing_code);
+        return 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), failing_code);
+    EXPECT_EQ(side, "job 0\njob 1\n");
+}
+
 TEST(OrderedJobs, AJobThatFailsLeavesTheReplacementsHandedToTheRunBeforeIt)
 {
     scratch_directory dir;
