@@ -7,8 +7,8 @@
 // so that the library's process-wide state (the prime table, the channels,
 // the limit) is every job's own as in a run on one process. What a job
 // writes to standard output, to standard error and to its side output (the
-// summary lines of seqstat.dat) is held by the run and passed on whole, job
-// after job, in the jobs' order. A job
+// summary lines of seqstat.dat) goes into files that its worker keeps, and
+// the run passes it on whole, job after job, in the jobs' order. A job
 // computes into temporary files and changes names in the directory only in
 // its turn, once every job before it has finished (platform/name_gate.h):
 // the files come out as a run on one process leaves them. A job whose exit
