@@ -121,6 +121,9 @@ created_file create_temporary_beside(std::string_view path, temporary_use use)
     const std::time_t now = std::time(nullptr);
     for (int k = 0; k < name_attempts; ++k) {
         std::string name = temporary_name(stem, k);
+        // From before the file is there until it is registered: a job that
+        // is stopped meanwhile (SIGTERM) leaves no temporary behind.
+        const termination_held held;
         owned_descriptor fd(create_exclusive(name, reported));
         const bool taken = !fd.is_open();
         if (taken && remove_if_stale(name, now)) fd = owned_descriptor(create_exclusive(name, reported));
