@@ -100,6 +100,20 @@ std::vector<job_batch> batches_by_work(const std::vector<std::uintmax_t>& work, 
 // begins last and keeps the run waiting for it alone.
 std::vector<std::size_t> longest_first(const std::vector<job_batch>& batches);
 
+// Plans `jobs`, `items` items in all, by the likely work of each item as
+// `work` gives it once ready (ready(), take(): e.g. background_sizes,
+// platform/file_sizes.h): batches_by_work for `workers`, the longest first.
+template <class likely_work>
+void plan_by_work(ordered_jobs& jobs, std::size_t items, int workers, likely_work& work)
+{
+    jobs.items = items;
+    jobs.plan_ready = [&work] { return work.ready(); };
+    jobs.plan = [&work, workers](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
+        batches = batches_by_work(work.take(), workers);
+        start_order = longest_first(batches);
+    };
+}
+
 // How many jobs that wait for their turn before they can go on may do so at
 // once, beside the `workers` that compute.
 int waiting_jobs_allowed(int workers);

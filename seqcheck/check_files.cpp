@@ -94,12 +94,7 @@ int check_in_parallel(const std::vector<std::string>& files, const check_output&
     background_sizes sizes(files, output.workers);
     text_writer::screen().flush();
     ordered_jobs parallel;
-    parallel.items = files.size();
-    parallel.plan_ready = [&] { return sizes.ready(); };
-    parallel.plan = [&](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
-        batches = batches_by_work(sizes.take(), output.workers);
-        start_order = longest_first(batches);
-    };
+    plan_by_work(parallel, files.size(), output.workers, sizes);
     // The size of a file foretells its time well, and each takes long.
     parallel.long_item = 0;
     parallel.run_items = [&](const job_batch& items, const std::vector<int>&) {

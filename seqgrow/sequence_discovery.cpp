@@ -154,12 +154,7 @@ int expand_in_parallel(const std::vector<sequence_job>& jobs, const std::set<std
     for (std::size_t i = 0; i < jobs.size(); ++i) written_before[i] = !names.insert(base_name(jobs[i].entry)).second;
     likely_work work(jobs, old_files, run.workers);
     ordered_jobs parallel;
-    parallel.items = jobs.size();
-    parallel.plan_ready = [&] { return work.ready(); };
-    parallel.plan = [&](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
-        batches = batches_by_work(work.take(), run.workers);
-        start_order = longest_first(batches);
-    };
+    plan_by_work(parallel, jobs.size(), run.workers, work);
     parallel.run_items = [&](const job_batch& items, const std::vector<int>& sides) {
         if (run.records) run.records->send_records_to(sides[1]);
         summary_file lines(sides[0]);

@@ -180,12 +180,7 @@ void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& 
     background_sizes sizes(entries, workers);
     std::string counts;
     ordered_jobs parallel;
-    parallel.items = entries.size();
-    parallel.plan_ready = [&] { return sizes.ready(); };
-    parallel.plan = [&](std::vector<job_batch>& batches, std::vector<std::size_t>& start_order) {
-        batches = batches_by_work(sizes.take(), workers);
-        start_order = longest_first(batches);
-    };
+    plan_by_work(parallel, entries.size(), workers, sizes);
     parallel.run_items = [&](const job_batch& items, const std::vector<int>& sides) {
         index_display display(place.writer(), false, display_time_now);
         left_out_lines mine;
