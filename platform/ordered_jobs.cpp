@@ -873,7 +873,7 @@ void job_runner::close_outputs(worker_process& w)
 int job_runner::run()
 {
     if (jobs_.plan) plan_jobs();
-    const std::vector<std::size_t> order = start_order_;
+    const std::vector<std::size_t>& order = start_order_;
     std::size_t next = 0;
     int result = 0;
     while (head_ != no_job && head_ < processes_.size()) {
