@@ -307,6 +307,7 @@ public:
 private:
     void start(std::size_t job);
     std::size_t free_worker();
+    bool worker_free() const;
     std::size_t add_worker();
     void leave_the_run(std::size_t worker);
     [[noreturn]] void be_a_worker(int channel, const int* outputs);
@@ -391,6 +392,13 @@ void job_runner::plan_jobs()
     jobs_.plan(batches, start_order);
     add_jobs(batches, start_order);
     link_jobs();
+}
+
+bool job_runner::worker_free() const
+{
+    for (const worker_process& w : workers_pool_)
+        if (w.alive && w.job == no_job && w.channel >= 0) return true;
+    return false;
 }
 
 std::size_t job_runner::free_worker()
@@ -877,8 +885,12 @@ int job_runner::run()
     std::size_t next = 0;
     int result = 0;
     while (head_ != no_job && head_ < processes_.size()) {
-        // The head begins at once, whatever the start order says.
-        if (!processes_[head_].started) start(head_);
+        // The head begins before any other, whatever the start order says:
+        // at once where a worker is free or a processor would be idle,
+        // else on the first worker done. A worker forked while jobs keep
+        // every processor busy would stall the run (and so every worker
+        // whose job ends meanwhile) longer than the head gains.
+        if (!processes_[head_].started && (worker_free() || computing_ < workers_)) start(head_);
         start_more(order, next);
         if (next == order.size() && rests_to_start_.empty()) let_idle_workers_go();
         job_process& head = processes_[head_];

@@ -1,12 +1,13 @@
 #include "seqpack/pack_sequences.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -109,19 +110,18 @@ void convert(std::string_view elf_name, std::string_view base_name, index_displa
 // Which .alq files the directory holds, by name.
 class alq_names {
 public:
-    explicit alq_names(std::vector<std::string> names) : names_(std::move(names))
-    {
-        std::sort(names_.begin(), names_.end());
-    }
+    explicit alq_names(std::vector<std::string> names)
+        : names_(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()))
+    {}
 
     alq_listing listing(std::string_view base_name) const
     {
         const std::string name = std::string(base_name) + std::string(alq_extension);
-        return std::binary_search(names_.begin(), names_.end(), name) ? alq_listing::listed : alq_listing::not_listed;
+        return names_.contains(name) ? alq_listing::listed : alq_listing::not_listed;
     }
 
 private:
-    std::vector<std::string> names_;
+    std::unordered_set<std::string> names_;
 };
 
 void write_line(text_writer& screen, std::string_view text)
@@ -173,11 +173,13 @@ void pack_entry(const std::string& entry, const alq_names& alq_files, std::int32
 constexpr char count_separator = ' ';
 
 // The entries on `workers` processes, in batches of consecutive ones by the
-// size of the .elf; the files left out come back as "<count> <name>" lines.
+// size of the .elf (`sizes`, looked at since before the listing); the files
+// left out come back as "<count> <name>" lines.
 void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& alq_files, std::int32_t lower,
-                      std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
+                      std::int32_t upper, display_place& place, left_out_lines& left_out, int workers,
+                      background_sizes& sizes)
 {
-    background_sizes sizes(entries, workers);
+    sizes.want(entries);
     std::string counts;
     ordered_jobs parallel;
     plan_by_work(parallel, entries.size(), workers, sizes);
@@ -244,12 +246,15 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
     }
     if (!quiet) screen.end_line();
 
-    // The .elf and the .alq files in one reading of the directory.
+    // The sizes that plan a parallel run are looked at while the directory
+    // is read for the .elf and the .alq files, once.
+    std::optional<background_sizes> sizes;
+    if (workers > 1) sizes.emplace(std::vector<listed_files>{{"", {std::string(elf_pattern)}}}, workers);
     std::vector<std::vector<std::string>> listed = search_current_directory({elf_pattern, alq_pattern});
     const std::vector<std::string> elf_files = std::move(listed[0]);
     const alq_names alq_files(std::move(listed[1]));
-    if (workers > 1) {
-        pack_in_parallel(elf_files, alq_files, lower, upper, place, left_out, workers);
+    if (sizes) {
+        pack_in_parallel(elf_files, alq_files, lower, upper, place, left_out, workers, *sizes);
         return left_out.report(screen);
     }
     for (const std::string& entry : elf_files) pack_entry(entry, alq_files, lower, upper, display, left_out);
