@@ -153,23 +153,10 @@ std::vector<std::vector<std::string>> read_directory(const std::string& director
                                                      const std::vector<std::string_view>& name_patterns)
 {
     std::vector<std::vector<std::string>> lists(name_patterns.size());
-    const std::optional<directory_failure> failure = visit_directory(
-        directory, name_patterns, [&](std::size_t k, std::string_view name) { lists[k].emplace_back(name); });
-    if (failure) system_error_exit(failure->operation, directory, failure->error);
-    for (std::vector<std::string>& names : lists) sort_naturally(names);
-    return lists;
-}
-
-}  // namespace
-
-std::optional<directory_failure> visit_directory(const std::string& directory,
-                                                 const std::vector<std::string_view>& name_patterns,
-                                                 const std::function<void(std::size_t, std::string_view)>& found)
-{
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) {
-        if (holds_no_entries(errno)) return std::nullopt;
-        return directory_failure{file_operation::open, errno};
+        if (holds_no_entries(errno)) return lists;
+        system_error_exit(file_operation::open, directory, errno);
     }
     // readdir reports a failure only through errno, with the same null
     // pointer that ends the directory.
@@ -179,16 +166,19 @@ std::optional<directory_failure> visit_directory(const std::string& directory,
         if (name != "." && name != "..")
             for (std::size_t k = 0; k < name_patterns.size(); ++k)
                 if (name_matches(name_patterns[k], name)) {
-                    found(k, name);
+                    lists[k].emplace_back(name);
                     break;
                 }
         errno = 0;
     }
     const int read_failure = errno;
     ::closedir(dir);
-    if (read_failure != 0) return directory_failure{file_operation::read, read_failure};
-    return std::nullopt;
+    if (read_failure != 0) system_error_exit(file_operation::read, directory, read_failure);
+    for (std::vector<std::string>& names : lists) sort_naturally(names);
+    return lists;
 }
+
+}  // namespace
 
 std::vector<std::string> search_directory(std::string_view pattern)
 {

@@ -4,14 +4,9 @@
 // included. The entries come back in natural order (runs of digits compared
 // by value, so 12 < 138 < 1064; otherwise byte order), not in readdir order.
 
-#include <cstddef>
-#include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/run_time_error.h"
 
 namespace platform {
 
@@ -28,20 +23,6 @@ std::vector<std::string> search_directory(std::string_view pattern);
 // reading of it: list k holds the names that match pattern k and no pattern
 // before it.
 std::vector<std::vector<std::string>> search_current_directory(const std::vector<std::string_view>& name_patterns);
-
-// A directory that could not be read: the step that failed, and its errno.
-struct directory_failure {
-    file_operation operation;
-    int error;
-};
-
-// Reads `directory` ("." or ending in '/') once, without sorting or ending
-// the program: found(k, name) for each entry whose name matches name
-// pattern k and no pattern before it, in the order the system gives them.
-// A missing directory holds no entries.
-std::optional<directory_failure>
-visit_directory(const std::string& directory, const std::vector<std::string_view>& name_patterns,
-                const std::function<void(std::size_t pattern, std::string_view name)>& found);
 
 // Natural order of two names.
 bool natural_less(std::string_view a, std::string_view b);

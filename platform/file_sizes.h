@@ -16,46 +16,24 @@ namespace platform {
 // (size_or_zero, platform/file_system.h), on up to `threads` threads.
 std::vector<std::uintmax_t> sizes_or_zero(const std::vector<std::string>& paths, int threads);
 
-// The entries of a directory ("" for the current one, or ending in '/')
-// whose names match any of some patterns (platform/directory_search.h).
-struct listed_files {
-    std::string directory;
-    std::vector<std::string> name_patterns;
-};
-
 // sizes_or_zero in a child process, begun at once; take() waits for the
 // sizes. Where the child cannot be had or fails, take() looks at them
 // itself: a guess of the work is no reason to fail.
 class background_sizes {
 public:
-    // The sizes of `paths`.
     background_sizes(std::vector<std::string> paths, int threads);
-    // The sizes of the `listed` files, begun before the run lists them
-    // itself: the child lists them too, and looks at each share of them as
-    // soon as it has read it. take() gives those that want() names.
-    background_sizes(const std::vector<listed_files>& listed, int threads);
     ~background_sizes();
     background_sizes(const background_sizes&) = delete;
     background_sizes& operator=(const background_sizes&) = delete;
 
-    // With the listed files: the paths (a directory as listed, and a name)
-    // whose sizes take() gives, in this order. One that the child did not
-    // list (made since) is looked at by take() itself.
-    void want(std::vector<std::string> paths);
     std::vector<std::uintmax_t> take();
     // Whether take() waits no more.
     bool ready() const;
 
 private:
-    template <class look>
-    void begin(look&& in_child);
-    std::vector<std::uintmax_t> take_listed();
-    std::vector<std::uintmax_t> take_in_order();
-    bool read_fully(char* bytes, std::size_t size);
     void reap();
     std::vector<std::string> paths_;
     int threads_;
-    bool listed_ = false;
     int pid_ = -1;
     int sizes_fd_ = -1;  // the end of the pipe on which the child sends them
 };

@@ -173,13 +173,11 @@ void pack_entry(const std::string& entry, const alq_names& alq_files, std::int32
 constexpr char count_separator = ' ';
 
 // The entries on `workers` processes, in batches of consecutive ones by the
-// size of the .elf (`sizes`, looked at since before the listing); the files
-// left out come back as "<count> <name>" lines.
+// size of the .elf; the files left out come back as "<count> <name>" lines.
 void pack_in_parallel(const std::vector<std::string>& entries, const alq_names& alq_files, std::int32_t lower,
-                      std::int32_t upper, display_place& place, left_out_lines& left_out, int workers,
-                      background_sizes& sizes)
+                      std::int32_t upper, display_place& place, left_out_lines& left_out, int workers)
 {
-    sizes.want(entries);
+    background_sizes sizes(entries, workers);
     std::string counts;
     ordered_jobs parallel;
     plan_by_work(parallel, entries.size(), workers, sizes);
@@ -246,15 +244,12 @@ int pack_sequences(const std::vector<std::string>& parameters, bool quiet, int w
     }
     if (!quiet) screen.end_line();
 
-    // The sizes that plan a parallel run are looked at while the directory
-    // is read for the .elf and the .alq files, once.
-    std::optional<background_sizes> sizes;
-    if (workers > 1) sizes.emplace(std::vector<listed_files>{{"", {std::string(elf_pattern)}}}, workers);
+    // The .elf and the .alq files in one reading of the directory.
     std::vector<std::vector<std::string>> listed = search_current_directory({elf_pattern, alq_pattern});
     const std::vector<std::string> elf_files = std::move(listed[0]);
     const alq_names alq_files(std::move(listed[1]));
-    if (sizes) {
-        pack_in_parallel(elf_files, alq_files, lower, upper, place, left_out, workers, *sizes);
+    if (workers > 1) {
+        pack_in_parallel(elf_files, alq_files, lower, upper, place, left_out, workers);
         return left_out.report(screen);
     }
     for (const std::string& entry : elf_files) pack_entry(entry, alq_files, lower, upper, display, left_out);
