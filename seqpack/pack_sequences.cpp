@@ -1,13 +1,12 @@
 #include "seqpack/pack_sequences.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -110,18 +109,19 @@ void convert(std::string_view elf_name, std::string_view base_name, index_displa
 // Which .alq files the directory holds, by name.
 class alq_names {
 public:
-    explicit alq_names(std::vector<std::string> names)
-        : names_(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()))
-    {}
+    explicit alq_names(std::vector<std::string> names) : names_(std::move(names))
+    {
+        std::sort(names_.begin(), names_.end());
+    }
 
     alq_listing listing(std::string_view base_name) const
     {
         const std::string name = std::string(base_name) + std::string(alq_extension);
-        return names_.contains(name) ? alq_listing::listed : alq_listing::not_listed;
+        return std::binary_search(names_.begin(), names_.end(), name) ? alq_listing::listed : alq_listing::not_listed;
     }
 
 private:
-    std::unordered_set<std::string> names_;
+    std::vector<std::string> names_;
 };
 
 void write_line(text_writer& screen, std::string_view text)
