@@ -307,7 +307,7 @@ public:
 private:
     void start(std::size_t job);
     std::size_t free_worker();
-    bool worker_free() const;
+    bool has_free_worker() const;
     std::size_t add_worker();
     void leave_the_run(std::size_t worker);
     [[noreturn]] void be_a_worker(int channel, const int* outputs);
@@ -394,7 +394,7 @@ void job_runner::plan_jobs()
     link_jobs();
 }
 
-bool job_runner::worker_free() const
+bool job_runner::has_free_worker() const
 {
     for (const worker_process& w : workers_pool_)
         if (w.alive && w.job == no_job && w.channel >= 0) return true;
@@ -890,7 +890,7 @@ int job_runner::run()
         // else on the first worker done. A worker forked while jobs keep
         // every processor busy would stall the run (and so every worker
         // whose job ends meanwhile) longer than the head gains.
-        if (!processes_[head_].started && (worker_free() || computing_ < workers_)) start(head_);
+        if (!processes_[head_].started && (has_free_worker() || computing_ < workers_)) start(head_);
         start_more(order, next);
         if (next == order.size() && rests_to_start_.empty()) let_idle_workers_go();
         job_process& head = processes_[head_];
