@@ -224,6 +224,32 @@ TEST(OrderedJobs, APlanMadeWhileTheWorkersAreForkedRunsAsMade)
     EXPECT_EQ(looks, not_ready_looks + 1);
 }
 
+TEST(OrderedJobs, AHeadThatHasNotBegunWaitsForAWorkerWhileEveryWorkerComputes)
+{
+    // Job 1 ends while job 0 runs, and the worker it frees takes job 3 by
+    // the start order; once job 0 ends, its worker takes job 4. The head
+    // is then job 2, not begun while jobs 3 and 4 keep both workers busy:
+    // it begins on one of them once it is free, rather than on a third
+    // process forked beside them.
+    scratch_directory dir;
+    constexpr std::size_t count = 5;
+    static constexpr auto busy = std::chrono::milliseconds(150);
+    ordered_jobs jobs;
+    for (std::size_t j = 0; j < count; ++j) jobs.batches.push_back({j, j + 1, 1});
+    jobs.start_order = {0, 1, 3, 4, 2};
+    jobs.long_item = 0;
+    jobs.run_items = [&dir](const job_batch& items, const std::vector<int>&) {
+        const std::size_t job = items.first;
+        dir.write(numbered("pid", job), std::to_string(::getpid()));
+        if (job == 0 && !others_end(dir, 1, 2, count)) return 1;
+        if (job == 3 || job == 4) std::this_thread::sleep_for(busy);
+        return 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    EXPECT_EQ(processes_of(dir, 0, count), 2U);
+}
+
 TEST(OrderedJobs, AWorkersOutputFilesBeginAgainOnceThePassedOnOutputFillsThem)
 {
     // One worker, whose jobs write more together than its files hold
