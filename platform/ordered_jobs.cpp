@@ -120,6 +120,9 @@ struct worker_process {
     int output[most_outputs] = {-1, -1, -1, -1};  // the run's descriptors of the output files
     off_t output_used[most_outputs] = {};         // where the next job's output begins
     std::size_t unshown = 0;                      // its jobs whose output the run has not passed on yet
+
+    // Whether the run can give it a job now.
+    bool free() const { return alive && job == no_job && channel >= 0; }
 };
 
 // A job as the worker is given it: its number and its items (the run's list
@@ -396,15 +399,13 @@ void job_runner::plan_jobs()
 
 bool job_runner::has_free_worker() const
 {
-    for (const worker_process& w : workers_pool_)
-        if (w.alive && w.job == no_job && w.channel >= 0) return true;
-    return false;
+    return std::any_of(workers_pool_.begin(), workers_pool_.end(), [](const worker_process& w) { return w.free(); });
 }
 
 std::size_t job_runner::free_worker()
 {
     for (std::size_t w = 0; w < workers_pool_.size(); ++w)
-        if (workers_pool_[w].alive && workers_pool_[w].job == no_job && workers_pool_[w].channel >= 0) return w;
+        if (workers_pool_[w].free()) return w;
     return add_worker();
 }
 
@@ -858,7 +859,7 @@ void job_runner::let_idle_workers_go()
 {
     bool kept = false;
     for (worker_process& w : workers_pool_) {
-        if (!w.alive || w.job != no_job || w.channel < 0) continue;
+        if (!w.free()) continue;
         if (!kept) {
             kept = true;
             continue;
@@ -916,6 +917,7 @@ int job_runner::run()
     end_workers();
     return result;
 }
+
 }  // namespace
 
 int waiting_jobs_allowed(int workers) { return 1 + std::max(workers, 1) / workers_per_waiting_job; }
