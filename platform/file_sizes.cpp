@@ -67,12 +67,8 @@ background_sizes::background_sizes(std::vector<std::string> paths, int threads)
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ends[0]);
-#ifdef __linux__
-        processor_turns::let_move(turns.allowed());
-        const std::vector<std::uintmax_t> sizes = sizes_on(paths_, threads_, processor_turns(turns.allowed()));
-#else
-        const std::vector<std::uintmax_t> sizes = sizes_on(paths_, threads_, processor_turns());
-#endif
+        turns.let_move();
+        const std::vector<std::uintmax_t> sizes = sizes_on(paths_, threads_, turns.from_here());
         const int err =
             write_fully(ends[1], reinterpret_cast<const char*>(sizes.data()), sizes.size() * sizeof(std::uintmax_t));
         ::_exit(err == 0 ? 0 : 1);

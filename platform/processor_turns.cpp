@@ -27,6 +27,15 @@ processor_turns::processor_turns(const cpu_set_t& allowed) : allowed_(allowed)
 }
 #endif
 
+processor_turns processor_turns::from_here() const
+{
+#ifdef __linux__
+    return processor_turns(allowed_);
+#else
+    return processor_turns();
+#endif
+}
+
 int processor_turns::next() { return turns_.empty() ? -1 : turns_[next_++ % turns_.size()]; }
 
 void processor_turns::begin_on(pid_t process, int processor)
@@ -44,11 +53,12 @@ void processor_turns::begin_on(pid_t process, int processor)
 #endif
 }
 
-#ifdef __linux__
-void processor_turns::let_move(const cpu_set_t& allowed)
+void processor_turns::let_move() const
 {
-    ::pthread_setaffinity_np(::pthread_self(), sizeof allowed, &allowed);
-}
+#ifdef __linux__
+    if (turns_.empty()) return;
+    ::pthread_setaffinity_np(::pthread_self(), sizeof allowed_, &allowed_);
 #endif
+}
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 // process may use, other than its own; once begun, the new one lets the
 // system move it as any other (let_move).
 
+#include <cstddef>
 #include <vector>
 
 #include <sched.h>
@@ -19,30 +20,26 @@ public:
     // The processors the calling thread may use, from the one after its
     // own on, its own last.
     processor_turns();
-#ifdef __linux__
-    // Those of `allowed`, from the one after the calling thread's on.
-    explicit processor_turns(const cpu_set_t& allowed);
-#endif
+    // The same processors, from the one after the calling thread's on: for
+    // a thread or process begun on one of them that makes helpers itself.
+    processor_turns from_here() const;
 
     // The next processor in turn, or -1 where none can be named.
     int next();
     // Has a process just made (by fork, and not yet told anything) begin
     // on `processor` (from next(); -1: anywhere).
     static void begin_on(pid_t process, int processor);
-#ifdef __linux__
-    // The processors that let_move gives back.
-    const cpu_set_t& allowed() const { return allowed_; }
     // In a thread or process begun on a named processor: from now on it
-    // may move to any of `allowed` again.
-    static void let_move(const cpu_set_t& allowed);
-#endif
+    // may move to any of these processors again.
+    void let_move() const;
 
 private:
-    std::vector<int> turns_;
-    std::size_t next_ = 0;
 #ifdef __linux__
+    explicit processor_turns(const cpu_set_t& allowed);
     cpu_set_t allowed_;
 #endif
+    std::vector<int> turns_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace platform

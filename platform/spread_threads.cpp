@@ -10,17 +10,13 @@ namespace {
 // What a helper runs, and the processors it may move to once begun.
 struct helper_start {
     std::function<void()> work;
-#ifdef __linux__
-    cpu_set_t allowed;
-#endif
+    processor_turns turns;
 };
 
 void* run_helper(void* start)
 {
     const std::unique_ptr<helper_start> s(static_cast<helper_start*>(start));
-#ifdef __linux__
-    processor_turns::let_move(s->allowed);
-#endif
+    s->turns.let_move();
     s->work();
     return nullptr;
 }
@@ -31,12 +27,10 @@ spread_threads::~spread_threads() { join(); }
 
 bool spread_threads::start(std::function<void()> work)
 {
-    auto start = std::make_unique<helper_start>();
-    start->work = std::move(work);
+    auto start = std::make_unique<helper_start>(helper_start{std::move(work), turns_});
     pthread_attr_t attributes;
     if (::pthread_attr_init(&attributes) != 0) return false;
 #ifdef __linux__
-    start->allowed = turns_.allowed();
     if (const int processor = turns_.next(); processor >= 0) {
         cpu_set_t one;
         CPU_ZERO(&one);
