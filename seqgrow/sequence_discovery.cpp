@@ -197,7 +197,7 @@ void add_jobs_in_interval(std::string_view prefix, std::vector<std::string> entr
     }
 }
 
-// The .alq files of a directory other than the current one.
+// The .alq files of a directory ("" for the current one).
 std::vector<std::string> alq_entries(std::string_view prefix)
 {
     return search_directory(std::string(prefix) + std::string(alq_pattern));
@@ -206,7 +206,7 @@ std::vector<std::string> alq_entries(std::string_view prefix)
 int expand_directory(std::string_view prefix, summary_file& seqstat, written_elf_files& written, expansion_run& run)
 {
     int code = exit_code::success;
-    for (const std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern)))
+    for (const std::string& entry : alq_entries(prefix))
         code = worse(code, expand_entry(prefix, entry, seqstat, written, false, run));
     return code;
 }
@@ -215,7 +215,7 @@ int expand_directory_interval(std::string_view prefix, std::int32_t low, std::in
                               written_elf_files& written, expansion_run& run)
 {
     int code = exit_code::success;
-    for (const std::string& entry : search_directory(std::string(prefix) + std::string(alq_pattern))) {
+    for (const std::string& entry : alq_entries(prefix)) {
         const std::string_view name = base_name(entry);
         if (!is_sequence_name(name) || start_value_in(name, low, high))
             code = worse(code, expand_entry(prefix, entry, seqstat, written, false, run));
