@@ -45,6 +45,15 @@ std::string numbered(const char* stem, std::size_t job)
 std::string file_name(const scratch_directory& dir, std::size_t job) { return dir.path(numbered("f", job)); }
 std::string pid_name(const scratch_directory& dir, std::size_t job) { return dir.path(numbered("pid", job)); }
 std::string new_text(std::size_t job) { return numbered("new ", job) + '\n'; }
+// The line an item writes to its side output, and those of items 0 to
+// count - 1 together.
+std::string item_line(std::size_t item) { return numbered("item ", item) + '\n'; }
+std::string item_lines(std::size_t count)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) lines += item_line(i);
+    return lines;
+}
 
 // Replaces the job's file with new contents, the way the programs replace
 // an existing output: a temporary renamed over it.
@@ -209,7 +218,7 @@ TEST(OrderedJobs, APlanMadeWhileTheWorkersAreForkedRunsAsMade)
     };
     jobs.run_items = [](const job_batch& batch, const std::vector<int>& sides) {
         for (std::size_t i = batch.first; item_is_mine(batch, i); ++i) {
-            const std::string line = numbered("item ", i) + '\n';
+            const std::string line = item_line(i);
             if (write_fully(sides[0], line.data(), line.size()) != 0) return 1;
         }
         return 0;
@@ -218,9 +227,7 @@ TEST(OrderedJobs, APlanMadeWhileTheWorkersAreForkedRunsAsMade)
     std::string side;
     jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
     EXPECT_EQ(run_ordered_jobs(jobs, 4), 0);
-    std::string expected;
-    for (std::size_t i = 0; i < items; ++i) expected += numbered("item ", i) + '\n';
-    EXPECT_EQ(side, expected);
+    EXPECT_EQ(side, item_lines(items));
     EXPECT_EQ(looks, not_ready_looks + 1);
 }
 
@@ -334,7 +341,7 @@ ordered_jobs two_batches(const scratch_directory& dir, const std::function<int(s
     jobs.run_items = [&dir, item](const job_batch& items, const std::vector<int>& sides) {
         dir.write(numbered("begun", items.first), "");
         for (std::size_t i = items.first; item_is_mine(items, i); ++i) {
-            const std::string line = numbered("item ", i) + '\n';
+            const std::string line = item_line(i);
             if (!sides.empty() && write_fully(sides[0], line.data(), line.size()) != 0) return 1;
             if (const int code = item(i)) return code;
             end_of_item();
@@ -375,9 +382,7 @@ TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
     std::string side;
     jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
     EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
-    std::string expected;
-    for (std::size_t i = 0; i < batched_items; ++i) expected += numbered("item ", i) + '\n';
-    EXPECT_EQ(side, expected);
+    EXPECT_EQ(side, item_lines(batched_items));
     for (std::size_t i = 0; i < batched_items; ++i) EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
     EXPECT_NE(dir.read("pid0"), dir.read("pid1"));
     EXPECT_FALSE(has_temporaries(dir));
