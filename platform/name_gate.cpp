@@ -26,6 +26,7 @@ constexpr char waiting_byte = 'W';
 // asked for from deep inside the file operations of whatever the job does.
 struct gate_state {
     int fd = -1;           // the job's line to the run; -1 outside a job
+    char turn = 0;         // the byte on it that is the job's turn
     bool waiting = false;  // a job before its turn
     std::vector<std::function<void()>> kept;
     // What each kept change is, in words, where it is told so.
@@ -66,30 +67,34 @@ void pass_the_gate(gate_state& g, ssize_t got)
     leave_the_gate(g);
 }
 
+// Reads the line up to the job's turn, passing over the turns that came for
+// the job before on it after that one had ended; `wait`: until it comes,
+// else as far as the line holds. Whether it came.
+bool read_up_to_turn(gate_state& g, bool wait)
+{
+    for (;;) {
+        char turn = 0;
+        ssize_t n;
+        do n = wait ? ::read(g.fd, &turn, 1) : ::recv(g.fd, &turn, 1, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (!wait && n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+        if (n == 1 && turn != g.turn) continue;
+        pass_the_gate(g, n);
+        return true;
+    }
+}
+
 void wait_for_turn(gate_state& g)
 {
     // The run counts a waiting job as not computing: its place goes to
     // another job meanwhile.
     const char waiting = waiting_byte;
     while (::write(g.fd, &waiting, 1) < 0 && errno == EINTR) {}
-    char turn = 0;
-    ssize_t n;
-    do n = ::read(g.fd, &turn, 1);
-    while (n < 0 && errno == EINTR);
-    pass_the_gate(g, n);
+    read_up_to_turn(g, true);
 }
 
 // Whether the turn has come already, without waiting for it.
-bool turn_has_come(gate_state& g)
-{
-    char turn = 0;
-    ssize_t n;
-    do n = ::recv(g.fd, &turn, 1, MSG_DONTWAIT);
-    while (n < 0 && errno == EINTR);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
-    pass_the_gate(g, n);
-    return true;
-}
+bool turn_has_come(gate_state& g) { return read_up_to_turn(g, false); }
 
 }  // namespace
 
@@ -168,7 +173,7 @@ bool hand_over_kept_changes(std::string& bytes)
     return true;
 }
 
-void close_name_gate(int fd)
+void close_name_gate(int fd, char turn)
 {
     gate_state& g = gate();
     // A process that runs job after job (a worker of a run) begins each
@@ -177,6 +182,7 @@ void close_name_gate(int fd)
     forget_kept_changes(g);
     g.claimed.clear();
     g.fd = fd;
+    g.turn = turn;
     g.waiting = true;
     if (!first) return;
     g.hooked = true;

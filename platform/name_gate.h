@@ -56,8 +56,9 @@ void make_deferred_name_changes();
 // job alone.
 bool hand_over_kept_changes(std::string& bytes);
 
-// Makes this process a job whose turn comes when a byte arrives on `fd`
-// (platform/ordered_jobs.cpp, in the job's process).
-void close_name_gate(int fd);
+// Makes this process a job whose turn comes when the byte `turn` arrives on
+// `fd` (platform/ordered_jobs.cpp, in the job's process); other bytes are
+// turns that came for the job before on the same line after it had ended.
+void close_name_gate(int fd, char turn);
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "platform/kept_name_change.h"
 #include "platform/name_gate.h"
 #include "platform/run_time_error.h"
+#include "platform/shared_memory.h"
 #include "platform/temporary_files.h"
 #include "platform/text_file.h"
 
@@ -49,7 +51,6 @@ constexpr std::size_t record_bytes = 16384;
 // A worker's output files begin again from nothing before its next job once
 // the run has passed all of them on and they hold this much.
 constexpr off_t output_rewind_bytes = off_t{1} << 18;
-constexpr char turn_byte = 'G';
 constexpr char waiting_byte = 'W';
 // What a job says when it hands the rest of its batch back to the run,
 // followed by the number of the first item it leaves in item_number_bytes
@@ -57,9 +58,10 @@ constexpr char waiting_byte = 'W';
 constexpr char rest_handed_byte = 'R';
 constexpr std::size_t item_number_bytes = 8;
 constexpr long microseconds_per_second = 1000000;
-// What a job says when it is done, followed by its exit code as one byte
-// and by where its output ends in each of its worker's output files, in
-// file_end_bytes bytes each (least significant first).
+// What a job says when it is done, followed by its exit code as one byte,
+// which job offered its worker has taken (one byte, a next_job), and where
+// its output ends in each of its worker's output files, in file_end_bytes
+// bytes each (least significant first).
 constexpr char done_byte = 'D';
 constexpr std::size_t file_end_bytes = 8;
 constexpr int exit_code_mask = 0xFF;
@@ -91,8 +93,13 @@ struct job_process {
     bool started = false;
     bool waiting = false;  // at the gate, not computing
     bool turn_given = false;
-    bool reaped = false;  // the run is through with it
-    bool done = false;    // said so, with its code: its name changes are made
+    // The byte that is its turn on its worker's line: the number of the
+    // worker's jobs up to this one, as both count them. A turn that comes
+    // for the job before after it has ended is so none for this one.
+    char turn = 0;
+    std::size_t offered_to = no_job;  // the worker it is offered to, not taken yet
+    bool reaped = false;              // the run is through with it
+    bool done = false;                // said so, with its code: its name changes are made
     int code = 0;
     std::string said;                      // what it said on its worker's line
     std::size_t heard = 0;                 // how much of it the run has acted on
@@ -100,6 +107,49 @@ struct job_process {
 
     // Whether the job is over for the run: done, or gone without saying so.
     bool finished() const { return started && (done || !line_open); }
+};
+
+// A job as the worker is given it: its number and its items (the run's list
+// of jobs grows after the worker has begun, by the rests handed back).
+struct job_given {
+    std::size_t job = 0;
+    job_batch items;
+};
+
+// A job offered while the workers compute, in memory that the run shares
+// with them: a worker takes it as its job ends, with no word from the run
+// between (a run whose processors are all busy with jobs may be slow to
+// hear that one has ended). Each worker has an offer of its own; the head,
+// when it has not begun, is offered to all of them at once. The run may
+// take an offer back as long as no worker has taken it; one taken says by
+// whom, until the run has heard of it.
+enum offer_state : int { no_offer = 0, offer_made = 1, first_taker = 2 };
+struct job_offer {
+    std::atomic<int> state{no_offer};
+    job_given job;
+};
+static_assert(std::atomic<int>::is_always_lock_free, "an offer is shared by processes");
+
+// The job a worker goes on to, as it tells the run with the word that its
+// job is done.
+enum next_job : char { job_given_later = 0, own_offer = 1, head_offer = 2 };
+
+// In worker `taker`, as its job ends: takes the job offered, if any.
+bool take_offer(job_offer& offer, std::size_t taker, job_given& job)
+{
+    int made = offer_made;
+    if (!offer.state.compare_exchange_strong(made, first_taker + static_cast<int>(taker), std::memory_order_acq_rel))
+        return false;
+    job = offer.job;
+    return true;
+}
+
+// What a worker needs of the run's offers: its own, the head's, and its
+// number among the workers (as the taker of an offer).
+struct offers_seen {
+    job_offer* own = nullptr;
+    job_offer* head = nullptr;
+    std::size_t worker = 0;
 };
 
 // A process of the run that runs the jobs it is given, one after another:
@@ -120,16 +170,14 @@ struct worker_process {
     int output[most_outputs] = {-1, -1, -1, -1};  // the run's descriptors of the output files
     off_t output_used[most_outputs] = {};         // where the next job's output begins
     std::size_t unshown = 0;                      // its jobs whose output the run has not passed on yet
+    std::unique_ptr<shared_memory> offer_memory;
+    job_offer* offer = nullptr;
+    std::size_t offered = no_job;  // the job offered to it, as far as the run knows not taken
+    char last_turn = 0;            // the turn of its last job begun (its jobs so far)
+    std::uint64_t began = 0;       // when its job began, in the run's count of jobs begun
 
     // Whether the run can give it a job now.
     bool free() const { return alive && job == no_job && channel >= 0; }
-};
-
-// A job as the worker is given it: its number and its items (the run's list
-// of jobs grows after the worker has begun, by the rests handed back).
-struct job_given {
-    std::size_t job = 0;
-    job_batch items;
 };
 
 // Gives `job` to the worker at the other end of `channel`; false when the
@@ -151,7 +199,7 @@ bool receive_job(int channel, job_given& job)
         ssize_t n;
         do n = ::recv(channel, &job, sizeof job, 0);
         while (n < 0 && errno == EINTR);
-        if (n == 1 && *reinterpret_cast<const char*>(&job) == turn_byte) continue;
+        if (n == 1) continue;
         return n == static_cast<ssize_t>(sizeof job);
     }
 }
@@ -292,7 +340,9 @@ class job_runner {
 public:
     job_runner(const ordered_jobs& jobs, int workers)
         : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_)),
-          outputs_(first_side_output + static_cast<int>(jobs.side_outputs.size())), block_(read_block)
+          outputs_(first_side_output + static_cast<int>(jobs.side_outputs.size())), block_(read_block),
+          head_offer_memory_(std::make_unique<shared_memory>(sizeof(job_offer))),
+          head_offer_(new (head_offer_memory_->data()) job_offer)
     {
         if (jobs.plan) return;
         if (jobs.run_items)
@@ -309,12 +359,25 @@ public:
 
 private:
     void start(std::size_t job);
+    void begin(std::size_t worker, std::size_t job);
+    void begin_head();
+    void offer_more(const std::vector<std::size_t>& order, std::size_t& next);
+    std::size_t worker_to_offer_to() const;
+    bool take_back_offer(worker_process& w);
+    bool open_to_start(std::size_t job) const;
+    void begin_offered(std::size_t worker);
+    void offer_head();
+    bool take_back_head_offer();
+    void start_taken_back_on_free_workers();
+    std::size_t take_next(const std::vector<std::size_t>& order, std::size_t& next);
+    bool every_job_begun(const std::vector<std::size_t>& order, std::size_t next) const;
     std::size_t free_worker();
     bool has_free_worker() const;
     std::size_t add_worker();
     void leave_the_run(std::size_t worker);
-    [[noreturn]] void be_a_worker(int channel, const int* outputs);
-    void be_the_job(const job_given& job, int line, const int* outputs);
+    [[noreturn]] void be_a_worker(int channel, const int* outputs, offers_seen offers);
+    next_job be_the_job(const job_given& job, char turn, int line, const int* outputs, offers_seen offers,
+                        job_given& next);
     void rewind_outputs(worker_process& w);
     void retire(worker_process& w);
     void end_workers();
@@ -348,11 +411,18 @@ private:
     // (their places in the order by `following`).
     std::deque<job_process> processes_;
     std::deque<std::size_t> rests_to_start_;
+    // Jobs of the start order offered to a worker and taken back, to begin
+    // before the rest of the order.
+    std::vector<std::size_t> taken_back_;
+    std::uint64_t begun_ = 0;  // how many jobs have begun
     std::vector<worker_process> workers_pool_;
     std::size_t head_ = 0;  // the job whose output is shown now
     int computing_ = 0;
     int waiting_ = 0;
     std::vector<char> block_;  // what the run reads of the jobs' output at a time
+    std::unique_ptr<shared_memory> head_offer_memory_;
+    job_offer* head_offer_ = nullptr;
+    std::size_t head_offered_ = no_job;  // the head, offered to every worker, as far as the run knows not taken
     std::vector<std::size_t> start_order_;
 };
 
@@ -416,6 +486,8 @@ std::size_t job_runner::add_worker()
         system_error_exit(file_operation::create, "a socket between jobs", errno);
     worker_process w;
     for (int k = 0; k < outputs_; ++k) w.output[k] = make_output_file();
+    w.offer_memory = std::make_unique<shared_memory>(sizeof(job_offer));
+    w.offer = new (w.offer_memory->data()) job_offer;
     // What is buffered now would otherwise be written twice, once by a job.
     text_writer::flush_all_quietly();
     std::fflush(nullptr);
@@ -432,13 +504,13 @@ std::size_t job_runner::add_worker()
     if (pid == 0) {
         ::close(line[0]);
         leave_the_run(workers_pool_.size());
-        be_a_worker(line[1], w.output);
+        be_a_worker(line[1], w.output, {w.offer, head_offer_, workers_pool_.size()});
     }
     ::close(line[1]);
     w.pid = pid;
     w.channel = line[0];
     w.alive = true;
-    workers_pool_.push_back(w);
+    workers_pool_.push_back(std::move(w));
     return workers_pool_.size() - 1;
 }
 
@@ -460,12 +532,20 @@ void job_runner::leave_the_run(std::size_t worker)
     }
 }
 
-[[noreturn]] void job_runner::be_a_worker(int channel, const int* outputs)
+[[noreturn]] void job_runner::be_a_worker(int channel, const int* outputs, offers_seen offers)
 {
     remove_temporaries_when_terminated();
     std::fflush(nullptr);
     job_given job;
-    while (receive_job(channel, job)) be_the_job(job, channel, outputs);
+    char turn = 0;
+    for (bool more = receive_job(channel, job); more;) {
+        turn = static_cast<char>(turn + 1);
+        job_given next;
+        if (be_the_job(job, turn, channel, outputs, offers, next) != job_given_later)
+            job = next;
+        else
+            more = receive_job(channel, job);
+    }
     ::_exit(0);
 }
 
@@ -500,22 +580,35 @@ void job_runner::start(std::size_t job)
         w = free_worker();
         rewind_outputs(workers_pool_[w]);
     }
-    worker_process& worker = workers_pool_[w];
+    begin(w, job);
+}
+
+// The job has begun on the worker (given to it, or taken as offered).
+void job_runner::begin(std::size_t worker, std::size_t job)
+{
+    worker_process& w = workers_pool_[worker];
+    job_process& p = processes_[job];
     p.line_open = true;
-    p.worker = w;
+    p.worker = worker;
     p.started = true;
-    for (int k = 0; k < outputs_; ++k) p.output_begin[k] = p.output_end[k] = worker.output_used[k];
-    worker.job = job;
-    ++worker.unshown;
+    for (int k = 0; k < outputs_; ++k) p.output_begin[k] = p.output_end[k] = w.output_used[k];
+    w.job = job;
+    w.last_turn = static_cast<char>(w.last_turn + 1);
+    p.turn = w.last_turn;
+    w.began = ++begun_;
+    ++w.unshown;
     ++computing_;
 }
 
-void job_runner::be_the_job(const job_given& job, int line, const int* outputs)
+// Runs the job in its worker, its turn the byte `turn`; then takes the job
+// offered next (`next`), the head's first, and says which.
+next_job job_runner::be_the_job(const job_given& job, char turn, int line, const int* outputs, offers_seen offers,
+                                job_given& next)
 {
     ::dup2(outputs[out_output], screen_fd);
     ::dup2(outputs[err_output], error_fd);
     const std::vector<int> sides(outputs + first_side_output, outputs + outputs_);
-    close_name_gate(::dup(line));
+    close_name_gate(::dup(line), turn);
     int code = 0;
     if (jobs_.run_items) {
         watch_long_items(line, jobs_.long_item);
@@ -526,8 +619,9 @@ void job_runner::be_the_job(const job_given& job, int line, const int* outputs)
     }
     // Everything written first, so that the run can pass it on; then the
     // name changes in the job's turn; then the word that the job is done,
-    // with where its output ends, on which the run goes on to the next job,
-    // maybe on this worker.
+    // with where its output ends and whether the worker goes on to the job
+    // offered to it, on which the run goes on to the next job, maybe on this
+    // worker.
     text_writer::screen().flush();
     std::fflush(nullptr);
     std::string handed;
@@ -542,10 +636,14 @@ void job_runner::be_the_job(const job_given& job, int line, const int* outputs)
     } else
         make_deferred_name_changes();
     std::fflush(nullptr);
-    std::string done{done_byte, static_cast<char>(code & exit_code_mask)};
+    const next_job took = take_offer(*offers.head, offers.worker, next)  ? head_offer
+                          : take_offer(*offers.own, offers.worker, next) ? own_offer
+                                                                         : job_given_later;
+    std::string done{done_byte, static_cast<char>(code & exit_code_mask), took};
     for (int k = 0; k < outputs_; ++k)
         append_number(done, static_cast<std::uintmax_t>(std::max<off_t>(file_end(outputs[k]), 0)), file_end_bytes);
     send_to_run(line, done.data(), done.size());
+    return took;
 }
 
 void job_runner::give_turn(job_process& p)
@@ -555,7 +653,7 @@ void job_runner::give_turn(job_process& p)
     // A job that has ended needs none. One that ends meanwhile reads it
     // never, nor does its worker's next job (receive_job).
     if (p.done) return;
-    ::send(workers_pool_[p.worker].channel, &turn_byte, 1, MSG_NOSIGNAL);
+    ::send(workers_pool_[p.worker].channel, &p.turn, 1, MSG_NOSIGNAL);
     if (p.waiting) {
         p.waiting = false;
         --waiting_;
@@ -640,7 +738,7 @@ void job_runner::read_line(worker_process& w)
 // Acts on the job's words that have arrived whole.
 void job_runner::hear(job_process& p)
 {
-    const std::size_t done_length = 2 + file_end_bytes * static_cast<std::size_t>(outputs_);
+    const std::size_t done_length = 3 + file_end_bytes * static_cast<std::size_t>(outputs_);
     while (p.heard < p.said.size() && !p.done) {
         const std::string_view rest = std::string_view(p.said).substr(p.heard);
         if (rest[0] == waiting_byte) {
@@ -649,15 +747,34 @@ void job_runner::hear(job_process& p)
             p.waiting = true;
             --computing_;
             ++waiting_;
+            // The job offered after it would wait with it, maybe for a job
+            // that this one waits for.
+            take_back_offer(workers_pool_[p.worker]);
         } else if (rest[0] == done_byte) {
             if (rest.size() < done_length) return;
             p.heard += done_length;
             p.done = true;
             p.code = static_cast<unsigned char>(rest[1]);
-            note_output_end(p, rest.substr(2, done_length - 2));
+            const char took = rest[2];
+            note_output_end(p, rest.substr(3, done_length - 3));
             leave_its_place(p);
-            // The worker goes on to the next job it is given.
-            if (p.worker != no_job && workers_pool_[p.worker].job == p.number) workers_pool_[p.worker].job = no_job;
+            // The worker goes on to a job offered, or else to the next job it
+            // is given.
+            worker_process& w = workers_pool_[p.worker];
+            if (w.job == p.number) w.job = no_job;
+            if (took == head_offer && head_offered_ != no_job) {
+                const std::size_t head = head_offered_;
+                head_offered_ = no_job;
+                head_offer_->state.store(no_offer, std::memory_order_relaxed);
+                begin(p.worker, head);
+            } else if (took == own_offer && w.offered != no_job) {
+                begin_offered(p.worker);
+            } else if (took != job_given_later) {
+                p.code = garbled_job_code;
+            } else if (w.offered != no_job) {
+                // Offered after the worker looked: the run's again.
+                take_back_offer(w);
+            }
         } else if (rest[0] == rest_handed_byte) {
             if (rest.size() < 1 + item_number_bytes) return;
             p.heard += 1 + item_number_bytes;
@@ -773,6 +890,7 @@ void job_runner::wait_for_events()
 void job_runner::retire(worker_process& w)
 {
     if (!w.alive) return;
+    take_back_offer(w);
     if (w.channel >= 0) ::close(w.channel);
     w.channel = -1;
     int status = 0;
@@ -788,6 +906,18 @@ void job_runner::reap(job_process& p)
     // Gone without saying it was done: the worker has ended, and its exit
     // code is the word.
     worker_process& w = workers_pool_[p.worker];
+    // What was offered to it begins elsewhere, taken or not: a job the
+    // worker took and did not end has not had its turn.
+    if (w.offered != no_job) {
+        w.offer->state.store(no_offer);
+        processes_[w.offered].offered_to = no_job;
+        taken_back_.push_back(w.offered);
+        w.offered = no_job;
+    }
+    if (head_offered_ != no_job && head_offer_->state.load() == first_taker + static_cast<int>(p.worker)) {
+        head_offer_->state.store(no_offer);
+        head_offered_ = no_job;
+    }
     int status = 0;
     pid_t got;
     do got = ::waitpid(w.pid, &status, 0);
@@ -842,14 +972,168 @@ void job_runner::stop_all()
 void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& next)
 {
     while (!rests_to_start_.empty() && computing_ < workers_ + most_waiting_) {
-        // The head may have begun already, as the head.
-        if (!processes_[rests_to_start_.front()].started) start(rests_to_start_.front());
+        // The head may have begun already, as the head, or be offered.
+        if (open_to_start(rests_to_start_.front())) start(rests_to_start_.front());
         rests_to_start_.pop_front();
     }
-    while (rests_to_start_.empty() && computing_ < workers_ && waiting_ < most_waiting_ && next < order.size()) {
-        if (!processes_[order[next]].started) start(order[next]);
-        ++next;
+    while (rests_to_start_.empty() && computing_ < workers_ && waiting_ < most_waiting_) {
+        const std::size_t job = take_next(order, next);
+        if (job == no_job) {
+            start_taken_back_on_free_workers();
+            return;
+        }
+        start(job);
     }
+}
+
+// The next job to begin by the start order, those taken back first; no_job
+// when every one has begun or is offered.
+std::size_t job_runner::take_next(const std::vector<std::size_t>& order, std::size_t& next)
+{
+    while (!taken_back_.empty()) {
+        const auto earliest = std::min_element(taken_back_.begin(), taken_back_.end());
+        const std::size_t job = *earliest;
+        taken_back_.erase(earliest);
+        if (open_to_start(job)) return job;
+    }
+    while (next < order.size()) {
+        const std::size_t job = order[next++];
+        // The head may have begun already, as the head, or be offered.
+        if (open_to_start(job)) return job;
+    }
+    return no_job;
+}
+
+bool job_runner::every_job_begun(const std::vector<std::size_t>& order, std::size_t next) const
+{
+    if (!rests_to_start_.empty() || !taken_back_.empty() || head_offered_ != no_job) return false;
+    for (std::size_t k = next; k < order.size(); ++k)
+        if (!processes_[order[k]].started) return false;
+    return std::none_of(workers_pool_.begin(), workers_pool_.end(),
+                        [](const worker_process& w) { return w.offered != no_job; });
+}
+
+// Once nothing else is left to begin, a worker that is free takes a job
+// offered to one still busy, the one whose job began last: the last jobs
+// do not wait behind others while a processor is idle.
+void job_runner::start_taken_back_on_free_workers()
+{
+    while (has_free_worker() && computing_ < workers_ && waiting_ < most_waiting_) {
+        worker_process* latest = nullptr;
+        for (worker_process& w : workers_pool_)
+            if (w.offered != no_job && (latest == nullptr || w.began > latest->began)) latest = &w;
+        if (latest == nullptr) return;
+        const std::size_t job = latest->offered;
+        if (!take_back_offer(*latest)) return;
+        // It may wait among the taken back ones for a worker no longer free.
+        taken_back_.erase(std::find(taken_back_.begin(), taken_back_.end(), job));
+        start(job);
+    }
+}
+
+// While every worker computes, each is offered the next job by the start
+// order (the worker whose job began first, first), to take as its job
+// ends.
+void job_runner::offer_more(const std::vector<std::size_t>& order, std::size_t& next)
+{
+    if (!rests_to_start_.empty() || waiting_ >= most_waiting_ || has_free_worker()) return;
+    for (std::size_t w = worker_to_offer_to(); w != no_job; w = worker_to_offer_to()) {
+        const std::size_t job = take_next(order, next);
+        if (job == no_job) return;
+        worker_process& worker = workers_pool_[w];
+        job_process& p = processes_[job];
+        worker.offer->job = {p.number, p.items};
+        worker.offer->state.store(offer_made, std::memory_order_release);
+        worker.offered = job;
+        p.offered_to = w;
+    }
+}
+
+// A worker that computes and has no offer, whose job began first; no_job
+// when there is none. Not one whose job waits for its turn, nor one whose
+// output files are to begin again once it is free.
+std::size_t job_runner::worker_to_offer_to() const
+{
+    std::size_t found = no_job;
+    for (std::size_t w = 0; w < workers_pool_.size(); ++w) {
+        const worker_process& worker = workers_pool_[w];
+        if (!worker.alive || worker.channel < 0 || !worker.line_open || worker.job == no_job ||
+            worker.offered != no_job || processes_[worker.job].waiting)
+            continue;
+        off_t held = 0;
+        for (int k = 0; k < outputs_; ++k) held += worker.output_used[k];
+        if (held >= output_rewind_bytes) continue;
+        if (found == no_job || worker.began < workers_pool_[found].began) found = w;
+    }
+    return found;
+}
+
+// Takes back the job offered to the worker; false when there is none or the
+// worker has taken it (its word that the job before is done says so).
+bool job_runner::take_back_offer(worker_process& w)
+{
+    if (w.offered == no_job) return false;
+    int made = offer_made;
+    if (!w.offer->state.compare_exchange_strong(made, no_offer, std::memory_order_acq_rel)) return false;
+    processes_[w.offered].offered_to = no_job;
+    taken_back_.push_back(w.offered);
+    w.offered = no_job;
+    return true;
+}
+
+// Whether the job may begin: not begun, nor offered.
+bool job_runner::open_to_start(std::size_t job) const
+{
+    const job_process& p = processes_[job];
+    return !p.started && p.offered_to == no_job && job != head_offered_;
+}
+
+// The worker has taken the job offered to it as its job ended.
+void job_runner::begin_offered(std::size_t worker)
+{
+    worker_process& w = workers_pool_[worker];
+    const std::size_t job = w.offered;
+    w.offered = no_job;
+    processes_[job].offered_to = no_job;
+    w.offer->state.store(no_offer, std::memory_order_relaxed);
+    begin(worker, job);
+}
+
+// The head begins before any other, whatever the start order says: at once
+// where a worker is free or a processor would be idle, else on the first
+// worker done, offered to all of them. A worker forked while jobs keep
+// every processor busy would stall the run (and so every worker whose job
+// ends meanwhile) longer than the head gains.
+void job_runner::begin_head()
+{
+    job_process& head = processes_[head_];
+    if (head.started) return;
+    // Offered to one worker before it was the head.
+    if (head.offered_to != no_job && !take_back_offer(workers_pool_[head.offered_to])) return;
+    if (has_free_worker() || computing_ < workers_) {
+        if (take_back_head_offer()) start(head_);
+    } else if (head_offered_ == no_job) {
+        offer_head();
+    }
+}
+
+void job_runner::offer_head()
+{
+    job_process& head = processes_[head_];
+    head_offer_->job = {head.number, head.items};
+    head_offer_->state.store(offer_made, std::memory_order_release);
+    head_offered_ = head_;
+}
+
+// Takes back the head's offer; false when a worker has taken it (its word
+// that its job is done says so). True also where there was none.
+bool job_runner::take_back_head_offer()
+{
+    if (head_offered_ == no_job) return true;
+    int made = offer_made;
+    if (!head_offer_->state.compare_exchange_strong(made, no_offer, std::memory_order_acq_rel)) return false;
+    head_offered_ = no_job;
+    return true;
 }
 
 // Once every job has begun, the workers with nothing to do end (their
@@ -886,14 +1170,10 @@ int job_runner::run()
     std::size_t next = 0;
     int result = 0;
     while (head_ != no_job && head_ < processes_.size()) {
-        // The head begins before any other, whatever the start order says:
-        // at once where a worker is free or a processor would be idle,
-        // else on the first worker done. A worker forked while jobs keep
-        // every processor busy would stall the run (and so every worker
-        // whose job ends meanwhile) longer than the head gains.
-        if (!processes_[head_].started && (has_free_worker() || computing_ < workers_)) start(head_);
+        begin_head();
         start_more(order, next);
-        if (next == order.size() && rests_to_start_.empty()) let_idle_workers_go();
+        offer_more(order, next);
+        if (every_job_begun(order, next)) let_idle_workers_go();
         job_process& head = processes_[head_];
         give_turn(head);
         if (!head.finished()) wait_for_events();

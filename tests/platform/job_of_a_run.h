@@ -20,19 +20,19 @@ struct job_outcome {
 inline job_outcome run_as_job(const std::function<int()>& job)
 {
     job_outcome outcome;
+    constexpr char turn = 'G';
     int line[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0) return outcome;
     const pid_t pid = ::fork();
     if (pid < 0) return outcome;
     if (pid == 0) {
         ::close(line[0]);
-        platform::close_name_gate(line[1]);
+        platform::close_name_gate(line[1], turn);
         ::_exit(job());
     }
     ::close(line[1]);
     char said = 0;
     outcome.waited_for_turn = ::read(line[0], &said, 1) == 1;
-    const char turn = 'G';
     if (outcome.waited_for_turn) ::send(line[0], &turn, 1, MSG_NOSIGNAL);
     int status = 0;
     const bool ended = ::waitpid(pid, &status, 0) == pid;

@@ -28,7 +28,7 @@ int as_a_job(const std::function<int()>& job, const std::function<void(int)>& ru
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(line[0]);
-        close_name_gate(line[1]);
+        close_name_gate(line[1], turn_byte);
         ::_exit(job());
     }
     ::close(line[1]);
@@ -101,6 +101,30 @@ TEST(NameGate, WithoutTheTurnAnItemsEndKeepsTheChangesUntilTheJobEnds)
     EXPECT_EQ(code, 0);
 }
 
+TEST(NameGate, ATurnThatCameForTheJobBeforeIsNoneForThisOne)
+{
+    // A job of a worker ends before the turn that the run gives it comes;
+    // the byte arrives while the next job of the worker computes.
+    const int code = as_a_job(
+        [] {
+            std::string made;
+            defer_name_change([&made] { made += 'a'; });
+            ::usleep(20000);
+            end_of_item();
+            const bool kept = made.empty() && names_wait_their_turn();
+            make_deferred_name_changes();
+            return kept && made == "a" ? 0 : 1;
+        },
+        [](int fd) {
+            const char turn_before = static_cast<char>(turn_byte - 1);
+            ASSERT_EQ(::send(fd, &turn_before, 1, MSG_NOSIGNAL), 1);
+            char said = 0;
+            ASSERT_EQ(::read(fd, &said, 1), 1);  // it waits for its turn
+            give_turn(fd);
+        });
+    EXPECT_EQ(code, 0);
+}
+
 }  // namespace
 
 // A worker of a run runs job after job in one process: each job's gate is
@@ -115,7 +139,7 @@ TEST(NameGate, EachJobOfAProcessBeginsWithAGateOfItsOwn)
         for (const char* name : {"a.elf", "b.elf"}) {
             int line[2];
             if (::socketpair(AF_UNIX, SOCK_STREAM, 0, line) != 0) ::_exit(255);
-            close_name_gate(line[1]);
+            close_name_gate(line[1], turn_byte);
             if (!claim_new_name("x.000")) failed |= claim_refused;
             const kept_name_change told{kept_name_change::kind::backup, name, "x.000"};
             defer_name_change(told, [] {});

@@ -91,6 +91,18 @@ bool has_ended(const scratch_directory& dir, std::size_t job, std::size_t count)
     return state == "Z" || state == "X";
 }
 
+// Waits until the job has begun (its pid is written); false after
+// `patience`.
+bool has_begun(const scratch_directory& dir, std::size_t job)
+{
+    const auto give_up = std::chrono::steady_clock::now() + patience;
+    while (pid_of(dir, job) == 0) {
+        if (std::chrono::steady_clock::now() > give_up) return false;
+        std::this_thread::sleep_for(look_again);
+    }
+    return true;
+}
+
 // Waits until the jobs in [first, end) of `count` have ended; false after
 // `patience`.
 bool others_end(const scratch_directory& dir, std::size_t first, std::size_t end, std::size_t count)
@@ -255,6 +267,60 @@ TEST(OrderedJobs, AHeadThatHasNotBegunWaitsForAWorkerWhileEveryWorkerComputes)
     jobs.ends_run = [](int code) { return code != 0; };
     EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
     EXPECT_EQ(processes_of(dir, 0, count), 2U);
+}
+
+TEST(OrderedJobs, AJobOfferedBehindOneThatWaitsForItsTurnBeginsElsewhere)
+{
+    // Six workers begin jobs 0 and 7 to 3 by the start order; jobs 2 and 1
+    // are offered to the workers of jobs 0 and 7, to take next. Job 7 waits
+    // for its turn, and the others run until job 1 has begun: job 1 goes
+    // back to the run and begins on another process meanwhile, rather than
+    // after job 7.
+    scratch_directory dir;
+    constexpr std::size_t count = 8, waiting = 7;
+    constexpr int workers = 6;
+    ordered_jobs jobs;
+    for (std::size_t j = 0; j < count; ++j) jobs.batches.push_back({j, j + 1, 1});
+    jobs.start_order = {0, 7, 6, 5, 4, 3, 2, 1};
+    jobs.long_item = 0;
+    jobs.run_items = [&dir](const job_batch& items, const std::vector<int>& sides) {
+        const std::size_t job = items.first;
+        dir.write(numbered("pid", job), std::to_string(::getpid()));
+        if (job == waiting) {
+            // A change told in no words: the job itself waits for its turn.
+            defer_name_change([] {});
+            make_deferred_name_changes();
+        } else if (job != 1 && job != 2 && !has_begun(dir, 1)) {
+            return 1;
+        }
+        const std::string line = item_line(job);
+        return write_fully(sides[0], line.data(), line.size()) == 0 ? 0 : 1;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, workers), 0);
+    EXPECT_EQ(side, item_lines(count));
+}
+
+TEST(OrderedJobs, AJobOfferedBehindALongOneGoesToAWorkerThatIsFree)
+{
+    // Job 2 is offered to the worker of job 0, which runs until job 1's
+    // worker has gone on to another job. Job 1 ends first, and its worker,
+    // free with nothing else to begin, takes job 2.
+    scratch_directory dir;
+    constexpr std::size_t count = 3;
+    ordered_jobs jobs;
+    for (std::size_t j = 0; j < count; ++j) jobs.batches.push_back({j, j + 1, 1});
+    jobs.long_item = 0;
+    jobs.run_items = [&dir](const job_batch& items, const std::vector<int>&) {
+        const std::size_t job = items.first;
+        dir.write(numbered("pid", job), std::to_string(::getpid()));
+        return job == 0 && !others_end(dir, 1, 2, count) ? 1 : 0;
+    };
+    jobs.ends_run = [](int code) { return code != 0; };
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    EXPECT_EQ(pid_of(dir, 2), pid_of(dir, 1));
 }
 
 TEST(OrderedJobs, AWorkersOutputFilesBeginAgainOnceThePassedOnOutputFillsThem)
