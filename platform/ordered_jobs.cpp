@@ -170,11 +170,10 @@ struct worker_process {
     int output[most_outputs] = {-1, -1, -1, -1};  // the run's descriptors of the output files
     off_t output_used[most_outputs] = {};         // where the next job's output begins
     std::size_t unshown = 0;                      // its jobs whose output the run has not passed on yet
-    std::unique_ptr<shared_memory> offer_memory;
-    job_offer* offer = nullptr;
-    std::size_t offered = no_job;  // the job offered to it, as far as the run knows not taken
-    char last_turn = 0;            // the turn of its last job begun (its jobs so far)
-    std::uint64_t began = 0;       // when its job began, in the run's count of jobs begun
+    job_offer* offer = nullptr;                   // its own, in the run's shared memory; none beyond its capacity
+    std::size_t offered = no_job;                 // the job offered to it, as far as the run knows not taken
+    char last_turn = 0;                           // the turn of its last job begun (its jobs so far)
+    std::uint64_t began = 0;                      // when its job began, in the run's count of jobs begun
 
     // Whether the run can give it a job now.
     bool free() const { return alive && job == no_job && channel >= 0; }
@@ -341,8 +340,7 @@ public:
     job_runner(const ordered_jobs& jobs, int workers)
         : jobs_(jobs), workers_(std::max(workers, 1)), most_waiting_(waiting_jobs_allowed(workers_)),
           outputs_(first_side_output + static_cast<int>(jobs.side_outputs.size())), block_(read_block),
-          head_offer_memory_(std::make_unique<shared_memory>(sizeof(job_offer))),
-          head_offer_(new (head_offer_memory_->data()) job_offer)
+          offer_memory_(sizeof(job_offer) * (1 + offered_workers())), head_offer_(make_offers())
     {
         if (jobs.plan) return;
         if (jobs.run_items)
@@ -358,6 +356,8 @@ public:
     int run();
 
 private:
+    std::size_t offered_workers() const;
+    job_offer* make_offers();
     void start(std::size_t job);
     void begin(std::size_t worker, std::size_t job);
     void begin_head();
@@ -420,11 +420,24 @@ private:
     int computing_ = 0;
     int waiting_ = 0;
     std::vector<char> block_;  // what the run reads of the jobs' output at a time
-    std::unique_ptr<shared_memory> head_offer_memory_;
+    // The head's offer, then those of the first offered_workers() workers.
+    shared_memory offer_memory_;
     job_offer* head_offer_ = nullptr;
     std::size_t head_offered_ = no_job;  // the head, offered to every worker, as far as the run knows not taken
     std::vector<std::size_t> start_order_;
 };
+
+// The workers that have offers of their own: as many as the run has
+// processes when its jobs run (a worker forked beyond them, in the place of
+// one gone, takes its jobs from the run only).
+std::size_t job_runner::offered_workers() const { return static_cast<std::size_t>(workers_ + most_waiting_) + 1; }
+
+job_offer* job_runner::make_offers()
+{
+    auto* offers = static_cast<job_offer*>(offer_memory_.data());
+    for (std::size_t k = 0; k <= offered_workers(); ++k) new (offers + k) job_offer;
+    return offers;
+}
 
 job_runner::~job_runner()
 {
@@ -486,8 +499,7 @@ std::size_t job_runner::add_worker()
         system_error_exit(file_operation::create, "a socket between jobs", errno);
     worker_process w;
     for (int k = 0; k < outputs_; ++k) w.output[k] = make_output_file();
-    w.offer_memory = std::make_unique<shared_memory>(sizeof(job_offer));
-    w.offer = new (w.offer_memory->data()) job_offer;
+    if (workers_pool_.size() < offered_workers()) w.offer = head_offer_ + 1 + workers_pool_.size();
     // What is buffered now would otherwise be written twice, once by a job.
     text_writer::flush_all_quietly();
     std::fflush(nullptr);
@@ -636,9 +648,9 @@ next_job job_runner::be_the_job(const job_given& job, char turn, int line, const
     } else
         make_deferred_name_changes();
     std::fflush(nullptr);
-    const next_job took = take_offer(*offers.head, offers.worker, next)  ? head_offer
-                          : take_offer(*offers.own, offers.worker, next) ? own_offer
-                                                                         : job_given_later;
+    const next_job took = take_offer(*offers.head, offers.worker, next)                           ? head_offer
+                          : offers.own != nullptr && take_offer(*offers.own, offers.worker, next) ? own_offer
+                                                                                                  : job_given_later;
     std::string done{done_byte, static_cast<char>(code & exit_code_mask), took};
     for (int k = 0; k < outputs_; ++k)
         append_number(done, static_cast<std::uintmax_t>(std::max<off_t>(file_end(outputs[k]), 0)), file_end_bytes);
@@ -1057,8 +1069,8 @@ std::size_t job_runner::worker_to_offer_to() const
     std::size_t found = no_job;
     for (std::size_t w = 0; w < workers_pool_.size(); ++w) {
         const worker_process& worker = workers_pool_[w];
-        if (!worker.alive || worker.channel < 0 || !worker.line_open || worker.job == no_job ||
-            worker.offered != no_job || processes_[worker.job].waiting)
+        if (worker.offer == nullptr || !worker.alive || worker.channel < 0 || !worker.line_open ||
+            worker.job == no_job || worker.offered != no_job || processes_[worker.job].waiting)
             continue;
         off_t held = 0;
         for (int k = 0; k < outputs_; ++k) held += worker.output_used[k];
