@@ -106,22 +106,26 @@ void convert(std::string_view elf_name, std::string_view base_name, index_displa
     display.end();
 }
 
-// Which .alq files the directory holds, by name.
+// Which .alq files the directory holds, by name. Sorted on the first look:
+// in a parallel run, by each worker as its first job begins, rather than
+// by the run before it can fork any.
 class alq_names {
 public:
-    explicit alq_names(std::vector<std::string> names) : names_(std::move(names))
-    {
-        std::sort(names_.begin(), names_.end());
-    }
+    explicit alq_names(std::vector<std::string> names) : names_(std::move(names)) {}
 
     alq_listing listing(std::string_view base_name) const
     {
+        if (!sorted_) {
+            std::sort(names_.begin(), names_.end());
+            sorted_ = true;
+        }
         const std::string name = std::string(base_name) + std::string(alq_extension);
         return std::binary_search(names_.begin(), names_.end(), name) ? alq_listing::listed : alq_listing::not_listed;
     }
 
 private:
-    std::vector<std::string> names_;
+    mutable std::vector<std::string> names_;
+    mutable bool sorted_ = false;
 };
 
 void write_line(text_writer& screen, std::string_view text)
