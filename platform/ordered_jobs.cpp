@@ -98,6 +98,8 @@ struct job_process {
     // for the job before after it has ended is so none for this one.
     char turn = 0;
     std::size_t offered_to = no_job;  // the worker it is offered to, not taken yet
+    bool rest_asked = false;          // the run has asked it for the rest of its items
+    bool rest_awaited = false;        // asked, and the rest has not come nor the job ended
     bool reaped = false;              // the run is through with it
     bool done = false;                // said so, with its code: its name changes are made
     int code = 0;
@@ -127,6 +129,9 @@ enum offer_state : int { no_offer = 0, offer_made = 1, first_taker = 2 };
 struct job_offer {
     std::atomic<int> state{no_offer};
     job_given job;
+    // Set by the run for the worker's job: the items from its next on go
+    // back to the run (a worker is free with nothing else to begin).
+    std::atomic<int> rest_wanted{0};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "an offer is shared by processes");
 
@@ -236,9 +241,19 @@ void send_to_run(int line, const char* message, std::size_t size)
 struct job_items {
     std::atomic<std::size_t> current{0};
     std::atomic<std::size_t> end{0};
-    int line = -1;       // to the run
-    long long_item = 0;  // microseconds; 0: none
+    int line = -1;                            // to the run
+    long long_item = 0;                       // microseconds; 0: none
+    std::atomic<int>* rest_wanted = nullptr;  // the run's word for it, in its worker's offer
 };
+
+job_items& items_of_job();
+
+// Whether the run has asked for the rest of the job's items (once).
+bool rest_wanted(job_items& mine)
+{
+    return mine.rest_wanted != nullptr && mine.rest_wanted->load(std::memory_order_relaxed) != 0 &&
+           mine.rest_wanted->exchange(0) != 0;
+}
 
 job_items& items_of_job()
 {
@@ -279,10 +294,12 @@ void set_item_timer(long microseconds)
     ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-void watch_long_items(int line, long long_item)
+// `rest_wanted`: where the run asks for the rest (none: it cannot).
+void watch_long_items(int line, long long_item, std::atomic<int>* rest_wanted)
 {
     items_of_job().line = line;
     items_of_job().long_item = long_item;
+    items_of_job().rest_wanted = long_item == 0 ? nullptr : rest_wanted;
     if (long_item == 0) return;
     struct sigaction action {};
     action.sa_handler = hand_back_after_long_item;
@@ -296,6 +313,8 @@ void stop_watching_items()
 {
     set_item_timer(0);
     items_of_job().end = 0;
+    // An ask that came too late is none for the next job.
+    if (items_of_job().rest_wanted != nullptr) items_of_job().rest_wanted->store(0);
 }
 
 // Sends the job's kept name changes to the run. A run that has ended reads
@@ -369,6 +388,10 @@ private:
     void offer_head();
     bool take_back_head_offer();
     void start_taken_back_on_free_workers();
+    void ask_for_rests();
+    job_process* job_to_ask(worker_process*& on);
+    bool rests_may_be_asked();
+    void rest_came_or_not(job_process& p);
     std::size_t take_next(const std::vector<std::size_t>& order, std::size_t& next);
     bool every_job_begun(const std::vector<std::size_t>& order, std::size_t next) const;
     std::size_t free_worker();
@@ -415,6 +438,7 @@ private:
     // before the rest of the order.
     std::vector<std::size_t> taken_back_;
     std::uint64_t begun_ = 0;  // how many jobs have begun
+    std::size_t rests_awaited_ = 0;
     std::vector<worker_process> workers_pool_;
     std::size_t head_ = 0;  // the job whose output is shown now
     int computing_ = 0;
@@ -623,7 +647,7 @@ next_job job_runner::be_the_job(const job_given& job, char turn, int line, const
     close_name_gate(::dup(line), turn);
     int code = 0;
     if (jobs_.run_items) {
-        watch_long_items(line, jobs_.long_item);
+        watch_long_items(line, jobs_.long_item, offers.own == nullptr ? nullptr : &offers.own->rest_wanted);
         code = jobs_.run_items(job.items, sides);
         stop_watching_items();
     } else {
@@ -837,6 +861,7 @@ void job_runner::take_rest(job_process& p, std::size_t first)
         leave_its_place(p);
         return;
     }
+    rest_came_or_not(p);
     // The deque keeps `p` where it is.
     const std::size_t rest = add_job({first, p.items.end, 0});
     p.items.end = first;
@@ -873,6 +898,7 @@ void job_runner::remove_handed_temporaries(std::size_t from_job)
 
 void job_runner::leave_its_place(job_process& p)
 {
+    rest_came_or_not(p);
     if (p.waiting)
         --waiting_;
     else
@@ -1034,13 +1060,68 @@ void job_runner::start_taken_back_on_free_workers()
         worker_process* latest = nullptr;
         for (worker_process& w : workers_pool_)
             if (w.offered != no_job && (latest == nullptr || w.began > latest->began)) latest = &w;
-        if (latest == nullptr) return;
+        if (latest == nullptr) {
+            ask_for_rests();
+            return;
+        }
         const std::size_t job = latest->offered;
         if (!take_back_offer(*latest)) return;
         // It may wait among the taken back ones for a worker no longer free.
         taken_back_.erase(std::find(taken_back_.begin(), taken_back_.end(), job));
         start(job);
     }
+}
+
+// Then each worker that is free asks a job that computes for the rest of
+// its items, the job that began last first (as a long item's signal would
+// have it handed back); the rest begins on a free worker.
+void job_runner::ask_for_rests()
+{
+    if (jobs_.long_item == 0) return;
+    const auto free = static_cast<std::size_t>(
+        std::count_if(workers_pool_.begin(), workers_pool_.end(), [](const worker_process& w) { return w.free(); }));
+    while (rests_awaited_ < free) {
+        worker_process* on = nullptr;
+        job_process* p = job_to_ask(on);
+        if (p == nullptr) return;
+        p->rest_asked = p->rest_awaited = true;
+        ++rests_awaited_;
+        on->offer->rest_wanted.store(1, std::memory_order_release);
+    }
+}
+
+// The job not asked yet that began last, of more than one item, on a worker
+// that can be asked (`on`); nullptr when there is none.
+job_process* job_runner::job_to_ask(worker_process*& on)
+{
+    job_process* found = nullptr;
+    for (worker_process& w : workers_pool_) {
+        if (w.offer == nullptr || !w.alive || w.job == no_job) continue;
+        job_process& p = processes_[w.job];
+        if (p.rest_asked || p.waiting || p.done || p.items.end - p.items.first < 2) continue;
+        if (found == nullptr || w.began > on->began) {
+            found = &p;
+            on = &w;
+        }
+    }
+    return found;
+}
+
+// Whether a job may still be asked for a rest, or one asked may still send
+// it: the workers that are free stay for it.
+bool job_runner::rests_may_be_asked()
+{
+    if (jobs_.long_item == 0) return false;
+    worker_process* on = nullptr;
+    return rests_awaited_ > 0 || job_to_ask(on) != nullptr;
+}
+
+// The job asked for its rest has handed some back, or ended.
+void job_runner::rest_came_or_not(job_process& p)
+{
+    if (!p.rest_awaited) return;
+    p.rest_awaited = false;
+    --rests_awaited_;
 }
 
 // While every worker computes, each is offered the next job by the start
@@ -1185,7 +1266,7 @@ int job_runner::run()
         begin_head();
         start_more(order, next);
         offer_more(order, next);
-        if (every_job_begun(order, next)) let_idle_workers_go();
+        if (every_job_begun(order, next) && !rests_may_be_asked()) let_idle_workers_go();
         job_process& head = processes_[head_];
         give_turn(head);
         if (!head.finished()) wait_for_events();
@@ -1267,6 +1348,13 @@ bool item_is_mine(const job_batch& items, std::size_t item)
     // the items after this one, which the test below then still allows.
     mine.current = item;
     if (item == items.first) mine.end = items.end;
+    // Asked for the rest: the later half of the items left goes back (the
+    // signal may have handed back some meanwhile, then these stay).
+    if (rest_wanted(mine)) {
+        std::size_t end = mine.end;
+        const std::size_t half = item + (end - std::min(item, end)) / 2;
+        if (half > item && mine.end.compare_exchange_strong(end, half)) send_rest(mine.line, half);
+    }
     if (item >= mine.end) {
         set_item_timer(0);
         return false;

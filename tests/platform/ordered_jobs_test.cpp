@@ -435,6 +435,27 @@ bool busy_until_begun(const scratch_directory& dir, std::size_t item)
     return true;
 }
 
+TEST(OrderedJobs, AWorkerWithNothingLeftToBeginTakesTheLaterHalfOfABatch)
+{
+    // Batch 0 ends at once. Its worker, free with nothing else to begin,
+    // asks batch 1 (whose items are not long) for the rest of its items,
+    // and runs the later half of those left.
+    static constexpr auto item_time = std::chrono::milliseconds(5);
+    constexpr long no_long_items = 10 * 1000 * 1000;
+    scratch_directory dir;
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        dir.write(numbered("pid", item), std::to_string(::getpid()));
+        if (item >= batch_items) std::this_thread::sleep_for(item_time);
+        return 0;
+    });
+    jobs.long_item = no_long_items;
+    std::string side;
+    jobs.side_outputs.emplace_back([&side](std::string_view bytes) { side.append(bytes); });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    EXPECT_EQ(side, item_lines(batched_items));
+    EXPECT_NE(pid_of(dir, batched_items - 1), pid_of(dir, batch_items));
+}
+
 TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
 {
     scratch_directory dir;
