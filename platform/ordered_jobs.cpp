@@ -59,11 +59,13 @@ constexpr char rest_handed_byte = 'R';
 constexpr std::size_t item_number_bytes = 8;
 constexpr long microseconds_per_second = 1000000;
 // What a job says when it is done, followed by its exit code as one byte,
-// which job offered its worker has taken (one byte, a next_job), and where
-// its output ends in each of its worker's output files, in file_end_bytes
-// bytes each (least significant first).
+// which job offered its worker has taken (one byte, a next_job, and the
+// offer's place in offer_place_bytes bytes), and where its output ends in
+// each of its worker's output files, in file_end_bytes bytes each (least
+// significant first).
 constexpr char done_byte = 'D';
 constexpr std::size_t file_end_bytes = 8;
+constexpr std::size_t offer_place_bytes = 4;
 constexpr int exit_code_mask = 0xFF;
 // What a job says when it hands its kept name changes to the run, followed
 // by their length in handed_length_bytes bytes (least significant first)
@@ -97,7 +99,7 @@ struct job_process {
     // worker's jobs up to this one, as both count them. A turn that comes
     // for the job before after it has ended is so none for this one.
     char turn = 0;
-    std::size_t offered_to = no_job;  // the worker it is offered to, not taken yet
+    std::size_t offered_to = no_job;  // the place of its offer, not taken yet
     bool rest_asked = false;          // the run has asked it for the rest of its items
     bool rest_awaited = false;        // asked, and the rest has not come nor the job ended
     bool reaped = false;              // the run is through with it
@@ -118,26 +120,36 @@ struct job_given {
     job_batch items;
 };
 
-// A job offered while the workers compute, in memory that the run shares
-// with them: a worker takes it as its job ends, with no word from the run
-// between (a run whose processors are all busy with jobs may be slow to
-// hear that one has ended). Each worker has an offer of its own; the head,
-// when it has not begun, is offered to all of them at once. The run may
-// take an offer back as long as no worker has taken it; one taken says by
-// whom, until the run has heard of it.
+// Jobs offered while the workers compute, in memory that the run shares
+// with them: as its job ends, a worker takes the head where it is offered
+// (the head that has not begun), else the first made of the other offers
+// (the next jobs by the start order), with no word from the run between:
+// a run whose processors are all busy with jobs may be slow to hear that
+// one has ended. Any worker takes any offer, so that none waits behind a
+// job that turns out long. The run may take an offer back as long as no
+// worker has taken it; one taken says by whom, until the run has heard of
+// it. The offer in a worker's place among them also carries the run's ask
+// for the rest of that worker's job.
 enum offer_state : int { no_offer = 0, offer_made = 1, first_taker = 2 };
 struct job_offer {
     std::atomic<int> state{no_offer};
+    std::uint64_t made = 0;  // when, in the run's count of offers
     job_given job;
-    // Set by the run for the worker's job: the items from its next on go
-    // back to the run (a worker is free with nothing else to begin).
+    // Set by the run for the job of the worker in this place: the later
+    // half of its items left goes back to the run (a worker is free with
+    // nothing else to begin).
     std::atomic<int> rest_wanted{0};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "an offer is shared by processes");
 
+// Offers made first, before those in turn (the rests of jobs handed back):
+// the workers take the offer first made.
+enum class offer_rank { first, in_turn };
+constexpr std::uint64_t in_turn_offers_from = std::uint64_t{1} << 62;
+
 // The job a worker goes on to, as it tells the run with the word that its
 // job is done.
-enum next_job : char { job_given_later = 0, own_offer = 1, head_offer = 2 };
+enum next_job : char { job_given_later = 0, offered_job = 1, head_offer = 2 };
 
 // In worker `taker`, as its job ends: takes the job offered, if any.
 bool take_offer(job_offer& offer, std::size_t taker, job_given& job)
@@ -149,12 +161,34 @@ bool take_offer(job_offer& offer, std::size_t taker, job_given& job)
     return true;
 }
 
-// What a worker needs of the run's offers: its own, the head's, and its
-// number among the workers (as the taker of an offer).
+// In worker `taker`: takes the first made of the `count` offers at
+// `offers`, if any, and says its place.
+bool take_first_offer(job_offer* offers, std::size_t count, std::size_t taker, job_given& job, std::size_t& place)
+{
+    for (;;) {
+        std::size_t first = count;
+        for (std::size_t k = 0; k < count; ++k)
+            if (offers[k].state.load(std::memory_order_acquire) == offer_made &&
+                (first == count || offers[k].made < offers[first].made))
+                first = k;
+        if (first == count) return false;
+        if (take_offer(offers[first], taker, job)) {
+            place = first;
+            return true;
+        }
+        // Taken by another worker, or back by the run, meanwhile.
+    }
+}
+
+// What a worker needs of the run's offers: the head's, the others, its
+// number among the workers (as the taker of an offer), and where the run
+// asks its job for the rest of its items (none beyond the offers).
 struct offers_seen {
-    job_offer* own = nullptr;
     job_offer* head = nullptr;
+    job_offer* offers = nullptr;
+    std::size_t count = 0;
     std::size_t worker = 0;
+    std::atomic<int>* rest_wanted = nullptr;
 };
 
 // A process of the run that runs the jobs it is given, one after another:
@@ -175,8 +209,7 @@ struct worker_process {
     int output[most_outputs] = {-1, -1, -1, -1};  // the run's descriptors of the output files
     off_t output_used[most_outputs] = {};         // where the next job's output begins
     std::size_t unshown = 0;                      // its jobs whose output the run has not passed on yet
-    job_offer* offer = nullptr;                   // its own, in the run's shared memory; none beyond its capacity
-    std::size_t offered = no_job;                 // the job offered to it, as far as the run knows not taken
+    std::atomic<int>* rest_wanted = nullptr;      // where the run asks its job for the rest; none beyond the offers
     char last_turn = 0;                           // the turn of its last job begun (its jobs so far)
     std::uint64_t began = 0;                      // when its job began, in the run's count of jobs begun
 
@@ -361,6 +394,7 @@ public:
           outputs_(first_side_output + static_cast<int>(jobs.side_outputs.size())), block_(read_block),
           offer_memory_(sizeof(job_offer) * (1 + offered_workers())), head_offer_(make_offers())
     {
+        offered_.assign(offered_workers(), no_job);
         if (jobs.plan) return;
         if (jobs.run_items)
             add_jobs(jobs.batches, jobs.start_order);
@@ -381,13 +415,15 @@ private:
     void begin(std::size_t worker, std::size_t job);
     void begin_head();
     void offer_more(const std::vector<std::size_t>& order, std::size_t& next);
-    std::size_t worker_to_offer_to() const;
-    bool take_back_offer(worker_process& w);
+    bool take_back_offer(std::size_t place);
     bool open_to_start(std::size_t job) const;
-    void begin_offered(std::size_t worker);
+    bool offer(std::size_t job, offer_rank rank);
+    void begin_offered(std::size_t worker, std::size_t place);
+    void forget_offers_of(std::size_t worker);
+    std::size_t offers_out() const;
     void offer_head();
     bool take_back_head_offer();
-    void start_taken_back_on_free_workers();
+    std::size_t take_back_first_offer();
     void ask_for_rests();
     job_process* job_to_ask(worker_process*& on);
     bool rests_may_be_asked();
@@ -444,16 +480,18 @@ private:
     int computing_ = 0;
     int waiting_ = 0;
     std::vector<char> block_;  // what the run reads of the jobs' output at a time
-    // The head's offer, then those of the first offered_workers() workers.
+    // The head's offer, then offered_workers() others.
     shared_memory offer_memory_;
     job_offer* head_offer_ = nullptr;
     std::size_t head_offered_ = no_job;  // the head, offered to every worker, as far as the run knows not taken
+    std::vector<std::size_t> offered_;   // the job in each place of the others, as far as the run knows not taken
+    std::uint64_t offers_made_ = 0;
     std::vector<std::size_t> start_order_;
 };
 
-// The workers that have offers of their own: as many as the run has
-// processes when its jobs run (a worker forked beyond them, in the place of
-// one gone, takes its jobs from the run only).
+// The places for offers besides the head's: as many as the run has
+// processes when its jobs run. A worker forked beyond them (in the place of
+// one gone) takes offers too, but cannot be asked for a rest.
 std::size_t job_runner::offered_workers() const { return static_cast<std::size_t>(workers_ + most_waiting_) + 1; }
 
 job_offer* job_runner::make_offers()
@@ -523,7 +561,7 @@ std::size_t job_runner::add_worker()
         system_error_exit(file_operation::create, "a socket between jobs", errno);
     worker_process w;
     for (int k = 0; k < outputs_; ++k) w.output[k] = make_output_file();
-    if (workers_pool_.size() < offered_workers()) w.offer = head_offer_ + 1 + workers_pool_.size();
+    if (workers_pool_.size() < offered_workers()) w.rest_wanted = &head_offer_[1 + workers_pool_.size()].rest_wanted;
     // What is buffered now would otherwise be written twice, once by a job.
     text_writer::flush_all_quietly();
     std::fflush(nullptr);
@@ -540,7 +578,8 @@ std::size_t job_runner::add_worker()
     if (pid == 0) {
         ::close(line[0]);
         leave_the_run(workers_pool_.size());
-        be_a_worker(line[1], w.output, {w.offer, head_offer_, workers_pool_.size()});
+        be_a_worker(line[1], w.output,
+                    {head_offer_, head_offer_ + 1, offered_workers(), workers_pool_.size(), w.rest_wanted});
     }
     ::close(line[1]);
     w.pid = pid;
@@ -647,7 +686,7 @@ next_job job_runner::be_the_job(const job_given& job, char turn, int line, const
     close_name_gate(::dup(line), turn);
     int code = 0;
     if (jobs_.run_items) {
-        watch_long_items(line, jobs_.long_item, offers.own == nullptr ? nullptr : &offers.own->rest_wanted);
+        watch_long_items(line, jobs_.long_item, offers.rest_wanted);
         code = jobs_.run_items(job.items, sides);
         stop_watching_items();
     } else {
@@ -655,9 +694,10 @@ next_job job_runner::be_the_job(const job_given& job, char turn, int line, const
     }
     // Everything written first, so that the run can pass it on; then the
     // name changes in the job's turn; then the word that the job is done,
-    // with where its output ends and whether the worker goes on to the job
-    // offered to it, on which the run goes on to the next job, maybe on this
-    // worker.
+    // with where its output ends and the job offered that the worker goes
+    // on to, if any, on which the run goes on to the next job, maybe on this
+    // worker. A worker whose output files are to begin again takes none:
+    // the run empties them once it is free.
     text_writer::screen().flush();
     std::fflush(nullptr);
     std::string handed;
@@ -672,12 +712,20 @@ next_job job_runner::be_the_job(const job_given& job, char turn, int line, const
     } else
         make_deferred_name_changes();
     std::fflush(nullptr);
-    const next_job took = take_offer(*offers.head, offers.worker, next)                           ? head_offer
-                          : offers.own != nullptr && take_offer(*offers.own, offers.worker, next) ? own_offer
-                                                                                                  : job_given_later;
+    off_t ends[most_outputs] = {};
+    off_t held = 0;
+    for (int k = 0; k < outputs_; ++k) held += ends[k] = std::max<off_t>(file_end(outputs[k]), 0);
+    std::size_t place = 0;
+    next_job took = job_given_later;
+    if (held < output_rewind_bytes) {
+        if (take_offer(*offers.head, offers.worker, next))
+            took = head_offer;
+        else if (take_first_offer(offers.offers, offers.count, offers.worker, next, place))
+            took = offered_job;
+    }
     std::string done{done_byte, static_cast<char>(code & exit_code_mask), took};
-    for (int k = 0; k < outputs_; ++k)
-        append_number(done, static_cast<std::uintmax_t>(std::max<off_t>(file_end(outputs[k]), 0)), file_end_bytes);
+    append_number(done, place, offer_place_bytes);
+    for (int k = 0; k < outputs_; ++k) append_number(done, static_cast<std::uintmax_t>(ends[k]), file_end_bytes);
     send_to_run(line, done.data(), done.size());
     return took;
 }
@@ -774,7 +822,7 @@ void job_runner::read_line(worker_process& w)
 // Acts on the job's words that have arrived whole.
 void job_runner::hear(job_process& p)
 {
-    const std::size_t done_length = 3 + file_end_bytes * static_cast<std::size_t>(outputs_);
+    const std::size_t done_length = 3 + offer_place_bytes + file_end_bytes * static_cast<std::size_t>(outputs_);
     while (p.heard < p.said.size() && !p.done) {
         const std::string_view rest = std::string_view(p.said).substr(p.heard);
         if (rest[0] == waiting_byte) {
@@ -783,33 +831,27 @@ void job_runner::hear(job_process& p)
             p.waiting = true;
             --computing_;
             ++waiting_;
-            // The job offered after it would wait with it, maybe for a job
-            // that this one waits for.
-            take_back_offer(workers_pool_[p.worker]);
         } else if (rest[0] == done_byte) {
             if (rest.size() < done_length) return;
             p.heard += done_length;
             p.done = true;
             p.code = static_cast<unsigned char>(rest[1]);
             const char took = rest[2];
-            note_output_end(p, rest.substr(3, done_length - 3));
+            const auto place = static_cast<std::size_t>(read_number(rest.substr(3, offer_place_bytes)));
+            note_output_end(p, rest.substr(3 + offer_place_bytes, done_length - 3 - offer_place_bytes));
             leave_its_place(p);
             // The worker goes on to a job offered, or else to the next job it
             // is given.
-            worker_process& w = workers_pool_[p.worker];
-            if (w.job == p.number) w.job = no_job;
+            if (workers_pool_[p.worker].job == p.number) workers_pool_[p.worker].job = no_job;
             if (took == head_offer && head_offered_ != no_job) {
                 const std::size_t head = head_offered_;
                 head_offered_ = no_job;
                 head_offer_->state.store(no_offer, std::memory_order_relaxed);
                 begin(p.worker, head);
-            } else if (took == own_offer && w.offered != no_job) {
-                begin_offered(p.worker);
+            } else if (took == offered_job && place < offered_.size() && offered_[place] != no_job) {
+                begin_offered(p.worker, place);
             } else if (took != job_given_later) {
                 p.code = garbled_job_code;
-            } else if (w.offered != no_job) {
-                // Offered after the worker looked: the run's again.
-                take_back_offer(w);
             }
         } else if (rest[0] == rest_handed_byte) {
             if (rest.size() < 1 + item_number_bytes) return;
@@ -928,7 +970,6 @@ void job_runner::wait_for_events()
 void job_runner::retire(worker_process& w)
 {
     if (!w.alive) return;
-    take_back_offer(w);
     if (w.channel >= 0) ::close(w.channel);
     w.channel = -1;
     int status = 0;
@@ -944,18 +985,7 @@ void job_runner::reap(job_process& p)
     // Gone without saying it was done: the worker has ended, and its exit
     // code is the word.
     worker_process& w = workers_pool_[p.worker];
-    // What was offered to it begins elsewhere, taken or not: a job the
-    // worker took and did not end has not had its turn.
-    if (w.offered != no_job) {
-        w.offer->state.store(no_offer);
-        processes_[w.offered].offered_to = no_job;
-        taken_back_.push_back(w.offered);
-        w.offered = no_job;
-    }
-    if (head_offered_ != no_job && head_offer_->state.load() == first_taker + static_cast<int>(p.worker)) {
-        head_offer_->state.store(no_offer);
-        head_offered_ = no_job;
-    }
+    forget_offers_of(p.worker);
     int status = 0;
     pid_t got;
     do got = ::waitpid(w.pid, &status, 0);
@@ -989,14 +1019,11 @@ void job_runner::stop_all()
         if (w.alive) ::kill(w.pid, SIGTERM);
     // A job that ended before it was stopped may have handed over its
     // changes: their temporaries are the run's to remove. What its worker
-    // said is read up to its end or the job's.
+    // said is read up to its end: a worker that took a job offered may have
+    // run it (and another) to its end meanwhile, unheard.
     for (worker_process& w : workers_pool_) {
         if (!w.alive) continue;
-        const std::size_t job = w.job;
-        if (job != no_job) {
-            processes_[job].reaped = true;
-            while (w.line_open && w.job == job) read_line(w);
-        }
+        while (w.line_open && w.channel >= 0) read_line(w);
         retire(w);
     }
     remove_handed_temporaries(processes_[head_].following);
@@ -1010,14 +1037,23 @@ void job_runner::stop_all()
 void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& next)
 {
     while (!rests_to_start_.empty() && computing_ < workers_ + most_waiting_) {
-        // The head may have begun already, as the head, or be offered.
-        if (open_to_start(rests_to_start_.front())) start(rests_to_start_.front());
+        const std::size_t rest = rests_to_start_.front();
         rests_to_start_.pop_front();
+        // The head may have begun already, as the head, or be offered.
+        if (!open_to_start(rest)) continue;
+        // Where every processor is busy, the first worker done takes it,
+        // before the other offers: a process beside the workers would share
+        // a processor with one of them (which takes job after job) at half
+        // its speed, and its items would take long in turn.
+        if (computing_ >= workers_ && !has_free_worker() && offer(rest, offer_rank::first)) continue;
+        start(rest);
     }
     while (rests_to_start_.empty() && computing_ < workers_ && waiting_ < most_waiting_) {
-        const std::size_t job = take_next(order, next);
+        // What is offered came from the start order before the rest of it.
+        std::size_t job = take_back_first_offer();
+        if (job == no_job) job = take_next(order, next);
         if (job == no_job) {
-            start_taken_back_on_free_workers();
+            ask_for_rests();
             return;
         }
         start(job);
@@ -1047,29 +1083,27 @@ bool job_runner::every_job_begun(const std::vector<std::size_t>& order, std::siz
     if (!rests_to_start_.empty() || !taken_back_.empty() || head_offered_ != no_job) return false;
     for (std::size_t k = next; k < order.size(); ++k)
         if (!processes_[order[k]].started) return false;
-    return std::none_of(workers_pool_.begin(), workers_pool_.end(),
-                        [](const worker_process& w) { return w.offered != no_job; });
+    return offers_out() == 0;
 }
 
-// Once nothing else is left to begin, a worker that is free takes a job
-// offered to one still busy, the one whose job began last: the last jobs
-// do not wait behind others while a processor is idle.
-void job_runner::start_taken_back_on_free_workers()
+// Where there is room to begin a job (a worker free, which does not look
+// at the offers, or a job that waits for its turn), the offer first made
+// is taken back for it; no_job when there is none.
+std::size_t job_runner::take_back_first_offer()
 {
-    while (has_free_worker() && computing_ < workers_ && waiting_ < most_waiting_) {
-        worker_process* latest = nullptr;
-        for (worker_process& w : workers_pool_)
-            if (w.offered != no_job && (latest == nullptr || w.began > latest->began)) latest = &w;
-        if (latest == nullptr) {
-            ask_for_rests();
-            return;
-        }
-        const std::size_t job = latest->offered;
-        if (!take_back_offer(*latest)) return;
-        // It may wait among the taken back ones for a worker no longer free.
+    std::vector<std::size_t> places;
+    for (std::size_t k = 0; k < offered_.size(); ++k)
+        if (offered_[k] != no_job) places.push_back(k);
+    std::sort(places.begin(), places.end(),
+              [this](std::size_t a, std::size_t b) { return head_offer_[1 + a].made < head_offer_[1 + b].made; });
+    for (const std::size_t place : places) {
+        const std::size_t job = offered_[place];
+        // A worker may have taken it meanwhile: its word says so later.
+        if (!take_back_offer(place)) continue;
         taken_back_.erase(std::find(taken_back_.begin(), taken_back_.end(), job));
-        start(job);
+        return job;
     }
+    return no_job;
 }
 
 // Then each worker that is free asks a job that computes for the rest of
@@ -1086,7 +1120,7 @@ void job_runner::ask_for_rests()
         if (p == nullptr) return;
         p->rest_asked = p->rest_awaited = true;
         ++rests_awaited_;
-        on->offer->rest_wanted.store(1, std::memory_order_release);
+        on->rest_wanted->store(1, std::memory_order_release);
     }
 }
 
@@ -1096,7 +1130,7 @@ job_process* job_runner::job_to_ask(worker_process*& on)
 {
     job_process* found = nullptr;
     for (worker_process& w : workers_pool_) {
-        if (w.offer == nullptr || !w.alive || w.job == no_job) continue;
+        if (w.rest_wanted == nullptr || !w.alive || w.job == no_job) continue;
         job_process& p = processes_[w.job];
         if (p.rest_asked || p.waiting || p.done || p.items.end - p.items.first < 2) continue;
         if (found == nullptr || w.began > on->began) {
@@ -1124,54 +1158,73 @@ void job_runner::rest_came_or_not(job_process& p)
     --rests_awaited_;
 }
 
-// While every worker computes, each is offered the next job by the start
-// order (the worker whose job began first, first), to take as its job
-// ends.
+// While there is no room to begin more, as many jobs as there are workers
+// computing are offered, the next by the start order, for the first of
+// them to take as its job ends.
 void job_runner::offer_more(const std::vector<std::size_t>& order, std::size_t& next)
 {
-    if (!rests_to_start_.empty() || waiting_ >= most_waiting_ || has_free_worker()) return;
-    for (std::size_t w = worker_to_offer_to(); w != no_job; w = worker_to_offer_to()) {
+    if (!rests_to_start_.empty() || waiting_ >= most_waiting_) return;
+    for (std::size_t out = offers_out(); out < static_cast<std::size_t>(std::max(computing_, 0)); ++out) {
+        if (std::find(offered_.begin(), offered_.end(), no_job) == offered_.end()) return;
         const std::size_t job = take_next(order, next);
         if (job == no_job) return;
-        worker_process& worker = workers_pool_[w];
-        job_process& p = processes_[job];
-        worker.offer->job = {p.number, p.items};
-        worker.offer->state.store(offer_made, std::memory_order_release);
-        worker.offered = job;
-        p.offered_to = w;
+        offer(job, offer_rank::in_turn);
     }
 }
 
-// A worker that computes and has no offer, whose job began first; no_job
-// when there is none. Not one whose job waits for its turn, nor one whose
-// output files are to begin again once it is free.
-std::size_t job_runner::worker_to_offer_to() const
+// Offers the job in a free place, first of all offers or after those made
+// before; false where no place is free.
+bool job_runner::offer(std::size_t job, offer_rank rank)
 {
-    std::size_t found = no_job;
-    for (std::size_t w = 0; w < workers_pool_.size(); ++w) {
-        const worker_process& worker = workers_pool_[w];
-        if (worker.offer == nullptr || !worker.alive || worker.channel < 0 || !worker.line_open ||
-            worker.job == no_job || worker.offered != no_job || processes_[worker.job].waiting)
-            continue;
-        off_t held = 0;
-        for (int k = 0; k < outputs_; ++k) held += worker.output_used[k];
-        if (held >= output_rewind_bytes) continue;
-        if (found == no_job || worker.began < workers_pool_[found].began) found = w;
-    }
-    return found;
-}
-
-// Takes back the job offered to the worker; false when there is none or the
-// worker has taken it (its word that the job before is done says so).
-bool job_runner::take_back_offer(worker_process& w)
-{
-    if (w.offered == no_job) return false;
-    int made = offer_made;
-    if (!w.offer->state.compare_exchange_strong(made, no_offer, std::memory_order_acq_rel)) return false;
-    processes_[w.offered].offered_to = no_job;
-    taken_back_.push_back(w.offered);
-    w.offered = no_job;
+    const auto free_place = std::find(offered_.begin(), offered_.end(), no_job);
+    if (free_place == offered_.end()) return false;
+    const auto place = static_cast<std::size_t>(free_place - offered_.begin());
+    job_offer& o = head_offer_[1 + place];
+    job_process& p = processes_[job];
+    ++offers_made_;
+    o.made = rank == offer_rank::first ? offers_made_ : in_turn_offers_from + offers_made_;
+    o.job = {p.number, p.items};
+    o.state.store(offer_made, std::memory_order_release);
+    offered_[place] = job;
+    p.offered_to = place;
     return true;
+}
+
+std::size_t job_runner::offers_out() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(offered_.begin(), offered_.end(), [](std::size_t j) { return j != no_job; }));
+}
+
+// Takes back the job offered in the place; false when there is none or a
+// worker has taken it (its word that its job is done says so).
+bool job_runner::take_back_offer(std::size_t place)
+{
+    if (offered_[place] == no_job) return false;
+    int made = offer_made;
+    if (!head_offer_[1 + place].state.compare_exchange_strong(made, no_offer, std::memory_order_acq_rel)) return false;
+    processes_[offered_[place]].offered_to = no_job;
+    taken_back_.push_back(offered_[place]);
+    offered_[place] = no_job;
+    return true;
+}
+
+// A gone worker: what it took and did not say so begins elsewhere (it has
+// not had its turn).
+void job_runner::forget_offers_of(std::size_t worker)
+{
+    const int taken = first_taker + static_cast<int>(worker);
+    for (std::size_t k = 0; k < offered_.size(); ++k) {
+        if (offered_[k] == no_job || head_offer_[1 + k].state.load() != taken) continue;
+        head_offer_[1 + k].state.store(no_offer);
+        processes_[offered_[k]].offered_to = no_job;
+        taken_back_.push_back(offered_[k]);
+        offered_[k] = no_job;
+    }
+    if (head_offered_ != no_job && head_offer_->state.load() == taken) {
+        head_offer_->state.store(no_offer);
+        head_offered_ = no_job;
+    }
 }
 
 // Whether the job may begin: not begun, nor offered.
@@ -1181,14 +1234,13 @@ bool job_runner::open_to_start(std::size_t job) const
     return !p.started && p.offered_to == no_job && job != head_offered_;
 }
 
-// The worker has taken the job offered to it as its job ended.
-void job_runner::begin_offered(std::size_t worker)
+// The worker has taken the job offered in the place as its job ended.
+void job_runner::begin_offered(std::size_t worker, std::size_t place)
 {
-    worker_process& w = workers_pool_[worker];
-    const std::size_t job = w.offered;
-    w.offered = no_job;
+    const std::size_t job = offered_[place];
+    offered_[place] = no_job;
     processes_[job].offered_to = no_job;
-    w.offer->state.store(no_offer, std::memory_order_relaxed);
+    head_offer_[1 + place].state.store(no_offer, std::memory_order_relaxed);
     begin(worker, job);
 }
 
@@ -1201,8 +1253,8 @@ void job_runner::begin_head()
 {
     job_process& head = processes_[head_];
     if (head.started) return;
-    // Offered to one worker before it was the head.
-    if (head.offered_to != no_job && !take_back_offer(workers_pool_[head.offered_to])) return;
+    // Offered among the others before it was the head.
+    if (head.offered_to != no_job && !take_back_offer(head.offered_to)) return;
     if (has_free_worker() || computing_ < workers_) {
         if (take_back_head_offer()) start(head_);
     } else if (head_offered_ == no_job) {

@@ -269,13 +269,13 @@ TEST(OrderedJobs, AHeadThatHasNotBegunWaitsForAWorkerWhileEveryWorkerComputes)
     EXPECT_EQ(processes_of(dir, 0, count), 2U);
 }
 
-TEST(OrderedJobs, AJobOfferedBehindOneThatWaitsForItsTurnBeginsElsewhere)
+TEST(OrderedJobs, AJobOfferedWhileAnotherWaitsForItsTurnBeginsInItsPlace)
 {
     // Six workers begin jobs 0 and 7 to 3 by the start order; jobs 2 and 1
-    // are offered to the workers of jobs 0 and 7, to take next. Job 7 waits
-    // for its turn, and the others run until job 1 has begun: job 1 goes
-    // back to the run and begins on another process meanwhile, rather than
-    // after job 7.
+    // are offered, for the first worker done to take. Job 7 waits for its
+    // turn, and the others run until job 1 has begun: job 1 goes back to
+    // the run and begins on another process in the place of job 7, rather
+    // than once a worker is done.
     scratch_directory dir;
     constexpr std::size_t count = 8, waiting = 7;
     constexpr int workers = 6;
@@ -303,11 +303,11 @@ TEST(OrderedJobs, AJobOfferedBehindOneThatWaitsForItsTurnBeginsElsewhere)
     EXPECT_EQ(side, item_lines(count));
 }
 
-TEST(OrderedJobs, AJobOfferedBehindALongOneGoesToAWorkerThatIsFree)
+TEST(OrderedJobs, AJobOfferedGoesToTheFirstWorkerDone)
 {
-    // Job 2 is offered to the worker of job 0, which runs until job 1's
-    // worker has gone on to another job. Job 1 ends first, and its worker,
-    // free with nothing else to begin, takes job 2.
+    // Job 2 is offered while jobs 0 and 1 run, and job 0 runs until job 1's
+    // worker has gone on to another job: the worker of job 1, done first,
+    // takes job 2.
     scratch_directory dir;
     constexpr std::size_t count = 3;
     ordered_jobs jobs;
@@ -475,15 +475,18 @@ TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
     EXPECT_FALSE(has_temporaries(dir));
 }
 
-TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeBeginsAtOnceAndRunsOnce)
+TEST(OrderedJobs, ARestHandedBackWhileEveryWorkerComputesGoesToTheFirstWorkerDone)
 {
+    // Item 0 is long and ends only once the rest of its batch has begun;
+    // the other batch keeps the other worker busy meanwhile, with items
+    // that are not long. The rest runs once, on that worker once it is
+    // done, rather than on a third process beside the two.
+    static constexpr auto item_time = std::chrono::milliseconds(1);
     scratch_directory dir;
     old_files(dir, batched_items);
-    // Item 0 is long, and the first item of the other batch holds the other
-    // worker: both end only once the rest of the first batch has begun,
-    // beside them.
     ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
-        if ((item == 0 || item == batch_items) && !busy_until_begun(dir, 1)) return 1;
+        if (item == 0 && !busy_until_begun(dir, 1)) return 1;
+        if (item >= batch_items) std::this_thread::sleep_for(item_time);
         do_item(dir, item);
         const std::string line = std::to_string(item) + '\n';
         const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
@@ -499,7 +502,7 @@ TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeBeginsAtOnceAndRunsOnce)
     EXPECT_EQ(ran.size(), expected.size()) << ran;
     EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
     EXPECT_NE(dir.read("pid1"), dir.read("pid0"));
-    EXPECT_NE(dir.read("pid1"), dir.read(numbered("pid", batch_items)));
+    EXPECT_EQ(processes_of(dir, 0, batched_items), 2U);
     EXPECT_FALSE(has_temporaries(dir));
 }
 
