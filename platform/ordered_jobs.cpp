@@ -25,6 +25,7 @@
 #include "platform/file_system.h"
 #include "platform/kept_name_change.h"
 #include "platform/name_gate.h"
+#include "platform/processor_turns.h"
 #include "platform/run_time_error.h"
 #include "platform/shared_memory.h"
 #include "platform/temporary_files.h"
@@ -424,6 +425,7 @@ private:
     void offer_head();
     bool take_back_head_offer();
     std::size_t take_back_first_offer();
+    bool every_processor_busy() const;
     void ask_for_rests();
     job_process* job_to_ask(worker_process*& on);
     bool rests_may_be_asked();
@@ -486,6 +488,7 @@ private:
     std::size_t head_offered_ = no_job;  // the head, offered to every worker, as far as the run knows not taken
     std::vector<std::size_t> offered_;   // the job in each place of the others, as far as the run knows not taken
     std::uint64_t offers_made_ = 0;
+    std::size_t processors_ = processor_turns().count();  // that the run may use; 0: not known
     std::vector<std::size_t> start_order_;
 };
 
@@ -1041,11 +1044,11 @@ void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& 
         rests_to_start_.pop_front();
         // The head may have begun already, as the head, or be offered.
         if (!open_to_start(rest)) continue;
-        // Where every processor is busy, the first worker done takes it,
+        // Where every processor is busy with jobs, the first worker done takes it,
         // before the other offers: a process beside the workers would share
         // a processor with one of them (which takes job after job) at half
         // its speed, and its items would take long in turn.
-        if (computing_ >= workers_ && !has_free_worker() && offer(rest, offer_rank::first)) continue;
+        if (every_processor_busy() && !has_free_worker() && offer(rest, offer_rank::first)) continue;
         start(rest);
     }
     while (rests_to_start_.empty() && computing_ < workers_ && waiting_ < most_waiting_) {
@@ -1084,6 +1087,13 @@ bool job_runner::every_job_begun(const std::vector<std::size_t>& order, std::siz
     for (std::size_t k = next; k < order.size(); ++k)
         if (!processes_[order[k]].started) return false;
     return offers_out() == 0;
+}
+
+// Whether the jobs that compute keep every processor the run may use busy
+// (not where that cannot be told).
+bool job_runner::every_processor_busy() const
+{
+    return processors_ > 0 && static_cast<std::size_t>(std::max(computing_, 0)) >= processors_;
 }
 
 // Where there is room to begin a job (a worker free, which does not look

@@ -24,6 +24,9 @@ public:
     // a thread or process begun on one of them that makes helpers itself.
     processor_turns from_here() const;
 
+    // How many processors there are in turn: those the process may use, or
+    // 0 where they cannot be told.
+    std::size_t count() const { return turns_.size(); }
     // The next processor in turn, or -1 where none can be named.
     int next();
     // Has a process just made (by fork, and not yet told anything) begin

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -435,6 +436,35 @@ bool busy_until_begun(const scratch_directory& dir, std::size_t item)
     return true;
 }
 
+// The run's processors, for a test, as many as it asks for (the first it
+// may use) as long as the object lives; none where there are not so many.
+class processors_for_the_run {
+public:
+    explicit processors_for_the_run(int count)
+    {
+        if (::sched_getaffinity(0, sizeof before_, &before_) != 0 || CPU_COUNT(&before_) < count) return;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu)
+            if (CPU_ISSET(cpu, &before_)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        held_ = ::sched_setaffinity(0, sizeof some, &some) == 0;
+    }
+    ~processors_for_the_run()
+    {
+        if (held_) ::sched_setaffinity(0, sizeof before_, &before_);
+    }
+    processors_for_the_run(const processors_for_the_run&) = delete;
+    processors_for_the_run& operator=(const processors_for_the_run&) = delete;
+    bool held() const { return held_; }
+
+private:
+    cpu_set_t before_{};
+    bool held_ = false;
+};
+
 TEST(OrderedJobs, AWorkerWithNothingLeftToBeginTakesTheLaterHalfOfABatch)
 {
     // Batch 0 ends at once. Its worker, free with nothing else to begin,
@@ -475,13 +505,47 @@ TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
     EXPECT_FALSE(has_temporaries(dir));
 }
 
-TEST(OrderedJobs, ARestHandedBackWhileEveryWorkerComputesGoesToTheFirstWorkerDone)
+TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeBeginsAtOnceAndRunsOnce)
 {
-    // Item 0 is long and ends only once the rest of its batch has begun;
-    // the other batch keeps the other worker busy meanwhile, with items
-    // that are not long. The rest runs once, on that worker once it is
-    // done, rather than on a third process beside the two.
+    // Three processors or more.
+    const processors_for_the_run three(3);
+    if (!three.held()) GTEST_SKIP() << "fewer than three processors";
+    scratch_directory dir;
+    old_files(dir, batched_items);
+    // Item 0 is long, and the first item of the other batch holds the other
+    // worker: both end only once the rest of the first batch has begun,
+    // beside them on a processor of its own.
+    ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
+        if ((item == 0 || item == batch_items) && !busy_until_begun(dir, 1)) return 1;
+        do_item(dir, item);
+        const std::string line = std::to_string(item) + '\n';
+        const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
+        return write_fully(ran.get(), line.data(), line.size()) == 0 ? 0 : 1;
+    });
+    EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
+    std::string ran = dir.read("ran"), expected;
+    for (std::size_t i = 0; i < batched_items; ++i) {
+        EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
+        EXPECT_NE(ran.find(std::to_string(i) + '\n'), std::string::npos) << i;
+        expected += std::to_string(i) + '\n';
+    }
+    EXPECT_EQ(ran.size(), expected.size()) << ran;
+    EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
+    EXPECT_NE(dir.read("pid1"), dir.read("pid0"));
+    EXPECT_NE(dir.read("pid1"), dir.read(numbered("pid", batch_items)));
+    EXPECT_FALSE(has_temporaries(dir));
+}
+
+TEST(OrderedJobs, ARestHandedBackWhileEveryProcessorComputesGoesToTheFirstWorkerDone)
+{
+    // Two processors. Item 0 is long and ends only once the rest of its
+    // batch has begun; the other batch keeps the other worker busy
+    // meanwhile, with items that are not long. The rest runs once, on that
+    // worker once it is done, rather than on a third process beside the
+    // two.
     static constexpr auto item_time = std::chrono::milliseconds(1);
+    const processors_for_the_run two(2);
+    if (!two.held()) GTEST_SKIP() << "fewer than two processors";
     scratch_directory dir;
     old_files(dir, batched_items);
     ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
