@@ -505,6 +505,29 @@ TEST(OrderedJobs, TheItemsAfterALongOneGoOnInAJobOfTheirOwnInTheirOrder)
     EXPECT_FALSE(has_temporaries(dir));
 }
 
+// do_item, and notes in the file "ran" that the item has run.
+int do_item_and_note_it(const scratch_directory& dir, std::size_t item)
+{
+    do_item(dir, item);
+    const std::string line = std::to_string(item) + '\n';
+    const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
+    return write_fully(ran.get(), line.data(), line.size()) == 0 ? 0 : 1;
+}
+
+// Every item of two_batches ran once (do_item_and_note_it) and replaced its
+// file, and the rest of the first batch ran as a job of its own.
+void expect_each_item_done_once(const scratch_directory& dir)
+{
+    std::string ran = dir.read("ran"), expected;
+    for (std::size_t i = 0; i < batched_items; ++i) {
+        EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
+        EXPECT_NE(ran.find(std::to_string(i) + '\n'), std::string::npos) << i;
+        expected += std::to_string(i) + '\n';
+    }
+    EXPECT_EQ(ran.size(), expected.size()) << ran;
+    EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
+}
+
 TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeBeginsAtOnceAndRunsOnce)
 {
     // Three processors or more.
@@ -517,20 +540,10 @@ TEST(OrderedJobs, ARestHandedBackWhileNoWorkerIsFreeBeginsAtOnceAndRunsOnce)
     // beside them on a processor of its own.
     ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
         if ((item == 0 || item == batch_items) && !busy_until_begun(dir, 1)) return 1;
-        do_item(dir, item);
-        const std::string line = std::to_string(item) + '\n';
-        const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
-        return write_fully(ran.get(), line.data(), line.size()) == 0 ? 0 : 1;
+        return do_item_and_note_it(dir, item);
     });
     EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
-    std::string ran = dir.read("ran"), expected;
-    for (std::size_t i = 0; i < batched_items; ++i) {
-        EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
-        EXPECT_NE(ran.find(std::to_string(i) + '\n'), std::string::npos) << i;
-        expected += std::to_string(i) + '\n';
-    }
-    EXPECT_EQ(ran.size(), expected.size()) << ran;
-    EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
+    expect_each_item_done_once(dir);
     EXPECT_NE(dir.read("pid1"), dir.read("pid0"));
     EXPECT_NE(dir.read("pid1"), dir.read(numbered("pid", batch_items)));
     EXPECT_FALSE(has_temporaries(dir));
@@ -551,20 +564,10 @@ TEST(OrderedJobs, ARestHandedBackWhileEveryProcessorComputesGoesToTheFirstWorker
     ordered_jobs jobs = two_batches(dir, [&dir](std::size_t item) {
         if (item == 0 && !busy_until_begun(dir, 1)) return 1;
         if (item >= batch_items) std::this_thread::sleep_for(item_time);
-        do_item(dir, item);
-        const std::string line = std::to_string(item) + '\n';
-        const owned_descriptor ran(::open(dir.path("ran").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644));
-        return write_fully(ran.get(), line.data(), line.size()) == 0 ? 0 : 1;
+        return do_item_and_note_it(dir, item);
     });
     EXPECT_EQ(run_ordered_jobs(jobs, 2), 0);
-    std::string ran = dir.read("ran"), expected;
-    for (std::size_t i = 0; i < batched_items; ++i) {
-        EXPECT_EQ(dir.read(numbered("f", i)), new_text(i)) << i;
-        EXPECT_NE(ran.find(std::to_string(i) + '\n'), std::string::npos) << i;
-        expected += std::to_string(i) + '\n';
-    }
-    EXPECT_EQ(ran.size(), expected.size()) << ran;
-    EXPECT_TRUE(std::ifstream(dir.path("begun1")).good());
+    expect_each_item_done_once(dir);
     EXPECT_NE(dir.read("pid1"), dir.read("pid0"));
     EXPECT_EQ(processes_of(dir, 0, batched_items), 2U);
     EXPECT_FALSE(has_temporaries(dir));
