@@ -1032,11 +1032,12 @@ void job_runner::stop_all()
     remove_handed_temporaries(processes_[head_].following);
 }
 
-// Begins the rests handed back first, then the jobs in the start order,
-// while there is room. A rest is next in the order after a job that runs
-// already, soon the head: it begins at once, beside the workers that
-// compute if need be (a few at most), rather than after any of the
-// batches that run.
+// Begins the rests handed back first, then the jobs offered and taken
+// back, then the rest of the start order, while there is room. A rest is
+// next in the order after a job that runs already, soon the head: it
+// begins at once, beside the workers that compute if need be (a few at
+// most), rather than after any of the batches that run; but where those
+// keep every processor busy, it is offered first of all.
 void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& next)
 {
     while (!rests_to_start_.empty() && computing_ < workers_ + most_waiting_) {

@@ -82,7 +82,9 @@ struct ordered_jobs {
 // items after one that has taken the run's long_item go back to the run
 // at once, while it goes on, and the run runs them as a job of their own,
 // next after this one in the order: a batch whose items take longer than
-// foreseen does not keep the run waiting for it alone.
+// foreseen does not keep the run waiting for it alone. So does the later
+// half of the items left where the run asks for it (a worker is free with
+// nothing else to begin); then `item` may be no longer the job's.
 bool item_is_mine(const job_batch& items, std::size_t item);
 
 // Batches per worker: enough that one long batch does not keep the others
