@@ -83,8 +83,8 @@ struct ordered_jobs {
 // at once, while it goes on, and the run runs them as a job of their own,
 // next after this one in the order: a batch whose items take longer than
 // foreseen does not keep the run waiting for it alone. So does the later
-// half of the items left where the run asks for it (a worker is free with
-// nothing else to begin); then `item` may be no longer the job's.
+// half of the items left (never `item` itself) where the run asks for it:
+// a worker is free with nothing else to begin.
 bool item_is_mine(const job_batch& items, std::size_t item);
 
 // Batches per worker: enough that one long batch does not keep the others
