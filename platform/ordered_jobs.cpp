@@ -416,10 +416,11 @@ private:
     void begin(std::size_t worker, std::size_t job);
     void begin_head();
     void offer_more(const std::vector<std::size_t>& order, std::size_t& next);
-    bool take_back_offer(std::size_t place);
+    std::size_t take_back_offer(std::size_t place);
+    std::size_t clear_offer(std::size_t place);
+    std::size_t clear_head_offer();
     bool open_to_start(std::size_t job) const;
     bool offer(std::size_t job, offer_rank rank);
-    void begin_offered(std::size_t worker, std::size_t place);
     void forget_offers_of(std::size_t worker);
     std::size_t offers_out() const;
     void offer_head();
@@ -472,7 +473,7 @@ private:
     // (their places in the order by `following`).
     std::deque<job_process> processes_;
     std::deque<std::size_t> rests_to_start_;
-    // Jobs of the start order offered to a worker and taken back, to begin
+    // Jobs offered that a worker took and is gone without ending, to begin
     // before the rest of the order.
     std::vector<std::size_t> taken_back_;
     std::uint64_t begun_ = 0;  // how many jobs have begun
@@ -847,12 +848,9 @@ void job_runner::hear(job_process& p)
             // is given.
             if (workers_pool_[p.worker].job == p.number) workers_pool_[p.worker].job = no_job;
             if (took == head_offer && head_offered_ != no_job) {
-                const std::size_t head = head_offered_;
-                head_offered_ = no_job;
-                head_offer_->state.store(no_offer, std::memory_order_relaxed);
-                begin(p.worker, head);
+                begin(p.worker, clear_head_offer());
             } else if (took == offered_job && place < offered_.size() && offered_[place] != no_job) {
-                begin_offered(p.worker, place);
+                begin(p.worker, clear_offer(place));
             } else if (took != job_given_later) {
                 p.code = garbled_job_code;
             }
@@ -1064,7 +1062,7 @@ void job_runner::start_more(const std::vector<std::size_t>& order, std::size_t& 
     }
 }
 
-// The next job to begin by the start order, those taken back first; no_job
+// The next job to begin by the start order, those of gone workers first; no_job
 // when every one has begun or is offered.
 std::size_t job_runner::take_next(const std::vector<std::size_t>& order, std::size_t& next)
 {
@@ -1107,13 +1105,9 @@ std::size_t job_runner::take_back_first_offer()
         if (offered_[k] != no_job) places.push_back(k);
     std::sort(places.begin(), places.end(),
               [this](std::size_t a, std::size_t b) { return head_offer_[1 + a].made < head_offer_[1 + b].made; });
-    for (const std::size_t place : places) {
-        const std::size_t job = offered_[place];
-        // A worker may have taken it meanwhile: its word says so later.
-        if (!take_back_offer(place)) continue;
-        taken_back_.erase(std::find(taken_back_.begin(), taken_back_.end(), job));
-        return job;
-    }
+    // A worker may have taken one meanwhile: its word says so later.
+    for (const std::size_t place : places)
+        if (const std::size_t job = take_back_offer(place); job != no_job) return job;
     return no_job;
 }
 
@@ -1207,17 +1201,33 @@ std::size_t job_runner::offers_out() const
         std::count_if(offered_.begin(), offered_.end(), [](std::size_t j) { return j != no_job; }));
 }
 
-// Takes back the job offered in the place; false when there is none or a
-// worker has taken it (its word that its job is done says so).
-bool job_runner::take_back_offer(std::size_t place)
+// Takes back the job offered in the place and returns it; no_job when there
+// is none or a worker has taken it (its word that its job is done says so).
+std::size_t job_runner::take_back_offer(std::size_t place)
 {
-    if (offered_[place] == no_job) return false;
+    if (offered_[place] == no_job) return no_job;
     int made = offer_made;
-    if (!head_offer_[1 + place].state.compare_exchange_strong(made, no_offer, std::memory_order_acq_rel)) return false;
-    processes_[offered_[place]].offered_to = no_job;
-    taken_back_.push_back(offered_[place]);
+    if (!head_offer_[1 + place].state.compare_exchange_strong(made, no_offer, std::memory_order_acq_rel)) return no_job;
+    return clear_offer(place);
+}
+
+// Empties the place: its job is offered no more. Returns the job.
+std::size_t job_runner::clear_offer(std::size_t place)
+{
+    const std::size_t job = offered_[place];
     offered_[place] = no_job;
-    return true;
+    processes_[job].offered_to = no_job;
+    head_offer_[1 + place].state.store(no_offer, std::memory_order_relaxed);
+    return job;
+}
+
+// The same for the head's offer.
+std::size_t job_runner::clear_head_offer()
+{
+    const std::size_t head = head_offered_;
+    head_offered_ = no_job;
+    head_offer_->state.store(no_offer, std::memory_order_relaxed);
+    return head;
 }
 
 // A gone worker: what it took and did not say so begins elsewhere (it has
@@ -1225,17 +1235,10 @@ bool job_runner::take_back_offer(std::size_t place)
 void job_runner::forget_offers_of(std::size_t worker)
 {
     const int taken = first_taker + static_cast<int>(worker);
-    for (std::size_t k = 0; k < offered_.size(); ++k) {
-        if (offered_[k] == no_job || head_offer_[1 + k].state.load() != taken) continue;
-        head_offer_[1 + k].state.store(no_offer);
-        processes_[offered_[k]].offered_to = no_job;
-        taken_back_.push_back(offered_[k]);
-        offered_[k] = no_job;
-    }
-    if (head_offered_ != no_job && head_offer_->state.load() == taken) {
-        head_offer_->state.store(no_offer);
-        head_offered_ = no_job;
-    }
+    for (std::size_t k = 0; k < offered_.size(); ++k)
+        if (offered_[k] != no_job && head_offer_[1 + k].state.load() == taken) taken_back_.push_back(clear_offer(k));
+    // The head begins again as the head.
+    if (head_offered_ != no_job && head_offer_->state.load() == taken) clear_head_offer();
 }
 
 // Whether the job may begin: not begun, nor offered.
@@ -1243,16 +1246,6 @@ bool job_runner::open_to_start(std::size_t job) const
 {
     const job_process& p = processes_[job];
     return !p.started && p.offered_to == no_job && job != head_offered_;
-}
-
-// The worker has taken the job offered in the place as its job ended.
-void job_runner::begin_offered(std::size_t worker, std::size_t place)
-{
-    const std::size_t job = offered_[place];
-    offered_[place] = no_job;
-    processes_[job].offered_to = no_job;
-    head_offer_[1 + place].state.store(no_offer, std::memory_order_relaxed);
-    begin(worker, job);
 }
 
 // The head begins before any other, whatever the start order says: at once
@@ -1264,8 +1257,8 @@ void job_runner::begin_head()
 {
     job_process& head = processes_[head_];
     if (head.started) return;
-    // Offered among the others before it was the head.
-    if (head.offered_to != no_job && !take_back_offer(head.offered_to)) return;
+    // Offered among the others before it was the head: it begins here.
+    if (head.offered_to != no_job && take_back_offer(head.offered_to) == no_job) return;
     if (has_free_worker() || computing_ < workers_) {
         if (take_back_head_offer()) start(head_);
     } else if (head_offered_ == no_job) {
@@ -1288,7 +1281,7 @@ bool job_runner::take_back_head_offer()
     if (head_offered_ == no_job) return true;
     int made = offer_made;
     if (!head_offer_->state.compare_exchange_strong(made, no_offer, std::memory_order_acq_rel)) return false;
-    head_offered_ = no_job;
+    clear_head_offer();
     return true;
 }
 
